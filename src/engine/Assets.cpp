@@ -1,0 +1,185 @@
+#include "engine/Assets.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace Engine {
+namespace fs = std::filesystem;
+
+namespace {
+std::string RelativeName(const fs::path& root, const fs::path& file)
+{
+    fs::path relative = fs::relative(file, root);
+    relative.replace_extension();
+    return relative.generic_string();
+}
+
+// Reads an asset file: references to objects make no sense there, and the file's own
+// nested assets resolve through the catalogue.
+class AssetContext final : public ReadContext {
+public:
+    explicit AssetContext(Assets& assets) : _assets(assets) {}
+    Asset& AssetByName(std::string_view name, const std::type_info& type) override { return _assets.Load(name, type); }
+    const Template& TemplateByName(std::string_view name) override { return _assets.GetTemplate(name); }
+    Asset& AdoptInlineAsset(std::unique_ptr<Asset> asset) override { return _assets.AdoptInline(std::move(asset)); }
+    void Later(std::function<void(ReadContext&)> resolve) override { _later.push_back(std::move(resolve)); }
+    SceneObject& ObjectById(std::string_view) override
+    {
+        throw FieldError("an asset cannot refer to scene objects");
+    }
+    void Resolve()
+    {
+        for (auto& f : _later)
+            f(*this);
+        _later.clear();
+    }
+
+private:
+    Assets& _assets;
+    std::vector<std::function<void(ReadContext&)>> _later;
+};
+} // namespace
+
+Assets::Assets(fs::path root) : _root(std::move(root))
+{
+    if (_root.empty())
+        return;
+    std::error_code ec;
+    if (!fs::is_directory(_root, ec))
+        throw AssetError(fmt::format("{}: the assets folder does not exist", _root.string()));
+    // Directory symlinks are not followed, so everything found lies inside the folder.
+    for (fs::recursive_directory_iterator it(_root, ec), end; it != end; it.increment(ec)) {
+        if (ec)
+            break;
+        if (!it->is_regular_file() || it->path().extension() != ".json")
+            continue;
+        std::string name = RelativeName(_root, it->path());
+        if (name.rfind("scenes/", 0) == 0)
+            _scenes.emplace(name.substr(7), it->path());
+        else if (name.rfind("templates/", 0) == 0)
+            _templates.emplace(name.substr(10), it->path());
+        else
+            _assets.emplace(name, it->path());
+    }
+}
+
+Assets::~Assets() = default;
+
+bool Assets::HasScene(std::string_view name) const { return _scenes.find(name) != _scenes.end(); }
+
+std::vector<std::string> Assets::SceneNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, path] : _scenes)
+        names.push_back(name);
+    return names;
+}
+
+fs::path Assets::ScenePath(std::string_view name) const
+{
+    auto it = _scenes.find(name);
+    if (it == _scenes.end())
+        throw AssetError(fmt::format("no scene named '{}' in {}", name, _root.string()));
+    return it->second;
+}
+
+Json Assets::ParseFile(const fs::path& path) const
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw AssetError(fmt::format("{}: cannot be read", path.string()));
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    try {
+        return Json::parse(buffer.str());
+    } catch (const Json::parse_error& e) {
+        throw AssetError(fmt::format("{}: not valid JSON ({})", path.string(), e.what()));
+    }
+}
+
+Json Assets::SceneDocument(std::string_view name) const { return ParseFile(ScenePath(name)); }
+
+bool Assets::HasTemplate(std::string_view name) const { return _templates.find(name) != _templates.end(); }
+
+const Template& Assets::GetTemplate(std::string_view name)
+{
+    if (auto loaded = _loadedTemplates.find(name); loaded != _loadedTemplates.end())
+        return *loaded->second;
+    auto it = _templates.find(name);
+    if (it == _templates.end())
+        throw FieldError(fmt::format("no template named '{}'", name));
+    Json document = ParseFile(it->second);
+    if (!document.is_object() || !document.contains("object") || !document["object"].is_object())
+        throw AssetError(fmt::format("{}: a template file holds {{\"object\": {{...}}}}", it->second.string()));
+    auto made = std::make_unique<Template>(std::string(name), it->second.string(), document["object"]);
+    const Template& ref = *made;
+    _loadedTemplates.emplace(std::string(name), std::move(made));
+    return ref;
+}
+
+bool Assets::HasAsset(std::string_view name) const { return _assets.find(name) != _assets.end(); }
+
+fs::path Assets::PathOf(std::string_view assetName) const
+{
+    auto it = _assets.find(assetName);
+    return it == _assets.end() ? fs::path() : it->second;
+}
+
+Asset& Assets::Load(std::string_view name, const std::type_info& type)
+{
+    if (auto loaded = _loadedAssets.find(name); loaded != _loadedAssets.end()) {
+        if (_loadedTypes.at(std::string(name)) != std::type_index(type))
+            throw FieldError(fmt::format("asset '{}' is already in use as another kind of asset", name));
+        return *loaded->second;
+    }
+    auto it = _assets.find(name);
+    if (it == _assets.end())
+        throw FieldError(fmt::format("no asset named '{}'", name));
+    if (std::find(_loading.begin(), _loading.end(), name) != _loading.end())
+        throw FieldError(fmt::format("asset '{}' refers back to itself", name));
+    _loading.emplace_back(name);
+    struct Pop {
+        std::vector<std::string>& Stack;
+        ~Pop() { Stack.pop_back(); }
+    } pop{_loading};
+
+    Json document = ParseFile(it->second);
+    std::unique_ptr<Asset> asset;
+    try {
+        asset = ReadAsset(document, type, it->second.string());
+    } catch (const AssetError&) {
+        throw;
+    } catch (const FieldError& e) {
+        // The innermost file at fault names itself; an outer file only adds nothing.
+        throw AssetError(fmt::format("{}: {}", it->second.string(), e.what()));
+    }
+    asset->_assetName = std::string(name);
+    Asset& ref = *asset;
+    _loadedTypes.emplace(std::string(name), std::type_index(type));
+    _loadedAssets.emplace(std::string(name), std::move(asset));
+    return ref;
+}
+
+std::unique_ptr<Asset> Assets::ReadAsset(const Json& fields, const std::type_info& type, const std::string& sourceName)
+{
+    const TypeInfo* info = TypeRegistry::Instance().Find(std::type_index(type));
+    if (!info || !info->CreateAsset)
+        throw AssetError(fmt::format("{}: this kind of asset is not registered", sourceName));
+    std::unique_ptr<Asset> asset = info->CreateAsset();
+    AssetContext context(*this);
+    info->ReadFields(asset.get(), fields, context);
+    context.Resolve();
+    asset->Validate();
+    return asset;
+}
+
+Asset& Assets::AdoptInline(std::unique_ptr<Asset> asset)
+{
+    _inline.push_back(std::move(asset));
+    return *_inline.back();
+}
+
+} // namespace Engine

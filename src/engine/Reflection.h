@@ -1,0 +1,331 @@
+#pragma once
+
+#include "engine/AnimationCurve.h"
+#include "engine/Easing.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/SceneObject.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine {
+
+using Json = nlohmann::json;
+
+class Asset;
+class Template;
+
+// A field value the loader cannot accept. The message names the field path; the builder
+// adds the file and the object.
+class FieldError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string DescribeJson(const Json& value);
+
+// What a field reader may ask while a file is being read: assets by name, and objects of the
+// same file by id, resolved once every object of the file exists.
+class ReadContext {
+public:
+    virtual ~ReadContext() = default;
+    virtual Asset& AssetByName(std::string_view name, const std::type_info& type) = 0;
+    virtual const Template& TemplateByName(std::string_view name) = 0;
+    virtual Asset& AdoptInlineAsset(std::unique_ptr<Asset> asset) = 0;
+    // Runs `resolve` after the whole file is built, with a context that can find the file's
+    // objects by id; `resolve` may throw FieldError.
+    virtual void Later(std::function<void(ReadContext&)> resolve) = 0;
+    // Only valid inside a Later callback. Throws FieldError when the id is unknown.
+    virtual SceneObject& ObjectById(std::string_view id) = 0;
+};
+
+// Per-type readers. Each one turns a JSON value into a field of that C++ type or throws
+// FieldError with a message a designer can act on.
+template <class T, class Enable = void>
+struct FieldCodec;
+
+// Names of an enumeration's values as data files spell them. Specialise for each enum that
+// appears in a file.
+template <class E>
+struct EnumNames;
+
+struct FieldInfo {
+    std::string Name;
+    std::function<void(void* object, const Json& value, ReadContext& context)> Read;
+};
+
+class TypeInfo {
+public:
+    std::string Name;
+    std::type_index Type = typeid(void);
+    std::function<std::unique_ptr<Component>()> CreateComponent;
+    std::function<std::unique_ptr<Asset>()> CreateAsset;
+    std::vector<FieldInfo> Fields;
+
+    const FieldInfo* FindField(std::string_view name) const;
+    // Reads every member of `fields` (a JSON object) into `object`, which must be of this type.
+    // `skip` names keys that belong to the container, not to the type (e.g. "type").
+    void ReadFields(void* object, const Json& fields, ReadContext& context, std::string_view skip = {}) const;
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : _info(info) {}
+
+    template <class M>
+    TypeBuilder& Field(std::string name, M T::*member)
+    {
+        _info.Fields.push_back(FieldInfo{std::move(name), [member](void* object, const Json& value, ReadContext& ctx) {
+                                             FieldCodec<M>::Read(value, static_cast<T*>(object)->*member, ctx);
+                                         }});
+        return *this;
+    }
+
+    // Takes over the fields of a registered base type (a start cube is a cube view).
+    template <class B>
+    TypeBuilder& Base(const TypeInfo& base)
+    {
+        static_assert(std::is_base_of_v<B, T>);
+        for (const FieldInfo& f : base.Fields) {
+            auto read = f.Read;
+            _info.Fields.push_back(FieldInfo{f.Name, [read](void* object, const Json& value, ReadContext& ctx) {
+                                                 read(static_cast<B*>(static_cast<T*>(object)), value, ctx);
+                                             }});
+        }
+        return *this;
+    }
+
+    TypeInfo& Info() { return _info; }
+
+private:
+    TypeInfo& _info;
+};
+
+// Every type that a data file can name: components, assets and plain records. Filled once at
+// start-up by explicit registration functions (static constructors in static libraries are
+// dropped by the linker, and their order is unspecified).
+class TypeRegistry {
+public:
+    static TypeRegistry& Instance();
+
+    template <class T>
+    TypeBuilder<T> Component(std::string name)
+    {
+        static_assert(std::is_base_of_v<Engine::Component, T>);
+        TypeInfo& info = Add(std::move(name), typeid(T));
+        info.CreateComponent = [] { return std::unique_ptr<Engine::Component>(new T()); };
+        return TypeBuilder<T>(info);
+    }
+    template <class T>
+    TypeBuilder<T> AssetType(std::string name)
+    {
+        TypeInfo& info = Add(std::move(name), typeid(T));
+        info.CreateAsset = [] { return std::unique_ptr<Asset>(new T()); };
+        return TypeBuilder<T>(info);
+    }
+    template <class T>
+    TypeBuilder<T> Record(std::string name)
+    {
+        return TypeBuilder<T>(Add(std::move(name), typeid(T)));
+    }
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    const TypeInfo& Get(std::type_index type) const;
+    bool IsRegistered(std::string_view name) const { return Find(name) != nullptr; }
+
+private:
+    TypeInfo& Add(std::string name, std::type_index type);
+    std::unordered_map<std::string, std::unique_ptr<TypeInfo>> _byName;
+    std::unordered_map<std::type_index, TypeInfo*> _byType;
+};
+
+// Registers the engine's own component and asset types; safe to call more than once.
+void RegisterEngineTypes();
+
+// --- Codecs ---------------------------------------------------------------------------------
+
+template <>
+struct FieldCodec<int32_t> {
+    static void Read(const Json& v, int32_t& out, ReadContext&);
+};
+template <>
+struct FieldCodec<float> {
+    static void Read(const Json& v, float& out, ReadContext&);
+};
+template <>
+struct FieldCodec<bool> {
+    static void Read(const Json& v, bool& out, ReadContext&);
+};
+template <>
+struct FieldCodec<std::string> {
+    static void Read(const Json& v, std::string& out, ReadContext&);
+};
+template <>
+struct FieldCodec<Vector2Int> {
+    static void Read(const Json& v, Vector2Int& out, ReadContext&);
+};
+template <>
+struct FieldCodec<Vector3> {
+    static void Read(const Json& v, Vector3& out, ReadContext&);
+};
+template <>
+struct FieldCodec<Quaternion> {
+    // Euler angles in degrees, [x, y, z].
+    static void Read(const Json& v, Quaternion& out, ReadContext&);
+};
+template <>
+struct FieldCodec<Color> {
+    // "#RRGGBB", "#RRGGBBAA" or [r, g, b, a] with channels in 0..1 (HDR values above 1 allowed).
+    static void Read(const Json& v, Color& out, ReadContext&);
+};
+template <>
+struct FieldCodec<Ease> {
+    static void Read(const Json& v, Ease& out, ReadContext&);
+};
+template <>
+struct FieldCodec<AnimationCurve> {
+    // [[time, value], ...] (tangents made smooth) or [{"Time":..,"Value":..,"InTangent":..,"OutTangent":..}]
+    static void Read(const Json& v, AnimationCurve& out, ReadContext&);
+};
+template <>
+struct FieldCodec<Ref<SceneObject>> {
+    static void Read(const Json& v, Ref<SceneObject>& out, ReadContext& ctx);
+};
+
+std::string ReadReferenceId(const Json& v);
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void Read(const Json& v, E& out, ReadContext&)
+    {
+        if (!v.is_string())
+            throw FieldError("expected the name of a value, got " + DescribeJson(v));
+        const std::string name = v.get<std::string>();
+        for (const auto& [text, value] : EnumNames<E>::Values)
+            if (name == text) {
+                out = value;
+                return;
+            }
+        std::string known;
+        for (const auto& entry : EnumNames<E>::Values)
+            known += (known.empty() ? "" : ", ") + std::string(entry.first);
+        throw FieldError("unknown value \"" + name + "\" (one of: " + known + ")");
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static void Read(const Json& v, std::vector<T>& out, ReadContext& ctx)
+    {
+        if (!v.is_array())
+            throw FieldError("expected a list, got " + DescribeJson(v));
+        out.clear();
+        out.resize(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            try {
+                FieldCodec<T>::Read(v[i], out[i], ctx);
+            } catch (const FieldError& e) {
+                throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+            }
+        }
+    }
+};
+
+// A component of another object of the same file: {"ref": "id"} names the object, and the
+// field receives its first component of the field's type.
+template <class C>
+struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
+    static void Read(const Json& v, Ref<C>& out, ReadContext& ctx)
+    {
+        if (v.is_null()) {
+            out = nullptr;
+            return;
+        }
+        std::string id = ReadReferenceId(v);
+        Ref<C>* target = &out;
+        ctx.Later([target, id](ReadContext& later) {
+            SceneObject& object = later.ObjectById(id);
+            C* component = object.GetComponent<C>();
+            if (!component)
+                throw FieldError("object '" + id + "' has no component of the field's type");
+            *target = Ref<C>(component);
+        });
+    }
+};
+
+Asset& ReadAsset(const Json& v, const std::type_info& type, ReadContext& ctx);
+
+// An asset by name ("skins/classic"), an inline asset ({...}), or null.
+template <class A>
+struct FieldCodec<A*, std::enable_if_t<std::is_base_of_v<Asset, A> && !std::is_same_v<A, Template>>> {
+    static void Read(const Json& v, A*& out, ReadContext& ctx)
+    {
+        if (v.is_null()) {
+            out = nullptr;
+            return;
+        }
+        out = &dynamic_cast<A&>(ReadAsset(v, typeid(A), ctx));
+    }
+};
+
+template <>
+struct FieldCodec<const Template*> {
+    static void Read(const Json& v, const Template*& out, ReadContext& ctx);
+};
+
+// A JSON object of named values (a material's colour properties).
+template <class V>
+struct FieldCodec<std::map<std::string, V, std::less<>>> {
+    static void Read(const Json& v, std::map<std::string, V, std::less<>>& out, ReadContext& ctx)
+    {
+        if (!v.is_object())
+            throw FieldError("expected an object of named values, got " + DescribeJson(v));
+        out.clear();
+        for (const auto& [key, value] : v.items()) {
+            try {
+                FieldCodec<V>::Read(value, out[key], ctx);
+            } catch (const FieldError& e) {
+                throw FieldError("'" + key + "': " + e.what());
+            }
+        }
+    }
+};
+
+template <class T>
+struct IsContainerField : std::false_type {};
+template <class K, class V, class C>
+struct IsContainerField<std::map<K, V, C>> : std::true_type {};
+template <class T>
+struct IsContainerField<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsContainerField<Ref<T>> : std::true_type {};
+
+// Plain records registered with TypeRegistry::Record: a JSON object of their fields.
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && !IsContainerField<T>::value &&
+                                      !std::is_base_of_v<Component, T> && !std::is_base_of_v<Asset, T>>> {
+    static void Read(const Json& v, T& out, ReadContext& ctx)
+    {
+        const TypeInfo* info = TypeRegistry::Instance().Find(std::type_index(typeid(T)));
+        if (!info)
+            throw FieldError("this kind of field cannot be read from a file");
+        if (!v.is_object())
+            throw FieldError("expected an object, got " + DescribeJson(v));
+        info->ReadFields(&out, v, ctx);
+    }
+};
+
+} // namespace Engine

@@ -1,0 +1,493 @@
+#include "engine/Runtime.h"
+
+#include "engine/Assets.h"
+#include "engine/Log.h"
+#include "engine/MemoryPreferenceStore.h"
+#include "engine/SceneBuilder.h"
+#include "engine/Tween.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Engine {
+namespace {
+Runtime* g_current = nullptr;
+} // namespace
+
+Runtime::Runtime(RuntimeOptions options)
+    : _assets(std::make_unique<Assets>(options.AssetsDirectory)),
+      _preferences(options.Preferences ? std::move(options.Preferences) : std::make_unique<MemoryPreferenceStore>()),
+      _clock(options.Clock ? std::move(options.Clock) : std::make_unique<FixedClock>()),
+      _tweens(std::make_unique<Tweens>()),
+      _idleInput(std::make_unique<InjectedInput>()),
+      _inputSource(options.InputSource ? options.InputSource : _idleInput.get()),
+      _platform(options.Facts),
+      _previous(g_current)
+{
+    g_current = this;
+}
+
+Runtime::~Runtime()
+{
+    // Tear the scene down with its hooks while the runtime is still whole, persistent objects
+    // included.
+    for (auto& routine : _routines)
+        routine.Handle.destroy();
+    _routines.clear();
+    while (!_roots.empty()) {
+        SceneObject& root = *_roots.back();
+        root.DestroyTree();
+        _roots.pop_back();
+    }
+    g_current = _previous;
+}
+
+Runtime& Runtime::Current()
+{
+    if (!g_current)
+        throw std::logic_error("No engine runtime is running");
+    return *g_current;
+}
+
+Runtime* Runtime::TryCurrent() { return g_current; }
+
+void Runtime::SetPreferences(std::unique_ptr<IPreferenceStore> store)
+{
+    if (!store)
+        throw std::invalid_argument("Runtime::SetPreferences: store");
+    _preferences = std::move(store);
+}
+
+// --- The frame ----------------------------------------------------------------------------
+
+void Runtime::RunFrame()
+{
+    // 1. Input.
+    _input.BeginFrame(_inputSource->Poll());
+    if (_inputSource->QuitRequested())
+        _quit = true;
+    // 2. Time: the game clock reads the start of this frame.
+    _deltaTime = _clock->NextDelta();
+    _gameTime = _nextGameTime;
+    _nextGameTime += _deltaTime;
+    ++_frameCount;
+    // 3. A scene load asked for in an earlier frame.
+    if (!_pendingScene.empty())
+        ApplySceneLoad();
+    // 4. Start.
+    StartComponents();
+    // 5. UI pass and work handed over from other threads.
+    if (_uiPass)
+        _uiPass->Run();
+    RunPosted();
+    // 6. Update.
+    UpdateComponents();
+    // 7. Routines, then tweens.
+    ResumeRoutines();
+    _tweens->Advance(_deltaTime);
+    // 8. Destructions.
+    CompleteDestructions();
+    // 9. Draw.
+    if (_drawPass)
+        _drawPass->Run();
+}
+
+void Runtime::CollectComponents(std::vector<Ref<Component>>& out) const
+{
+    out.clear();
+    // Depth-first over the live tree, in scene order; a snapshot, so hooks may add or remove
+    // objects while we walk it.
+    std::vector<const SceneObject*> stack;
+    for (auto it = _roots.rbegin(); it != _roots.rend(); ++it)
+        stack.push_back(it->get());
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->_live || !o->_activeSelf)
+            continue;
+        for (const auto& c : o->_components)
+            out.emplace_back(c.get());
+        for (auto it = o->_children.rbegin(); it != o->_children.rend(); ++it)
+            stack.push_back(it->get());
+    }
+}
+
+void Runtime::StartComponents()
+{
+    CollectComponents(_scratch);
+    for (std::size_t i = 0; i < _scratch.size(); ++i) {
+        Component* c = _scratch[i].Get();
+        if (!c || c->_started || !c->IsActiveAndEnabled() || c->IsDestroyRequested())
+            continue;
+        c->_started = true;
+        try {
+            c->Start();
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        }
+    }
+}
+
+void Runtime::UpdateComponents()
+{
+    CollectComponents(_scratch);
+    for (std::size_t i = 0; i < _scratch.size(); ++i) {
+        Component* c = _scratch[i].Get();
+        // A component made during this frame starts in the next one and only then updates.
+        if (!c || !c->_started || !c->IsActiveAndEnabled() || c->IsDestroyRequested())
+            continue;
+        try {
+            c->Update();
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        }
+    }
+}
+
+void Runtime::Post(std::function<void()> work)
+{
+    std::lock_guard<std::mutex> lock(_postedMutex);
+    _posted.push_back(std::move(work));
+}
+
+void Runtime::RunPosted()
+{
+    {
+        std::lock_guard<std::mutex> lock(_postedMutex);
+        _postedRunning.swap(_posted);
+    }
+    for (auto& work : _postedRunning) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        }
+    }
+    _postedRunning.clear();
+}
+
+// --- Routines -------------------------------------------------------------------------------
+
+void Runtime::StartRoutine(Component& owner, Routine routine)
+{
+    if (!routine)
+        throw std::invalid_argument("Runtime::StartRoutine: routine");
+    // A routine of an inactive or destroyed component would never run; like the usual engines
+    // we refuse it instead of keeping a dead coroutine around.
+    if (!owner.IsActiveAndEnabled() || owner.IsDestroyRequested()) {
+        Log::Warning(fmt::format("Routine not started: '{}' is inactive", owner.Object().Name()));
+        return;
+    }
+    RunningRoutine running{Ref<Component>(&owner), &owner, routine.Release()};
+    if (Step(running))
+        _routines.push_back(running);
+}
+
+void Runtime::StopRoutines(const Component& owner)
+{
+    for (auto& r : _routines)
+        if (r.OwnerKey == &owner && r.Handle) {
+            // A routine that stops its own object cannot be destroyed while it runs; Step
+            // destroys it as soon as it suspends.
+            if (std::find(_executing.begin(), _executing.end(), r.Handle.address()) != _executing.end())
+                _stopWhenSuspended.push_back(r.Handle.address());
+            else
+                r.Handle.destroy();
+            r.Handle = {};
+        }
+    if (!_inRoutineStep)
+        _routines.erase(std::remove_if(_routines.begin(), _routines.end(), [](auto& r) { return !r.Handle; }),
+                        _routines.end());
+}
+
+bool Runtime::Step(RunningRoutine& routine)
+{
+    auto& promise = routine.Handle.promise();
+    promise.Wait = RoutineWait{};
+    _executing.push_back(routine.Handle.address());
+    routine.Handle.resume();
+    _executing.pop_back();
+    auto stopped = std::find(_stopWhenSuspended.begin(), _stopWhenSuspended.end(), routine.Handle.address());
+    if (stopped != _stopWhenSuspended.end()) {
+        _stopWhenSuspended.erase(stopped);
+        routine.Handle.destroy();
+        routine.Handle = {};
+        return false;
+    }
+    if (promise.Error) {
+        try {
+            std::rethrow_exception(promise.Error);
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        } catch (...) {
+            Log::Error("A routine failed with an unknown error");
+        }
+    }
+    if (routine.Handle.done() || promise.Error) {
+        routine.Handle.destroy();
+        routine.Handle = {};
+        return false;
+    }
+    return true;
+}
+
+bool Runtime::IsWaitOver(const RoutineWait& wait) const
+{
+    switch (wait.What) {
+    case RoutineWait::Kind::None: return true;
+    case RoutineWait::Kind::NextFrame: return _frameCount > wait.Frame;
+    case RoutineWait::Kind::Seconds: return _gameTime >= wait.Until;
+    case RoutineWait::Kind::Operation: return wait.Operation.IsDone();
+    }
+    return true;
+}
+
+void Runtime::ResumeRoutines()
+{
+    _inRoutineStep = true;
+    // Routines started while we resume others are visited from the next frame on.
+    std::size_t count = _routines.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!_routines[i].Handle)
+            continue;
+        Component* owner = _routines[i].Owner.Get();
+        if (!owner || !owner->IsActiveAndEnabled() || owner->IsDestroyRequested()) {
+            _routines[i].Handle.destroy();
+            _routines[i].Handle = {};
+            continue;
+        }
+        if (!IsWaitOver(_routines[i].Handle.promise().Wait))
+            continue;
+        // Step may start new routines (push_back), so work on a copy of the entry.
+        RunningRoutine current = _routines[i];
+        if (!Step(current))
+            current.Handle = {};
+        _routines[i].Handle = current.Handle;
+    }
+    _inRoutineStep = false;
+    _routines.erase(std::remove_if(_routines.begin(), _routines.end(), [](auto& r) { return !r.Handle; }),
+                    _routines.end());
+}
+
+void NextFrame::await_suspend(Routine::Handle h) const noexcept
+{
+    auto& wait = h.promise().Wait;
+    wait.What = RoutineWait::Kind::NextFrame;
+    wait.Frame = Runtime::Current()._frameCount;
+}
+
+void WaitSeconds::await_suspend(Routine::Handle h) const noexcept
+{
+    auto& wait = h.promise().Wait;
+    wait.What = RoutineWait::Kind::Seconds;
+    wait.Until = Runtime::Current()._gameTime + static_cast<double>(Seconds);
+}
+
+void WaitOperation::await_suspend(Routine::Handle h) const noexcept
+{
+    auto& wait = h.promise().Wait;
+    wait.What = RoutineWait::Kind::Operation;
+    wait.Operation = Operation;
+}
+
+// --- Objects --------------------------------------------------------------------------------
+
+void Runtime::AdoptRoot(std::unique_ptr<SceneObject> object)
+{
+    object->_parent = nullptr;
+    if (object->_sceneId == 0)
+        object->_sceneId = _sceneId;
+    _roots.push_back(std::move(object));
+}
+
+std::unique_ptr<SceneObject> Runtime::ReleaseRootOwnership(SceneObject& object)
+{
+    auto it = std::find_if(_roots.begin(), _roots.end(), [&](auto& r) { return r.get() == &object; });
+    if (it == _roots.end())
+        throw std::logic_error("Runtime: object is not top-level");
+    std::unique_ptr<SceneObject> owned = std::move(*it);
+    _roots.erase(it);
+    return owned;
+}
+
+void Runtime::ReleaseRoot(SceneObject& object)
+{
+    auto it = std::find_if(_roots.begin(), _roots.end(), [&](auto& r) { return r.get() == &object; });
+    if (it != _roots.end()) {
+        std::unique_ptr<SceneObject> doomed = std::move(*it);
+        _roots.erase(it);
+    }
+}
+
+SceneObject& Runtime::CreateObject(std::string name, SceneObject* parent)
+{
+    auto object = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& ref = *object;
+    object->_sceneId = _sceneId;
+    if (parent)
+        parent->_children.push_back(std::move(object)), ref._parent = parent;
+    else
+        AdoptRoot(std::move(object));
+    ref.Awaken();
+    return ref;
+}
+
+SceneObject& Runtime::Instantiate(const Template& source, SceneObject* parent)
+{
+    SceneBuilder builder(*this, source.SourceName());
+    std::unique_ptr<SceneObject> object = builder.BuildTemplate(source);
+    SceneObject& ref = *object;
+    object->_sceneId = _sceneId;
+    if (parent) {
+        object->_parent = parent;
+        parent->_children.push_back(std::move(object));
+    } else {
+        AdoptRoot(std::move(object));
+    }
+    ref.Awaken();
+    return ref;
+}
+
+SceneObject& Runtime::Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
+                                  SceneObject* parent)
+{
+    SceneBuilder builder(*this, source.SourceName());
+    std::unique_ptr<SceneObject> object = builder.BuildTemplate(source);
+    SceneObject& ref = *object;
+    object->_sceneId = _sceneId;
+    if (parent) {
+        object->_parent = parent;
+        parent->_children.push_back(std::move(object));
+    } else {
+        AdoptRoot(std::move(object));
+    }
+    ref.GetTransform().SetPosition(position);
+    ref.GetTransform().SetRotation(rotation);
+    ref.Awaken();
+    return ref;
+}
+
+void Runtime::Destroy(SceneObject& object)
+{
+    if (object._destroyRequested)
+        return;
+    object._destroyRequested = true;
+    _pendingObjectDestroy.emplace_back(&object);
+}
+
+void Runtime::Destroy(Component& component)
+{
+    if (component._destroyRequested)
+        return;
+    component._destroyRequested = true;
+    _pendingComponentDestroy.emplace_back(&component);
+}
+
+void Runtime::DestroyImmediate(SceneObject& object) { object.DestroyNow(); }
+
+void Runtime::CompleteDestructions()
+{
+    // Hooks may ask for more destructions; keep going until none are left.
+    while (!_pendingObjectDestroy.empty() || !_pendingComponentDestroy.empty()) {
+        std::vector<Ref<Component>> components;
+        components.swap(_pendingComponentDestroy);
+        for (auto& ref : components) {
+            Component* c = ref.Get();
+            if (!c)
+                continue;
+            SceneObject& owner = c->Object();
+            if (c->_enabledCalled) {
+                c->_enabledCalled = false;
+                StopRoutines(*c);
+                try {
+                    c->OnDisable();
+                } catch (const std::exception& e) {
+                    Log::Exception(e);
+                }
+            }
+            StopRoutines(*c);
+            if (c->_awake) {
+                try {
+                    c->OnDestroy();
+                } catch (const std::exception& e) {
+                    Log::Exception(e);
+                }
+            }
+            auto& list = owner._components;
+            auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+            if (it != list.end()) {
+                std::unique_ptr<Component> doomed = std::move(*it);
+                list.erase(it);
+                doomed->EndLife();
+            }
+        }
+        std::vector<Ref<SceneObject>> objects;
+        objects.swap(_pendingObjectDestroy);
+        for (auto& ref : objects)
+            if (SceneObject* o = ref.Get())
+                o->DestroyNow();
+    }
+}
+
+std::vector<SceneObject*> Runtime::RootObjects() const
+{
+    std::vector<SceneObject*> out;
+    out.reserve(_roots.size());
+    for (const auto& root : _roots)
+        if (root->_live)
+            out.push_back(root.get());
+    return out;
+}
+
+// --- Scenes ---------------------------------------------------------------------------------
+
+void Runtime::LoadScene(std::string_view name)
+{
+    if (!_assets->HasScene(name))
+        throw std::invalid_argument(fmt::format("Unknown scene '{}'", name));
+    _pendingScene = std::string(name);
+}
+
+void Runtime::ApplySceneLoad()
+{
+    std::string name = std::move(_pendingScene);
+    _pendingScene.clear();
+    // Build the whole new scene before touching the current one: a broken file leaves the
+    // player where they were.
+    std::vector<std::unique_ptr<SceneObject>> built;
+    try {
+        SceneBuilder builder(*this, _assets->ScenePath(name).string());
+        built = builder.BuildScene(_assets->SceneDocument(name));
+    } catch (const std::exception& e) {
+        Log::Error(fmt::format("Scene '{}' was not loaded: {}", name, e.what()));
+        return;
+    }
+    std::vector<SceneObject*> doomed;
+    for (auto& root : _roots)
+        if (!root->_persistent)
+            doomed.push_back(root.get());
+    for (SceneObject* o : doomed)
+        o->DestroyNow();
+    ++_sceneId;
+    _sceneName = name;
+    std::vector<SceneObject*> fresh;
+    for (auto& object : built) {
+        object->_sceneId = _sceneId;
+        fresh.push_back(object.get());
+        AdoptRoot(std::move(object));
+    }
+    for (SceneObject* o : fresh)
+        o->Awaken();
+}
+
+// --- Short forms ----------------------------------------------------------------------------
+
+namespace Time {
+float DeltaTime() { return Runtime::Current().DeltaTime(); }
+double Now() { return Runtime::Current().GameTime(); }
+long long FrameCount() { return Runtime::Current().FrameCount(); }
+} // namespace Time
+
+} // namespace Engine

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "engine/Input.h"
+#include "engine/Math.h"
+#include "engine/Platform.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/SceneObject.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+class Assets;
+class IPreferenceStore;
+class Template;
+class Tweens;
+
+// Work that runs inside the frame at a fixed point: the UI pass (step 5) and drawing (step 9)
+// are provided by higher layers and back ends.
+class IFramePass {
+public:
+    virtual ~IFramePass() = default;
+    virtual void Run() = 0;
+};
+
+struct RuntimeOptions {
+    std::filesystem::path AssetsDirectory;
+    std::unique_ptr<IPreferenceStore> Preferences; // defaults to the in-memory store
+    std::unique_ptr<IClock> Clock;                 // defaults to a fixed 1/60 s step
+    IInputSource* InputSource = nullptr;           // defaults to an idle injected source
+    Platform Facts;
+};
+
+// The engine instance: owns the scene, time, routines, tweens, input, assets and the
+// preference store, and runs one whole frame per RunFrame(). There is one current runtime at
+// a time (the game's static facades reach it through Current()); tests make their own.
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& Current();
+    static Runtime* TryCurrent();
+
+    // One frame, in the engine's fixed order: input, time, pending scene load, Start, UI pass,
+    // Update, routines and tweens, destructions, draw.
+    void RunFrame();
+    bool QuitRequested() const { return _quit; }
+    void RequestQuit() { _quit = true; }
+
+    // Time of the current frame.
+    float DeltaTime() const { return _deltaTime; }
+    double GameTime() const { return _gameTime; }
+    long long FrameCount() const { return _frameCount; }
+
+    // Objects.
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    SceneObject& Instantiate(const Template& source, SceneObject* parent = nullptr);
+    SceneObject& Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
+                             SceneObject* parent = nullptr);
+    // Deferred: the object (or component) goes at the end of the frame.
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    // Immediate: only for tools and tear-down, never from inside a frame's hooks.
+    void DestroyImmediate(SceneObject& object);
+    std::vector<SceneObject*> RootObjects() const;
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = false) const
+    {
+        std::vector<T*> out;
+        for (const auto& root : _roots)
+            if (root->_live)
+                root->GetComponentsInChildren<T>(out, includeInactive);
+        return out;
+    }
+
+    // Scenes. A load asked for now happens at the start of the next frame; the persistent
+    // objects stay. A scene that fails to build leaves the current one in place.
+    void LoadScene(std::string_view name);
+    const std::string& ActiveSceneName() const { return _sceneName; }
+    bool IsSceneLoadPending() const { return !_pendingScene.empty(); }
+
+    // Routines.
+    void StartRoutine(Component& owner, Routine routine);
+    void StopRoutines(const Component& owner);
+    std::size_t RunningRoutineCount() const { return _routines.size(); }
+
+    // Work from other threads, run on the main thread in the UI step, in queued order.
+    void Post(std::function<void()> work);
+
+    void SetUiPass(IFramePass* pass) { _uiPass = pass; }
+    void SetDrawPass(IFramePass* pass) { _drawPass = pass; }
+
+    Assets& GetAssets() { return *_assets; }
+    Input& GetInput() { return _input; }
+    Platform& GetPlatform() { return _platform; }
+    IPreferenceStore& Preferences() { return *_preferences; }
+    Tweens& GetTweens() { return *_tweens; }
+    // Swaps the store, e.g. after the data directory is known.
+    void SetPreferences(std::unique_ptr<IPreferenceStore> store);
+
+private:
+    friend class SceneObject;
+    friend struct NextFrame;
+    friend struct WaitSeconds;
+    friend struct WaitOperation;
+
+    struct RunningRoutine {
+        Ref<Component> Owner;
+        const Component* OwnerKey;
+        Routine::Handle Handle;
+    };
+
+    void ApplySceneLoad();
+    void StartComponents();
+    void UpdateComponents();
+    void ResumeRoutines();
+    void CompleteDestructions();
+    void RunPosted();
+    // Resumes one routine; false when it has finished (or failed) and was destroyed.
+    bool Step(RunningRoutine& routine);
+    bool IsWaitOver(const RoutineWait& wait) const;
+    void AdoptRoot(std::unique_ptr<SceneObject> object);
+    void ReleaseRoot(SceneObject& object);
+    std::unique_ptr<SceneObject> ReleaseRootOwnership(SceneObject& object);
+    void CollectComponents(std::vector<Ref<Component>>& out) const;
+
+    std::unique_ptr<Assets> _assets;
+    std::unique_ptr<IPreferenceStore> _preferences;
+    std::unique_ptr<IClock> _clock;
+    std::unique_ptr<Tweens> _tweens;
+    std::unique_ptr<InjectedInput> _idleInput;
+    IInputSource* _inputSource;
+    Input _input;
+    Platform _platform;
+
+    std::vector<std::unique_ptr<SceneObject>> _roots;
+    std::vector<Ref<SceneObject>> _pendingObjectDestroy;
+    std::vector<Ref<Component>> _pendingComponentDestroy;
+    std::vector<RunningRoutine> _routines;
+    std::vector<Ref<Component>> _scratch;
+    std::vector<void*> _executing;
+    std::vector<void*> _stopWhenSuspended;
+
+    std::mutex _postedMutex;
+    std::vector<std::function<void()>> _posted;
+    std::vector<std::function<void()>> _postedRunning;
+
+    IFramePass* _uiPass = nullptr;
+    IFramePass* _drawPass = nullptr;
+    std::string _sceneName;
+    std::string _pendingScene;
+    int _sceneId = 0;
+    float _deltaTime = 0.0f;
+    double _gameTime = 0.0;
+    double _nextGameTime = 0.0;
+    long long _frameCount = -1;
+    bool _quit = false;
+    bool _inRoutineStep = false;
+    Runtime* _previous = nullptr;
+};
+
+// Short forms the game's code reads like its design: Time::DeltaTime(), Time::Now().
+namespace Time {
+float DeltaTime();
+double Now();
+long long FrameCount();
+} // namespace Time
+
+} // namespace Engine

@@ -1,0 +1,257 @@
+#include "engine/SceneBuilder.h"
+
+#include "engine/Runtime.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace Engine {
+
+// Ids are local to the file (or template) that declares them.
+struct SceneBuilder::Scope {
+    std::unordered_map<std::string, SceneObject*> Ids;
+    std::vector<std::pair<std::string, std::function<void(ReadContext&)>>> Later; // object path, resolver
+};
+
+class SceneBuilder::Context final : public ReadContext {
+public:
+    Context(Assets& assets, Scope& scope, std::string path) : _assets(assets), _scope(scope), _path(std::move(path)) {}
+    Asset& AssetByName(std::string_view name, const std::type_info& type) override { return _assets.Load(name, type); }
+    const Template& TemplateByName(std::string_view name) override { return _assets.GetTemplate(name); }
+    Asset& AdoptInlineAsset(std::unique_ptr<Asset> asset) override { return _assets.AdoptInline(std::move(asset)); }
+    void Later(std::function<void(ReadContext&)> resolve) override
+    {
+        // Field errors raised during resolution still name the field: wrap the resolver with
+        // the prefix that is current now.
+        std::string prefix = _fieldPrefix;
+        _scope.Later.emplace_back(_path, [prefix, resolve = std::move(resolve)](ReadContext& later) {
+            try {
+                resolve(later);
+            } catch (const FieldError& e) {
+                throw FieldError(prefix + e.what());
+            }
+        });
+    }
+    SceneObject& ObjectById(std::string_view id) override
+    {
+        auto it = _scope.Ids.find(std::string(id));
+        if (it == _scope.Ids.end())
+            throw FieldError(fmt::format("no object with id '{}' in this file", id));
+        return *it->second;
+    }
+    void SetFieldPrefix(std::string prefix) { _fieldPrefix = std::move(prefix); }
+
+private:
+    Assets& _assets;
+    Scope& _scope;
+    std::string _path;
+    std::string _fieldPrefix;
+};
+
+SceneBuilder::SceneBuilder(Runtime& runtime, std::string fileName) : _runtime(runtime), _fileName(std::move(fileName)) {}
+
+SceneBuilder::~SceneBuilder() = default;
+
+void SceneBuilder::Fail(const std::string& objectPath, const std::string& message) const
+{
+    throw AssetError(fmt::format("{}: object '{}': {}", _fileName, objectPath, message));
+}
+
+std::vector<std::unique_ptr<SceneObject>> SceneBuilder::BuildScene(const Json& document)
+{
+    if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
+        throw AssetError(fmt::format("{}: a scene file holds {{\"objects\": [...]}}", _fileName));
+    for (const auto& [key, value] : document.items())
+        if (key != "objects")
+            throw AssetError(fmt::format("{}: unknown key '{}' at the top of a scene", _fileName, key));
+    _scopes.push_back(std::make_unique<Scope>());
+    Scope& scope = *_scopes.back();
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    const Json& objects = document["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        roots.push_back(BuildObject(objects[i], scope, ""));
+    ResolveAll();
+    return roots;
+}
+
+std::unique_ptr<SceneObject> SceneBuilder::BuildTemplate(const Template& source)
+{
+    _scopes.push_back(std::make_unique<Scope>());
+    std::unique_ptr<SceneObject> root = BuildObject(source.Root(), *_scopes.back(), "");
+    ResolveAll();
+    return root;
+}
+
+void SceneBuilder::ResolveAll()
+{
+    for (auto& scope : _scopes)
+        for (auto& [path, resolve] : scope->Later) {
+            Context context(_runtime.GetAssets(), *scope, path);
+            try {
+                resolve(context);
+            } catch (const FieldError& e) {
+                Fail(path, e.what());
+            }
+        }
+    _scopes.clear();
+}
+
+namespace {
+std::string NodeName(const Json& node, std::string_view fallback)
+{
+    if (node.is_object() && node.contains("name") && node["name"].is_string())
+        return node["name"].get<std::string>();
+    return std::string(fallback);
+}
+} // namespace
+
+std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const Json& node, Scope& scope, const std::string& parentPath)
+{
+    std::string fallback = node.is_object() && node.contains("template") && node["template"].is_string()
+                               ? node["template"].get<std::string>()
+                               : "Object";
+    std::string path = parentPath.empty() ? NodeName(node, fallback) : parentPath + "/" + NodeName(node, fallback);
+    if (!node.is_object())
+        Fail(path, "expected an object, got " + DescribeJson(node));
+    if (node.contains("template"))
+        return BuildInstance(node, scope, path);
+
+    static const char* const allowed[] = {"id", "name", "active", "position", "rotation", "scale", "components", "children"};
+    for (const auto& [key, value] : node.items())
+        if (std::find(std::begin(allowed), std::end(allowed), key) == std::end(allowed))
+            Fail(path, "unknown key '" + key + "'");
+
+    auto object = std::make_unique<SceneObject>(_runtime, NodeName(node, "Object"));
+    ReadCommon(node, *object, scope, path, false);
+    if (node.contains("components")) {
+        const Json& components = node["components"];
+        if (!components.is_array())
+            Fail(path, "'components' must be a list");
+        for (const auto& c : components)
+            ReadComponent(c, *object, scope, path);
+    }
+    return object;
+}
+
+std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const Json& node, Scope& scope, const std::string& path)
+{
+    static const char* const allowed[] = {"template", "id", "name", "active", "position", "rotation", "scale",
+                                          "overrides", "children"};
+    for (const auto& [key, value] : node.items())
+        if (std::find(std::begin(allowed), std::end(allowed), key) == std::end(allowed))
+            Fail(path, "unknown key '" + key + "'");
+    if (!node["template"].is_string())
+        Fail(path, "'template' must be a template name");
+    const std::string name = node["template"].get<std::string>();
+    if (std::find(_templateStack.begin(), _templateStack.end(), name) != _templateStack.end())
+        Fail(path, "template '" + name + "' contains itself");
+    const Template* source = nullptr;
+    try {
+        source = &_runtime.GetAssets().GetTemplate(name);
+    } catch (const FieldError& e) {
+        Fail(path, e.what());
+    }
+
+    // The template's own objects and ids form a scope of their own; the instance's overrides
+    // and children belong to this file.
+    _templateStack.push_back(name);
+    std::string outerFile = _fileName;
+    _fileName = source->SourceName();
+    _scopes.push_back(std::make_unique<Scope>());
+    std::unique_ptr<SceneObject> object = BuildObject(source->Root(), *_scopes.back(), "");
+    _fileName = outerFile;
+    _templateStack.pop_back();
+
+    if (node.contains("name"))
+        object->SetName(NodeName(node, object->Name()));
+    ReadCommon(node, *object, scope, path, true);
+
+    if (node.contains("overrides")) {
+        const Json& overrides = node["overrides"];
+        if (!overrides.is_object())
+            Fail(path, "'overrides' must map component types to fields");
+        for (const auto& [typeName, fields] : overrides.items()) {
+            const TypeInfo* info = TypeRegistry::Instance().Find(typeName);
+            if (!info || !info->CreateComponent)
+                Fail(path, "overrides: unknown component type '" + typeName + "'");
+            Component* target = nullptr;
+            std::vector<Component*> all;
+            object->GetComponentsInChildren<Component>(all, true);
+            for (Component* c : all)
+                if (std::type_index(typeid(*c)) == info->Type) {
+                    target = c;
+                    break;
+                }
+            if (!target)
+                Fail(path, "overrides: the template has no " + typeName);
+            Context context(_runtime.GetAssets(), scope, path);
+            context.SetFieldPrefix(typeName + ": ");
+            try {
+                info->ReadFields(target, fields, context);
+            } catch (const FieldError& e) {
+                Fail(path, typeName + ": " + e.what());
+            }
+        }
+    }
+    return object;
+}
+
+void SceneBuilder::ReadCommon(const Json& node, SceneObject& object, Scope& scope, const std::string& path, bool instance)
+{
+    Context context(_runtime.GetAssets(), scope, path);
+    Transform& t = object.GetTransform();
+    try {
+        if (node.contains("id")) {
+            if (!node["id"].is_string())
+                throw FieldError("'id' must be a text");
+            std::string id = node["id"].get<std::string>();
+            if (!scope.Ids.emplace(id, &object).second)
+                throw FieldError("id '" + id + "' is used twice");
+        }
+        if (node.contains("active"))
+            FieldCodec<bool>::Read(node["active"], object._activeSelf, context);
+        if (node.contains("position"))
+            FieldCodec<Vector3>::Read(node["position"], t.LocalPosition, context);
+        if (node.contains("rotation"))
+            FieldCodec<Quaternion>::Read(node["rotation"], t.LocalRotation, context);
+        if (node.contains("scale"))
+            FieldCodec<Vector3>::Read(node["scale"], t.LocalScale, context);
+    } catch (const FieldError& e) {
+        Fail(path, e.what());
+    }
+    (void)instance;
+    if (node.contains("children")) {
+        const Json& children = node["children"];
+        if (!children.is_array())
+            Fail(path, "'children' must be a list");
+        for (const auto& child : children) {
+            std::unique_ptr<SceneObject> built = BuildObject(child, scope, path);
+            built->_parent = &object;
+            object._children.push_back(std::move(built));
+        }
+    }
+}
+
+void SceneBuilder::ReadComponent(const Json& node, SceneObject& object, Scope& scope, const std::string& path)
+{
+    if (!node.is_object() || !node.contains("type") || !node["type"].is_string())
+        Fail(path, "a component is {\"type\": \"Name\", fields...}, got " + DescribeJson(node));
+    const std::string typeName = node["type"].get<std::string>();
+    const TypeInfo* info = TypeRegistry::Instance().Find(typeName);
+    if (!info || !info->CreateComponent)
+        Fail(path, "unknown component type '" + typeName + "'");
+    std::unique_ptr<Component> component = info->CreateComponent();
+    Context context(_runtime.GetAssets(), scope, path);
+    context.SetFieldPrefix(typeName + ": ");
+    try {
+        info->ReadFields(component.get(), node, context, "type");
+    } catch (const FieldError& e) {
+        Fail(path, typeName + ": " + e.what());
+    } catch (const AssetError& e) {
+        Fail(path, typeName + ": " + e.what());
+    }
+    object.Attach(std::move(component));
+}
+
+} // namespace Engine

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+// The platform key-value store the game keeps the player's progress in. A key holds either
+// an integer or a string; reading it as the other kind gives the caller's default, the same
+// as a key that was never written, so a renamed or retyped setting can never crash a read.
+// Writes are fire-and-forget: a store either keeps the value for good or, when the device
+// refuses, keeps it for this run and says so in the log. Nothing here throws into the game.
+class IPreferenceStore {
+public:
+    virtual ~IPreferenceStore() = default;
+
+    virtual int32_t GetInt(std::string_view key, int32_t defaultValue) = 0;
+    virtual void SetInt(std::string_view key, int32_t value) = 0;
+    virtual std::string GetString(std::string_view key, std::string_view defaultValue) = 0;
+    virtual void SetString(std::string_view key, std::string_view value) = 0;
+    virtual bool HasKey(std::string_view key) = 0;
+    virtual void DeleteKey(std::string_view key) = 0;
+
+protected:
+    IPreferenceStore() = default;
+    IPreferenceStore(const IPreferenceStore&) = default;
+    IPreferenceStore& operator=(const IPreferenceStore&) = default;
+};
+
+} // namespace Engine

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/MemoryPreferenceStore.h"
+#include "engine/Preferences.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Engine {
+
+// The player's progress on the device: one SQLite file in the data directory. Every write is
+// committed on its own before the call returns, so a kill or a power cut loses at most the
+// write in flight; the game never has to remember to flush.
+//
+// Reads are answered from a copy loaded at open, which is also where a write goes when the
+// device refuses it (disk full, another process holding the lock): the run carries on with
+// what the player did, the log says which key was not saved, and the next successful write
+// tries the unsaved keys again.
+//
+// Not thread-safe: the game touches preferences from its main loop only.
+class SqlitePreferenceStore final : public IPreferenceStore {
+public:
+    static constexpr std::string_view FileName = "preferences.sqlite3";
+
+    // Never null and never throws. Opens, or creates, <dataDirectory>/preferences.sqlite3,
+    // creating the directory first if needed.
+    // - A file that is not a readable store (not a database, truncated, damaged, or laid out
+    //   by something else) is moved aside as preferences.sqlite3.corrupt-YYYYMMDD-HHMMSS
+    //   (UTC, with -2, -3... if taken) together with its -wal, -shm and -journal files, and
+    //   a fresh store is started. One warning names both paths.
+    // - A file that is only unavailable (locked by another process, read-only, cannot be
+    //   opened) is left alone, and the run goes on with an in-memory store of defaults.
+    static std::unique_ptr<IPreferenceStore> Open(const std::filesystem::path& dataDirectory);
+
+    ~SqlitePreferenceStore() override;
+    SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+    SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+    int32_t GetInt(std::string_view key, int32_t defaultValue) override;
+    void SetInt(std::string_view key, int32_t value) override;
+    std::string GetString(std::string_view key, std::string_view defaultValue) override;
+    void SetString(std::string_view key, std::string_view value) override;
+    bool HasKey(std::string_view key) override;
+    void DeleteKey(std::string_view key) override;
+
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    // Takes ownership of the connection and its two prepared statements.
+    SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, sqlite3_stmt* upsert,
+                          sqlite3_stmt* remove, MemoryPreferenceStore values);
+
+    void Save(std::string_view key);
+    // Writes the in-memory state of one key (its value, or its absence) to the file.
+    int WriteKey(std::string_view key);
+    int Execute(const char* sql);
+    std::string LastError(int code) const;
+
+    std::filesystem::path _path;
+    sqlite3* _db;
+    sqlite3_stmt* _upsert;
+    sqlite3_stmt* _remove;
+    MemoryPreferenceStore _values;
+    // Keys whose in-memory state the file does not hold yet, because their write failed.
+    std::set<std::string, std::less<>> _unsaved;
+};
+
+} // namespace Engine

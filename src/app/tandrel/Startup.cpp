@@ -1,0 +1,42 @@
+#include "app/tandrel/Startup.h"
+
+#include "model/Configuration.h"
+
+#include "engine/Assets.h"
+
+#include <fmt/format.h>
+
+namespace Tandrel::App {
+namespace fs = std::filesystem;
+
+fs::path ResolveAssets(const std::string& given, const char* argv0)
+{
+    if (!given.empty())
+        return fs::path(given);
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec)
+        exe = fs::absolute(argv0, ec);
+    for (const fs::path& candidate : {exe.parent_path() / "assets", exe.parent_path() / "../share/tandrel/assets"})
+        if (fs::is_regular_file(candidate / "configuration.json", ec))
+            return candidate;
+#ifdef TANDREL_SOURCE_ASSETS
+    return fs::path(TANDREL_SOURCE_ASSETS);
+#else
+    return exe.parent_path() / "assets";
+#endif
+}
+
+Configuration& LoadConfiguration(Engine::Assets& assets)
+{
+    if (!assets.HasAsset("configuration"))
+        throw Engine::AssetError(fmt::format("{}: no configuration.json in the assets folder", assets.Root().string()));
+    Configuration& configuration = assets.Get<Configuration>("configuration");
+    for (std::size_t i = 0; i < configuration.Levels.size(); ++i)
+        if (!assets.HasScene(configuration.Levels[i]))
+            throw Engine::AssetError(fmt::format("{}: field 'Levels[{}]': no scene named '{}' in scenes/",
+                                                 assets.PathOf("configuration").string(), i, configuration.Levels[i]));
+    return configuration;
+}
+
+} // namespace Tandrel::App

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/Assets.h"
+#include "engine/Math.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace Tandrel {
+
+// A skin's palette: the colours of every cube number, of the background and of the cells.
+class Colors final : public Engine::Asset {
+public:
+    struct Pair {
+        int32_t Number = 0;
+        Engine::Color Color;
+        Engine::Color LabelColor;
+    };
+
+    float EmissionPower = 0.5f;
+    Engine::Color DefaultColor{1.0f, 1.0f, 1.0f, 1.0f};
+    Engine::Color DefaultLabelColor{0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<Pair> Pairs;
+    std::vector<Engine::Color> BackgroundColors; // one per level cycle, wrapping
+    std::vector<Engine::Color> CellColors;       // one per level cycle, wrapping
+
+    // Runtime tables, built from Pairs on first use.
+    std::unordered_map<int32_t, Engine::Color> Dictionary;
+    std::unordered_map<int32_t, Engine::Color> LabelDictionary;
+
+    void Init();
+    Engine::Color GetColor(int32_t number);
+    Engine::Color GetLabelColor(int32_t number);
+
+    void Validate() const override;
+};
+
+class SkinData final : public Engine::Asset {
+public:
+    Tandrel::Colors* Colors = nullptr;
+    std::string Icon; // name of the picture on the skin's button
+
+    void Validate() const override;
+};
+
+} // namespace Tandrel

@@ -1,0 +1,52 @@
+#include "model/Helper.h"
+
+#include "model/GameData.h"
+
+namespace Tandrel::Helper {
+
+bool CanMoveTo(const GameData& gameData, const Cube& cube, Engine::Vector2Int next)
+{
+    if (gameData.Cells.find(next) == gameData.Cells.end())
+        return false;
+    auto registered = gameData.Cubes.find(next);
+    if (registered == gameData.Cubes.end())
+        return true;
+    Ecs::Entity other = registered->second;
+    return other.IsAlive() && other.Has<Cube>() && other.Get<Cube>().Number == cube.Number;
+}
+
+Ecs::Entity GetCube(const GameData& gameData, Engine::Vector2Int position)
+{
+    auto it = gameData.Cubes.find(position);
+    return it == gameData.Cubes.end() ? Ecs::Entity{} : it->second;
+}
+
+void ChangeState(Ecs::World& world, State state)
+{
+    Ecs::Entity e = world.NewEntity();
+    e.Get<ChangeStateEvent>().NewState = state;
+}
+
+} // namespace Tandrel::Helper
+
+#include "engine/Log.h"
+
+#include <fmt/format.h>
+
+namespace Tandrel::Helper {
+
+int32_t SkinIndex(int32_t storedIndex, std::size_t skinCount)
+{
+    if (skinCount == 0)
+        throw std::invalid_argument("skinCount: there are no skins");
+    const auto count = static_cast<int64_t>(skinCount);
+    int64_t index = static_cast<int64_t>(storedIndex) % count;
+    if (index < 0)
+        index += count;
+    if (storedIndex < 0 || storedIndex >= count)
+        Engine::Log::Warning(fmt::format("Stored \"CurrentSkin\" is {}, outside the {} skins: using skin {}",
+                                         storedIndex, skinCount, index));
+    return static_cast<int32_t>(index);
+}
+
+} // namespace Tandrel::Helper

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/Camera.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/SceneObject.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Tandrel {
+
+class CellView;
+
+struct GridData {
+    // Every cell view of the level, collected when the level is built; the running game
+    // never searches the scene for cells.
+    std::vector<Engine::Ref<CellView>> Cells;
+};
+
+// What the level's author set: one per level scene.
+class SceneData final : public Engine::Component {
+public:
+    int32_t TargetNumber = 32;
+    Tandrel::GridData GridData;
+    Engine::Ref<Engine::SceneObject> TutorialGO;
+    // Largest grid x and y: fixes the camera and the mirror line x -> Size.x - x.
+    Engine::Vector2Int Size;
+    Engine::Ref<Engine::Camera> Camera;
+    bool Flip = false;
+    bool ShowAdSlider = false;
+};
+
+} // namespace Tandrel

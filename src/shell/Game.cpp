@@ -1,0 +1,78 @@
+#include "shell/Game.h"
+
+#include "levels/LoadingScreen.h"
+#include "model/Service.h"
+#include "shell/FullInit.h"
+#include "shell/Pipeline.h"
+#include "ui/UI.h"
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+
+#include <fmt/format.h>
+
+namespace Tandrel {
+
+void Game::Start() { StartRoutine(Starting()); }
+
+Engine::Routine Game::Starting()
+{
+    Engine::Platform& platform = GetRuntime().GetPlatform();
+    platform.TargetFrameRate = platform.RefreshRate;
+    Engine::Log::Info(fmt::format("TargetFrameRate: {0} Refresh rate: {1}", platform.TargetFrameRate,
+                                  platform.RefreshRate));
+
+    _world = std::make_shared<Ecs::World>();
+    _systems = std::make_unique<Ecs::Systems>(*_world);
+    GameData = std::make_shared<Tandrel::GameData>();
+
+    Service<Tandrel::SceneData>::Set(SceneData.Get());
+    Service<Tandrel::GameData>::Set(GameData);
+    Service<Tandrel::Configuration>::Set(Configuration);
+    Service<Ecs::World>::Set(_world);
+
+    Helper::FullInit();
+    UI::UI* ui = Helper::InitializeUi();
+
+    AddSystems(*_systems);
+    // Only what exists is offered: a field nothing fits stays empty.
+    if (Tandrel::SceneData* sceneData = SceneData.Get())
+        _systems->Inject(*sceneData);
+    _systems->Inject(*GameData);
+    if (Configuration)
+        _systems->Inject(*Configuration);
+    if (ui)
+        _systems->Inject(*ui);
+    _systems->Init();
+
+    co_await Engine::NextFrame{};
+    LoadingScreen::Show(false);
+}
+
+void Game::Update()
+{
+    if (_systems)
+        _systems->Run();
+}
+
+void Game::OnDestroy()
+{
+    if (!_systems)
+        return;
+    _systems->Destroy();
+    _systems.reset();
+    _world->Destroy();
+    _world.reset();
+}
+
+void Boot::Start() { StartRoutine(Starting()); }
+
+Engine::Routine Boot::Starting()
+{
+    Service<Tandrel::Configuration>::Set(Configuration);
+    Helper::FullInit();
+    co_await Engine::NextFrame{};
+    Helper::LoadLevel();
+}
+
+} // namespace Tandrel

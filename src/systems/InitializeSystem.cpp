@@ -1,0 +1,69 @@
+#include "systems/InitializeSystem.h"
+
+#include "levels/LevelCycle.h"
+#include "model/Colors.h"
+#include "model/Helper.h"
+#include "progress/Progress.h"
+#include "services/Density.h"
+
+#include "engine/Material.h"
+#include "engine/Runtime.h"
+
+#include <cmath>
+
+namespace Tandrel {
+
+void InitializeSystem::Init()
+{
+    // Writing the current level back also lifts the highest level to it.
+    Progress::SetCurrentLevel(Progress::CurrentLevel());
+    if (_ui)
+        _ui->ResetAll();
+    Progress::Skins().Restore();
+    _gameData->CurrentSkin =
+        _configuration->Skins[static_cast<std::size_t>(Helper::SkinIndex(Progress::CurrentSkin(), _configuration->Skins.size()))];
+    // Rounded half to even, as the platform's default rounding does.
+    _gameData->SensitivityInPixels =
+        static_cast<int32_t>(std::nearbyint(_configuration->SwipeSensitivityInInches * Helper::GetDPI()));
+    _gameData->Level = Progress::CurrentLevel();
+
+    const int32_t cycle = Helper::GetCycleIndex(_gameData->Level);
+    Engine::Runtime& runtime = Engine::Runtime::Current();
+    if (cycle % 2 == 1 || _sceneData->Flip) {
+        const float mirror = static_cast<float>(_sceneData->Size.x);
+        for (Engine::SceneObject* root : runtime.RootObjects()) {
+            if (!root->ActiveInHierarchy())
+                continue;
+            Engine::Transform& t = root->GetTransform();
+            Engine::Vector3 p = t.Position();
+            t.SetPosition({mirror - p.x, p.y, p.z});
+        }
+    }
+
+    if (Engine::Camera* camera = _sceneData->Camera.Get())
+        camera->GetTransform().SetPosition(CalculateCameraPosition(*camera, _sceneData->Size,
+                                                                   _configuration->CameraHeightMultiplier,
+                                                                   _configuration->CameraOffset));
+
+    Helper::ChangeState(*_world, State::Playing);
+
+    const auto& backgrounds = _gameData->CurrentSkin->Colors->BackgroundColors;
+    for (Engine::Material* material : _configuration->RepaintMaterials)
+        if (material)
+            material->SetColor("_BaseColor", backgrounds[static_cast<std::size_t>(cycle) % backgrounds.size()]);
+}
+
+Engine::Vector3 InitializeSystem::CalculateCameraPosition(Engine::Camera& camera, Engine::Vector2Int size,
+                                                          float multiplier, float offset)
+{
+    Engine::Transform& t = camera.GetTransform();
+    t.SetPosition({static_cast<float>(size.x) * 0.5f, static_cast<float>(size.y) * multiplier, 0.0f});
+    const Engine::Vector3 centre{static_cast<float>(size.x) * 0.5f, 0.0f, static_cast<float>(size.y) * 0.5f};
+    t.LookAt(centre, Engine::VectorUp);
+    const float tangent = std::tan(camera.FieldOfView * 0.5f * 0.017453292f);
+    const Engine::Vector3 forward = t.Forward();
+    const float distance = (static_cast<float>(size.x) + offset) * 0.5f / (camera.Aspect() * tangent);
+    return centre - forward * distance;
+}
+
+} // namespace Tandrel

@@ -1,0 +1,248 @@
+#pragma once
+
+#include "ecs/Entity.h"
+#include "ecs/Pool.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace Ecs {
+
+class World;
+class PoolBase;
+class FilterBase;
+
+// The component types a filter requires (one to four; Get1..Get4 follow this order) and
+// the ones it refuses.
+template <class... Ts> struct Inc {};
+template <class... Ts> struct Exc {};
+
+// Holds a pass open over one filter for as long as it lives. Range-for keeps the returned
+// temporary alive for the whole loop, so the pass also ends on break, return or throw:
+//
+//     for (int i : filter.Pass()) { ... filter.GetEntity(i) ... filter.Get1(i) ... }
+//
+// The loop visits 0 .. count-1 with the count taken when the pass began; entities that
+// join meanwhile are not visited by this pass, and those that leave keep their index
+// until it ends.
+class PassGuard {
+public:
+    class Iterator {
+    public:
+        explicit Iterator(int index) : _index(index) {}
+        int operator*() const { return _index; }
+        Iterator& operator++()
+        {
+            ++_index;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return _index != other._index; }
+        bool operator==(const Iterator& other) const { return _index == other._index; }
+
+    private:
+        int _index;
+    };
+
+    explicit PassGuard(FilterBase& filter);
+    ~PassGuard();
+    PassGuard(const PassGuard&) = delete;
+    PassGuard& operator=(const PassGuard&) = delete;
+
+    int GetCount() const { return _count; }
+
+    // Lower case because range-for looks for exactly these names.
+    Iterator begin() const { return Iterator(0); }
+    Iterator end() const { return Iterator(_count); }
+
+private:
+    FilterBase& _filter;
+    int _count;
+};
+
+// The part of a filter that does not depend on its component types: the member list, the
+// cached component addresses, and the queue of membership changes made during a pass.
+//
+// Membership changes while a pass is open are queued, not applied, so indices of the pass
+// stay put; the outermost pass applies them in the order they happened when it ends.
+// The cached addresses point into pools whose slots never move, so Get1(i) of an entity
+// that is still a member and still alive is right for the whole pass, whatever happens to
+// other entities. An index whose entity was destroyed, or lost one of the included
+// components, during the pass still reads a live object, but one with no meaning: a
+// fresh value, or the component of a newer entity that took over the slot. A pass that
+// can end entities checks GetEntity(i).IsAlive() (or Has) before using a later index.
+class FilterBase {
+public:
+    static constexpr int MaxIncluded = 4;
+
+    FilterBase(const FilterBase&) = delete;
+    FilterBase& operator=(const FilterBase&) = delete;
+    virtual ~FilterBase() = default;
+
+    int GetCount() const { return static_cast<int>(_members.size()); }
+    bool IsEmpty() const { return _members.empty(); }
+    Entity GetEntity(int index) const
+    {
+        const Member& member = _members[static_cast<std::size_t>(index)];
+        return Entity{member.Id, member.Gen, _world};
+    }
+
+    PassGuard Pass() { return PassGuard(*this); }
+    bool IsInPass() const { return _passDepth > 0; }
+
+protected:
+    FilterBase() = default;
+
+    // Member i's cached addresses are the row _components[i * stride .. i * stride + stride),
+    // one per included type; the typed filter passes its stride as a constant so a pass
+    // indexes without a multiply by a loaded value.
+    template <std::size_t Stride, std::size_t K> void* ComponentAddress(int index) const
+    {
+        return _components[static_cast<std::size_t>(index) * Stride + K];
+    }
+
+private:
+    friend class World;
+    friend class PassGuard;
+
+    struct Member {
+        std::int32_t Id;
+        std::int32_t Gen;
+    };
+    struct PendingChange {
+        std::int32_t Id;
+        std::int32_t Gen;
+        bool Joins;
+    };
+
+    // An entity matches when its mask has every included bit and no excluded bit; the
+    // filter's words are [include, exclude] pairs, one pair per 64 component types.
+    bool Matches(const std::uint64_t* entityMask) const
+    {
+        for (std::size_t word = 0; word < _maskWords; ++word) {
+            const std::uint64_t bits = entityMask[word];
+            if ((bits & _masks[2 * word]) != _masks[2 * word] || (bits & _masks[2 * word + 1]) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    void Join(std::int32_t id, std::int32_t gen)
+    {
+        if (_passDepth > 0)
+            _pending.push_back(PendingChange{id, gen, true});
+        else
+            JoinNow(id, gen);
+    }
+    void Leave(std::int32_t id, std::int32_t gen)
+    {
+        if (_passDepth > 0)
+            _pending.push_back(PendingChange{id, gen, false});
+        else
+            LeaveNow(id);
+    }
+
+    void JoinNow(std::int32_t id, std::int32_t gen);
+    void LeaveNow(std::int32_t id);
+    void Grow(std::size_t idLimit);
+    void BeginPass() { ++_passDepth; }
+    void EndPass();
+
+    World* _world = nullptr;
+    int _includedCount = 0;
+    int _firstIncluded = -1; // component type id of the first included type
+    PoolBase* _includedPools[MaxIncluded] = {};
+    std::vector<std::uint64_t> _masks;
+    std::size_t _maskWords = 0;
+
+    std::vector<Member> _members;
+    std::vector<void*> _components; // _includedCount addresses per member, in Inc order
+    std::vector<int> _indexOf;      // entity id -> member index, -1 when out
+    std::vector<PendingChange> _pending;
+    int _passDepth = 0;
+};
+
+inline void FilterBase::JoinNow(std::int32_t id, std::int32_t gen)
+{
+    const auto index = static_cast<std::size_t>(id);
+    if (index >= _indexOf.size() || _members.size() == _members.capacity())
+        Grow(index + 1);
+    _indexOf[index] = static_cast<int>(_members.size());
+    _members.push_back(Member{id, gen});
+    for (int k = 0; k < _includedCount; ++k)
+        _components.push_back(_includedPools[k]->AddressOf(id)); // capacity reserved by Grow
+}
+
+inline void FilterBase::LeaveNow(std::int32_t id)
+{
+    const auto index = static_cast<std::size_t>(id);
+    if (index >= _indexOf.size() || _indexOf[index] < 0)
+        return;
+    const auto at = static_cast<std::size_t>(_indexOf[index]);
+    const std::size_t last = _members.size() - 1;
+    const auto stride = static_cast<std::size_t>(_includedCount);
+    if (at != last) {
+        _members[at] = _members[last];
+        for (std::size_t k = 0; k < stride; ++k)
+            _components[at * stride + k] = _components[last * stride + k];
+        _indexOf[static_cast<std::size_t>(_members[at].Id)] = static_cast<int>(at);
+    }
+    _members.pop_back();
+    _components.resize(last * stride);
+    _indexOf[index] = -1;
+}
+
+inline PassGuard::PassGuard(FilterBase& filter) : _filter(filter), _count(filter.GetCount())
+{
+    _filter.BeginPass();
+}
+
+inline PassGuard::~PassGuard() { _filter.EndPass(); }
+
+namespace Detail {
+template <class... Ts> struct AllDistinct : std::true_type {};
+template <class T, class... Ts>
+struct AllDistinct<T, Ts...>
+    : std::bool_constant<(!std::is_same_v<T, Ts> && ...) && AllDistinct<Ts...>::value> {};
+} // namespace Detail
+
+template <class Included, class Excluded = Exc<>> class Filter;
+
+// The live entities that have every type of Inc and none of Exc. One instance per filter
+// type per world, from World::GetFilter.
+template <class... I, class... X> class Filter<Inc<I...>, Exc<X...>> final : public FilterBase {
+    static constexpr std::size_t IncludedCount = sizeof...(I);
+    static_assert(IncludedCount >= 1 && IncludedCount <= MaxIncluded, "a filter includes one to four types");
+    static_assert(Detail::AllDistinct<I..., X...>::value, "a type appears once in a filter");
+
+    template <std::size_t K> using IncludedType = std::tuple_element_t<K, std::tuple<I...>>;
+
+public:
+    using Included = Inc<I...>;
+    using Excluded = Exc<X...>;
+
+    auto& Get1(int index) const { return *static_cast<IncludedType<0>*>(ComponentAddress<IncludedCount, 0>(index)); }
+    auto& Get2(int index) const requires(IncludedCount >= 2)
+    {
+        return *static_cast<IncludedType<1>*>(ComponentAddress<IncludedCount, 1>(index));
+    }
+    auto& Get3(int index) const requires(IncludedCount >= 3)
+    {
+        return *static_cast<IncludedType<2>*>(ComponentAddress<IncludedCount, 2>(index));
+    }
+    auto& Get4(int index) const requires(IncludedCount >= 4)
+    {
+        return *static_cast<IncludedType<3>*>(ComponentAddress<IncludedCount, 3>(index));
+    }
+
+private:
+    friend class World;
+    Filter() = default;
+};
+
+template <class T> struct IsFilter : std::false_type {};
+template <class... I, class... X> struct IsFilter<Filter<Inc<I...>, Exc<X...>>> : std::true_type {};
+
+} // namespace Ecs

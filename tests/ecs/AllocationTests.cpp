@@ -1,0 +1,154 @@
+#include "ecs/Filter.h"
+#include "ecs/World.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+// This binary's global allocation functions count while a counter on the same thread is
+// open, so only the code between opening and reading is measured, and allocations made
+// by the test framework or by other threads never land in the count.
+namespace {
+thread_local long* t_allocations = nullptr;
+
+void* Allocate(std::size_t size, std::size_t alignment)
+{
+    if (t_allocations != nullptr)
+        ++*t_allocations;
+    if (size == 0)
+        size = 1;
+    void* memory = alignment > alignof(std::max_align_t)
+        ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+        : std::malloc(size);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return memory;
+}
+
+class AllocationCounter {
+public:
+    AllocationCounter() { t_allocations = &_count; }
+    ~AllocationCounter() { t_allocations = nullptr; }
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+    long Stop()
+    {
+        t_allocations = nullptr;
+        return _count;
+    }
+
+private:
+    long _count = 0;
+};
+} // namespace
+
+void* operator new(std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
+void* operator new[](std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
+void* operator new(std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+
+namespace {
+
+struct Position {
+    float X, Y;
+};
+struct Speed {
+    float Value;
+};
+struct Frozen {};
+
+using Moving = Ecs::Filter<Ecs::Inc<Position, Speed>, Ecs::Exc<Frozen>>;
+
+TEST(AllocationCounter, SeesAnAllocation)
+{
+    AllocationCounter counter;
+    auto* probe = new std::vector<int>(100);
+    const long counted = counter.Stop();
+    delete probe;
+    EXPECT_EQ(counted, 2);
+}
+
+// Steady state is the per-frame case: the filter is built and any queue has grown once.
+class SteadyPass : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 5000; ++i) {
+            const Ecs::Entity e = _world.NewEntity();
+            _entities.push_back(e);
+            e.Get<Position>().X = static_cast<float>(i);
+            e.Get<Speed>().Value = 1.0f;
+            if (i % 7 == 0)
+                e.Get<Frozen>();
+        }
+    }
+
+    Ecs::World _world;
+    Moving& _moving = _world.GetFilter<Moving>();
+    std::vector<Ecs::Entity> _entities;
+};
+
+TEST_F(SteadyPass, ReadingAndWritingComponentsDoesNotAllocate)
+{
+    float sum = 0;
+    AllocationCounter counter;
+    for (int i : _moving.Pass()) {
+        _moving.Get1(i).Y += _moving.Get2(i).Value;
+        sum += _moving.Get1(i).X;
+    }
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_GT(sum, 0.0f);
+}
+
+TEST_F(SteadyPass, RemovingFromATenthDoesNotAllocateOnceWarm)
+{
+    const int count = _moving.GetCount();
+    for (int round = 0; round < 3; ++round) {
+        AllocationCounter counter;
+        for (int i : _moving.Pass()) {
+            if (i % 10 == 0)
+                _moving.GetEntity(i).Del<Speed>();
+        }
+        const long counted = counter.Stop();
+        if (round > 0) {
+            EXPECT_EQ(counted, 0) << "round " << round;
+        }
+        EXPECT_EQ(_moving.GetCount(), count - (count + 9) / 10);
+        for (const Ecs::Entity& e : _entities) {
+            if (!e.Has<Frozen>())
+                e.Get<Speed>().Value = 1.0f;
+        }
+        ASSERT_EQ(_moving.GetCount(), count);
+    }
+}
+
+TEST_F(SteadyPass, EndingAndMakingEntitiesInAPassDoesNotAllocateOnceWarm)
+{
+    for (int round = 0; round < 3; ++round) {
+        AllocationCounter counter;
+        for (int i : _moving.Pass()) {
+            if (i % 10 != 0)
+                continue;
+            _moving.GetEntity(i).Destroy();
+            const Ecs::Entity e = _world.NewEntity();
+            e.Get<Position>();
+            e.Get<Speed>();
+        }
+        const long counted = counter.Stop();
+        if (round > 0) {
+            EXPECT_EQ(counted, 0) << "round " << round;
+        }
+    }
+}
+
+} // namespace

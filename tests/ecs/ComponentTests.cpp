@@ -1,0 +1,308 @@
+#include "ecs/Filter.h"
+#include "ecs/World.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Stats {
+    int Count;
+    float Speed;
+    const void* Link;
+    int Cells[4];
+};
+struct Tag {};
+struct Name {
+    std::string Text;
+};
+struct Link {
+    std::weak_ptr<int> Target;
+};
+struct Owner {
+    std::shared_ptr<int> Held;
+};
+struct alignas(64) Wide {
+    float Lanes[16];
+};
+
+// Counts live instances, so a missing or doubled construction or destruction shows.
+struct Tracked {
+    static inline int Live = 0;
+    Tracked() { ++Live; }
+    Tracked(const Tracked&) { ++Live; }
+    Tracked& operator=(const Tracked&) = default;
+    ~Tracked() { --Live; }
+    int Value = 0;
+};
+
+bool IsZero(const Stats& s)
+{
+    return s.Count == 0 && s.Speed == 0.0f && s.Link == nullptr && s.Cells[0] == 0 && s.Cells[1] == 0
+        && s.Cells[2] == 0 && s.Cells[3] == 0;
+}
+
+TEST(GetOrAdd, AddsAValueInitialisedComponentOnce)
+{
+    Ecs::World world;
+    const Ecs::Entity e = world.NewEntity();
+    EXPECT_FALSE(e.Has<Stats>());
+    Stats& first = e.Get<Stats>();
+    EXPECT_TRUE(IsZero(first));
+    EXPECT_TRUE(e.Has<Stats>());
+    first.Count = 7;
+    Stats& second = world.GetOrAdd<Stats>(e);
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(second.Count, 7);
+}
+
+TEST(GetOrAdd, ReusedStorageStartsFromZeroAgain)
+{
+    Ecs::World world;
+    std::vector<Ecs::Entity> used;
+    for (int i = 0; i < 3; ++i) {
+        const Ecs::Entity e = world.NewEntity();
+        e.Get<Tag>(); // keeps the entity alive once Stats goes
+        Stats& stats = e.Get<Stats>();
+        stats.Count = 5;
+        stats.Speed = 2.5f;
+        stats.Link = &stats;
+        stats.Cells[3] = 9;
+        used.push_back(e);
+    }
+    for (const Ecs::Entity& e : used)
+        e.Del<Stats>();
+    for (const Ecs::Entity& e : used)
+        EXPECT_TRUE(IsZero(e.Get<Stats>()));
+    const Ecs::Entity fresh = world.NewEntity();
+    EXPECT_TRUE(IsZero(fresh.Get<Stats>()));
+}
+
+TEST(GetOrAdd, EmptyTagsAndOverAlignedTypesAreComponentsToo)
+{
+    Ecs::World world;
+    std::vector<Ecs::Entity> entities;
+    for (int i = 0; i < 100; ++i) {
+        const Ecs::Entity e = world.NewEntity();
+        e.Get<Tag>();
+        Wide& wide = e.Get<Wide>();
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&wide) % 64, 0u);
+        EXPECT_EQ(wide.Lanes[15], 0.0f);
+        entities.push_back(e);
+    }
+    for (const Ecs::Entity& e : entities) {
+        EXPECT_TRUE(e.Has<Tag>());
+        e.Del<Wide>();
+        EXPECT_TRUE(e.IsAlive());
+        e.Del<Tag>();
+        EXPECT_FALSE(e.IsAlive());
+    }
+}
+
+TEST(Components, RemovalAndDestructionLetGoOfWhatTheyHeld)
+{
+    Ecs::World world;
+    const auto shared = std::make_shared<int>(1);
+    std::weak_ptr<int> watch;
+    const Ecs::Entity removed = world.NewEntity();
+    const Ecs::Entity destroyed = world.NewEntity();
+    {
+        auto target = std::make_shared<int>(2);
+        watch = target;
+        removed.Get<Owner>().Held = std::move(target);
+        removed.Get<Name>().Text = std::string(200, 'r'); // past any small-string buffer
+        removed.Get<Link>().Target = shared;
+        destroyed.Get<Owner>().Held = shared;
+        destroyed.Get<Name>().Text = std::string(200, 'd');
+    }
+    EXPECT_EQ(shared.use_count(), 2);
+    EXPECT_FALSE(watch.expired());
+    EXPECT_FALSE(removed.Get<Link>().Target.expired());
+
+    removed.Del<Owner>();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(removed.Get<Name>().Text.size(), 200u);
+
+    destroyed.Destroy();
+    EXPECT_EQ(shared.use_count(), 1);
+}
+
+TEST(Components, EveryInstanceIsDestroyedExactlyOnce)
+{
+    const int before = Tracked::Live;
+    {
+        Ecs::World world;
+        std::vector<Ecs::Entity> entities;
+        for (int i = 0; i < 1000; ++i) {
+            const Ecs::Entity e = world.NewEntity();
+            e.Get<Tracked>().Value = i;
+            entities.push_back(e);
+        }
+        for (int i = 0; i < 1000; i += 3)
+            entities[static_cast<std::size_t>(i)].Destroy();
+        for (int i = 1; i < 1000; i += 3)
+            entities[static_cast<std::size_t>(i)].Del<Tracked>();
+        for (int i = 0; i < 500; ++i)
+            world.NewEntity().Get<Tracked>().Value = -1;
+        for (int i = 2; i < 1000; i += 3)
+            ASSERT_EQ(entities[static_cast<std::size_t>(i)].Get<Tracked>().Value, i);
+    }
+    EXPECT_EQ(Tracked::Live, before);
+}
+
+TEST(Components, RemovingAnAbsentTypeChangesNothing)
+{
+    Ecs::World world;
+    const Ecs::Entity e = world.NewEntity();
+    e.Get<Stats>().Count = 3;
+    e.Del<Name>(); // a type the world has never seen
+    e.Get<Tag>();
+    e.Del<Tag>();
+    e.Del<Tag>(); // twice: the second must not count as a removal
+    EXPECT_TRUE(e.IsAlive());
+    EXPECT_EQ(e.Get<Stats>().Count, 3);
+}
+
+TEST(Components, RemovingTheLastComponentEndsTheEntityAndFreesItsId)
+{
+    Ecs::World world;
+    const Ecs::Entity shot = world.NewEntity();
+    shot.Get<Name>().Text = "one-shot";
+    shot.Del<Name>();
+    EXPECT_FALSE(shot.IsAlive());
+    EXPECT_THROW(shot.Get<Name>(), std::logic_error);
+    const Ecs::Entity next = world.NewEntity();
+    EXPECT_EQ(next.Id, shot.Id);
+    EXPECT_TRUE(next.Get<Name>().Text.empty());
+}
+
+TEST(Components, DestroyRemovesEveryComponent)
+{
+    Ecs::World world;
+    const Ecs::Entity e = world.NewEntity();
+    e.Get<Stats>().Count = 1;
+    e.Get<Name>().Text = "x";
+    e.Get<Tag>();
+    world.Destroy(e);
+    EXPECT_FALSE(e.IsAlive());
+    const Ecs::Entity next = world.NewEntity();
+    ASSERT_EQ(next.Id, e.Id);
+    EXPECT_FALSE(next.Has<Stats>());
+    EXPECT_FALSE(next.Has<Name>());
+    EXPECT_FALSE(next.Has<Tag>());
+}
+
+TEST(Components, DestroyingAnEntityThatNeverGotAComponentFreesItsId)
+{
+    Ecs::World world;
+    const Ecs::Entity empty = world.NewEntity();
+    empty.Destroy();
+    const Ecs::Entity next = world.NewEntity();
+    EXPECT_EQ(next.Id, empty.Id);
+    EXPECT_NE(next.Gen, empty.Gen);
+}
+
+TEST(Components, ReferenceStaysValidWhileOthersGainAndLoseTheSameType)
+{
+    Ecs::World world;
+    const Ecs::Entity keeper = world.NewEntity();
+    Stats& kept = keeper.Get<Stats>();
+    kept.Count = 42;
+    std::vector<Ecs::Entity> others;
+    for (int i = 0; i < 20000; ++i) { // many storage chunks' worth
+        const Ecs::Entity e = world.NewEntity();
+        e.Get<Stats>().Count = i;
+        others.push_back(e);
+        if (i % 3 == 0)
+            others[static_cast<std::size_t>(i / 2)].Destroy();
+    }
+    EXPECT_EQ(&keeper.Get<Stats>(), &kept);
+    EXPECT_EQ(kept.Count, 42);
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        if (others[i].IsAlive()) {
+            ASSERT_EQ(others[i].Get<Stats>().Count, static_cast<int>(i));
+        }
+    }
+}
+
+// A program has more component types than fit one 64-bit mask word; the types here push
+// the numbering past it wherever the other tests left it.
+template <int N> struct Numbered {
+    int Value;
+};
+
+template <int... N> void AddAll(const Ecs::Entity& e, std::integer_sequence<int, N...>)
+{
+    ((e.Get<Numbered<N>>().Value = N), ...);
+}
+template <int... N> bool HasAll(const Ecs::Entity& e, std::integer_sequence<int, N...>)
+{
+    return (... && (e.Has<Numbered<N>>() && e.Get<Numbered<N>>().Value == N));
+}
+template <int... N> bool HasAny(const Ecs::Entity& e, std::integer_sequence<int, N...>)
+{
+    return (... || e.Has<Numbered<N>>());
+}
+
+TEST(Components, MoreTypesThanOneMaskWordHolds)
+{
+    Ecs::World world;
+    using Early = Ecs::Filter<Ecs::Inc<Numbered<0>>, Ecs::Exc<Numbered<129>>>;
+    auto& early = world.GetFilter<Early>();
+    const Ecs::Entity plain = world.NewEntity();
+    plain.Get<Numbered<0>>();
+    const Ecs::Entity full = world.NewEntity();
+    AddAll(full, std::make_integer_sequence<int, 130>());
+    EXPECT_TRUE(HasAll(full, std::make_integer_sequence<int, 130>()));
+    EXPECT_EQ(plain.Get<Numbered<0>>().Value, 0);
+
+    using Late = Ecs::Filter<Ecs::Inc<Numbered<129>, Numbered<64>>>;
+    auto& late = world.GetFilter<Late>();
+    ASSERT_EQ(late.GetCount(), 1);
+    EXPECT_EQ(late.GetEntity(0), full);
+    EXPECT_EQ(late.Get1(0).Value, 129);
+    ASSERT_EQ(early.GetCount(), 1);
+    EXPECT_EQ(early.GetEntity(0), plain);
+
+    full.Destroy();
+    EXPECT_TRUE(late.IsEmpty());
+    const Ecs::Entity reused = world.NewEntity();
+    ASSERT_EQ(reused.Id, full.Id);
+    EXPECT_FALSE(HasAny(reused, std::make_integer_sequence<int, 130>()));
+    reused.Get<Numbered<0>>();
+    EXPECT_EQ(early.GetCount(), 2);
+}
+
+TEST(WorldDestroy, EndsEveryEntityAndFilterAndCanStartAgain)
+{
+    const int before = Tracked::Live;
+    Ecs::World world;
+    using Both = Ecs::Filter<Ecs::Inc<Tracked, Name>>;
+    std::vector<Ecs::Entity> entities;
+    for (int i = 0; i < 10; ++i) {
+        const Ecs::Entity e = world.NewEntity();
+        e.Get<Tracked>();
+        e.Get<Name>().Text = std::string(100, 'n');
+        entities.push_back(e);
+    }
+    EXPECT_EQ(world.GetFilter<Both>().GetCount(), 10);
+
+    world.Destroy();
+    EXPECT_EQ(Tracked::Live, before);
+    for (const Ecs::Entity& e : entities)
+        EXPECT_FALSE(e.IsAlive());
+
+    const Ecs::Entity again = world.NewEntity();
+    again.Get<Tracked>();
+    again.Get<Name>();
+    EXPECT_EQ(world.GetFilter<Both>().GetCount(), 1);
+    for (const Ecs::Entity& e : entities)
+        EXPECT_NE(e, again);
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+#include "ecs/Filter.h"
+#include "ecs/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+// Allocation counting: the bench binary's allocation functions count while g_counting is
+// set, which the benchmarks below do only around their timed work, so the "allocs"
+// counter says what the measured code itself allocated per iteration.
+namespace {
+bool g_counting = false;
+long g_allocations = 0;
+
+void* Allocate(std::size_t size, std::size_t alignment)
+{
+    if (g_counting)
+        ++g_allocations;
+    if (size == 0)
+        size = 1;
+    void* memory = alignment > alignof(std::max_align_t)
+        ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+        : std::malloc(size);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return memory;
+}
+} // namespace
+
+void* operator new(std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
+void* operator new[](std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
+void* operator new(std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+
+namespace {
+
+struct Position {
+    float X, Y;
+};
+struct Velocity {
+    float X, Y;
+};
+struct Health {
+    int Value;
+};
+struct Power {
+    int Value;
+};
+struct Frozen {};
+
+using Positions = Ecs::Filter<Ecs::Inc<Position>>;
+using Healths = Ecs::Filter<Ecs::Inc<Health>>;
+using Movers = Ecs::Filter<Ecs::Inc<Position, Velocity>>;
+using Fighters = Ecs::Filter<Ecs::Inc<Position, Velocity, Health, Power>, Ecs::Exc<Frozen>>;
+
+// Starts and stops the timer and the allocation count together.
+class Measured {
+public:
+    explicit Measured(benchmark::State& state) : _state(state)
+    {
+        g_allocations = 0;
+        g_counting = true;
+    }
+    ~Measured() { g_counting = false; }
+    Measured(const Measured&) = delete;
+    Measured& operator=(const Measured&) = delete;
+
+    void Pause()
+    {
+        g_counting = false;
+        _state.PauseTiming();
+    }
+    void Resume()
+    {
+        _state.ResumeTiming();
+        g_counting = true;
+    }
+
+    // ns_per_entity reads directly as nanoseconds per entity (benchmark prints it with an
+    // SI prefix: "5.1n" is 5.1 ns); allocs is per iteration of the timed work.
+    void Report(long entitiesPerIteration)
+    {
+        g_counting = false;
+        _state.SetItemsProcessed(_state.iterations() * entitiesPerIteration);
+        _state.counters["ns_per_entity"] = benchmark::Counter(static_cast<double>(entitiesPerIteration),
+                                                              benchmark::Counter::kIsIterationInvariantRate
+                                                                  | benchmark::Counter::kInvert);
+        _state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations),
+                                                       benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    benchmark::State& _state;
+};
+
+std::vector<Ecs::Entity> MakeMovers(Ecs::World& world, int count)
+{
+    std::vector<Ecs::Entity> entities;
+    entities.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const Ecs::Entity e = world.NewEntity();
+        world.GetOrAdd<Position>(e).X = static_cast<float>(i);
+        world.GetOrAdd<Velocity>(e).X = 1.0f;
+        entities.push_back(e);
+    }
+    return entities;
+}
+
+// Entities come from the free list after the first round, as they do in a running game.
+void BM_CreateWithTwoComponents(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    Ecs::World world;
+    if (state.range(1) != 0)
+        world.GetFilter<Movers>();
+    std::vector<Ecs::Entity> made(static_cast<std::size_t>(count));
+    auto create = [&] {
+        for (int i = 0; i < count; ++i) {
+            const Ecs::Entity e = world.NewEntity();
+            world.GetOrAdd<Position>(e).X = 1.0f;
+            world.GetOrAdd<Velocity>(e).Y = 2.0f;
+            made[static_cast<std::size_t>(i)] = e;
+        }
+    };
+    auto destroy = [&] {
+        for (const Ecs::Entity& e : made)
+            world.Destroy(e);
+    };
+    create(); // warm: storage and ids exist, as after the first level
+    destroy();
+    Measured measured(state);
+    for (auto _ : state) {
+        create();
+        measured.Pause();
+        destroy();
+        measured.Resume();
+    }
+    measured.Report(count);
+}
+
+void BM_GetOrAddExisting(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    Ecs::World world;
+    const std::vector<Ecs::Entity> entities = MakeMovers(world, count);
+    Measured measured(state);
+    for (auto _ : state) {
+        float sum = 0;
+        for (const Ecs::Entity& e : entities)
+            sum += world.GetOrAdd<Velocity>(e).X;
+        benchmark::DoNotOptimize(sum);
+    }
+    measured.Report(count);
+}
+
+void BM_GetOrAddAdding(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    Ecs::World world;
+    world.GetFilter<Fighters>();
+    const std::vector<Ecs::Entity> entities = MakeMovers(world, count);
+    auto add = [&] {
+        for (const Ecs::Entity& e : entities)
+            world.GetOrAdd<Health>(e).Value = 3;
+    };
+    auto remove = [&] {
+        for (const Ecs::Entity& e : entities)
+            world.Remove<Health>(e);
+    };
+    add();
+    remove();
+    Measured measured(state);
+    for (auto _ : state) {
+        add();
+        measured.Pause();
+        remove();
+        measured.Resume();
+    }
+    measured.Report(count);
+}
+
+void BM_Remove(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    Ecs::World world;
+    world.GetFilter<Movers>();
+    const std::vector<Ecs::Entity> entities = MakeMovers(world, count);
+    auto remove = [&] {
+        for (const Ecs::Entity& e : entities)
+            world.Remove<Velocity>(e);
+    };
+    auto restore = [&] {
+        for (const Ecs::Entity& e : entities)
+            world.GetOrAdd<Velocity>(e);
+    };
+    remove();
+    restore();
+    Measured measured(state);
+    for (auto _ : state) {
+        remove();
+        measured.Pause();
+        restore();
+        measured.Resume();
+    }
+    measured.Report(count);
+}
+
+void BM_Destroy(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    Ecs::World world;
+    world.GetFilter<Movers>();
+    std::vector<Ecs::Entity> entities = MakeMovers(world, count);
+    auto destroy = [&] {
+        for (const Ecs::Entity& e : entities)
+            world.Destroy(e);
+    };
+    auto remake = [&] {
+        for (Ecs::Entity& e : entities) {
+            e = world.NewEntity();
+            world.GetOrAdd<Position>(e);
+            world.GetOrAdd<Velocity>(e);
+        }
+    };
+    destroy();
+    remake();
+    Measured measured(state);
+    for (auto _ : state) {
+        destroy();
+        measured.Pause();
+        remake();
+        measured.Resume();
+    }
+    measured.Report(count);
+}
+
+void BM_PassOneType(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    Ecs::World world;
+    for (const Ecs::Entity& e : MakeMovers(world, count))
+        world.GetOrAdd<Health>(e).Value = e.Id & 7;
+    auto& filter = world.GetFilter<Healths>();
+    Measured measured(state);
+    for (auto _ : state) {
+        int sum = 0;
+        for (int i : filter.Pass())
+            sum += filter.Get1(i).Value;
+        benchmark::DoNotOptimize(sum);
+    }
+    measured.Report(filter.GetCount());
+}
+
+// The same pass summing a float: without fast-math every addition waits for the previous
+// one, so this measures the add's latency more than the filter; kept to show the gap.
+void BM_PassOneTypeFloatSum(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    Ecs::World world;
+    MakeMovers(world, count);
+    auto& filter = world.GetFilter<Positions>();
+    Measured measured(state);
+    for (auto _ : state) {
+        float sum = 0;
+        for (int i : filter.Pass())
+            sum += filter.Get1(i).X;
+        benchmark::DoNotOptimize(sum);
+    }
+    measured.Report(filter.GetCount());
+}
+
+void BM_PassFourTypesOneExcluded(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    Ecs::World world;
+    auto& filter = world.GetFilter<Fighters>();
+    const std::vector<Ecs::Entity> entities = MakeMovers(world, count + count / 10);
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        world.GetOrAdd<Health>(entities[i]).Value = 2;
+        world.GetOrAdd<Power>(entities[i]).Value = 1;
+        if (i % 11 == 5)
+            world.GetOrAdd<Frozen>(entities[i]); // a tenth of the filter's size, shut out
+    }
+    Measured measured(state);
+    for (auto _ : state) {
+        for (int i : filter.Pass()) {
+            Position& position = filter.Get1(i);
+            const Velocity& velocity = filter.Get2(i);
+            const float scale = static_cast<float>(filter.Get3(i).Value * filter.Get4(i).Value);
+            position.X += velocity.X * scale;
+            position.Y += velocity.Y * scale;
+        }
+        benchmark::ClobberMemory();
+    }
+    measured.Report(filter.GetCount());
+}
+
+// A pass that stops a tenth of the movers, the removals queued and applied at its end;
+// the stopped ones get their velocity back outside the timed part.
+void BM_PassRemovingTenPercent(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    Ecs::World world;
+    auto& filter = world.GetFilter<Movers>();
+    MakeMovers(world, count);
+    std::vector<Ecs::Entity> stopped;
+    stopped.reserve(static_cast<std::size_t>(count));
+    auto pass = [&] {
+        stopped.clear();
+        for (int i : filter.Pass()) {
+            Position& position = filter.Get1(i);
+            position.X += filter.Get2(i).X;
+            if (i % 10 == 0) {
+                const Ecs::Entity e = filter.GetEntity(i);
+                stopped.push_back(e);
+                world.Remove<Velocity>(e);
+            }
+        }
+    };
+    auto restore = [&] {
+        for (const Ecs::Entity& e : stopped)
+            world.GetOrAdd<Velocity>(e).X = 1.0f;
+    };
+    pass(); // warms the filter's queue
+    restore();
+    Measured measured(state);
+    for (auto _ : state) {
+        pass();
+        measured.Pause();
+        restore();
+        measured.Resume();
+    }
+    measured.Report(count);
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1000)->Arg(100000);
+}
+
+BENCHMARK(BM_CreateWithTwoComponents)->ArgNames({"n", "filter"})->ArgsProduct({{1000, 100000}, {0, 1}});
+BENCHMARK(BM_GetOrAddExisting)->Apply(Sizes);
+BENCHMARK(BM_GetOrAddAdding)->Apply(Sizes);
+BENCHMARK(BM_Remove)->Apply(Sizes);
+BENCHMARK(BM_Destroy)->Apply(Sizes);
+BENCHMARK(BM_PassOneType)->Apply(Sizes);
+BENCHMARK(BM_PassOneTypeFloatSum)->Apply(Sizes);
+BENCHMARK(BM_PassFourTypesOneExcluded)->Apply(Sizes);
+BENCHMARK(BM_PassRemovingTenPercent)->Apply(Sizes);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -63,34 +64,33 @@ using Healths = Ecs::Filter<Ecs::Inc<Health>>;
 using Movers = Ecs::Filter<Ecs::Inc<Position, Velocity>>;
 using Fighters = Ecs::Filter<Ecs::Inc<Position, Velocity, Health, Power>, Ecs::Exc<Frozen>>;
 
-// Starts and stops the timer and the allocation count together.
+// Times only the part of an iteration between Start and Stop, with the steady clock, and
+// counts allocations over the same part. Benchmarks that must put the world back between
+// rounds use this rather than PauseTiming, whose CPU-time clock costs a system call per
+// pause and would be charged to the entities of the small runs.
 class Measured {
 public:
-    explicit Measured(benchmark::State& state) : _state(state)
-    {
-        g_allocations = 0;
-        g_counting = true;
-    }
+    explicit Measured(benchmark::State& state) : _state(state) { g_allocations = 0; }
     ~Measured() { g_counting = false; }
     Measured(const Measured&) = delete;
     Measured& operator=(const Measured&) = delete;
 
-    void Pause()
+    void Start()
     {
-        g_counting = false;
-        _state.PauseTiming();
-    }
-    void Resume()
-    {
-        _state.ResumeTiming();
         g_counting = true;
+        _start = std::chrono::steady_clock::now();
+    }
+    void Stop()
+    {
+        const auto end = std::chrono::steady_clock::now();
+        g_counting = false;
+        _state.SetIterationTime(std::chrono::duration<double>(end - _start).count());
     }
 
     // ns_per_entity reads directly as nanoseconds per entity (benchmark prints it with an
-    // SI prefix: "5.1n" is 5.1 ns); allocs is per iteration of the timed work.
+    // SI prefix: "5.1n" is 5.1 ns); allocs is per iteration of the timed part.
     void Report(long entitiesPerIteration)
     {
-        g_counting = false;
         _state.SetItemsProcessed(_state.iterations() * entitiesPerIteration);
         _state.counters["ns_per_entity"] = benchmark::Counter(static_cast<double>(entitiesPerIteration),
                                                               benchmark::Counter::kIsIterationInvariantRate
@@ -101,6 +101,7 @@ public:
 
 private:
     benchmark::State& _state;
+    std::chrono::steady_clock::time_point _start;
 };
 
 std::vector<Ecs::Entity> MakeMovers(Ecs::World& world, int count)
@@ -140,10 +141,10 @@ void BM_CreateWithTwoComponents(benchmark::State& state)
     destroy();
     Measured measured(state);
     for (auto _ : state) {
+        measured.Start();
         create();
-        measured.Pause();
+        measured.Stop();
         destroy();
-        measured.Resume();
     }
     measured.Report(count);
 }
@@ -155,10 +156,12 @@ void BM_GetOrAddExisting(benchmark::State& state)
     const std::vector<Ecs::Entity> entities = MakeMovers(world, count);
     Measured measured(state);
     for (auto _ : state) {
+        measured.Start();
         float sum = 0;
         for (const Ecs::Entity& e : entities)
             sum += world.GetOrAdd<Velocity>(e).X;
         benchmark::DoNotOptimize(sum);
+        measured.Stop();
     }
     measured.Report(count);
 }
@@ -181,10 +184,10 @@ void BM_GetOrAddAdding(benchmark::State& state)
     remove();
     Measured measured(state);
     for (auto _ : state) {
+        measured.Start();
         add();
-        measured.Pause();
+        measured.Stop();
         remove();
-        measured.Resume();
     }
     measured.Report(count);
 }
@@ -193,7 +196,8 @@ void BM_Remove(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
     Ecs::World world;
-    world.GetFilter<Movers>();
+    if (state.range(1) != 0)
+        world.GetFilter<Movers>();
     const std::vector<Ecs::Entity> entities = MakeMovers(world, count);
     auto remove = [&] {
         for (const Ecs::Entity& e : entities)
@@ -207,10 +211,10 @@ void BM_Remove(benchmark::State& state)
     restore();
     Measured measured(state);
     for (auto _ : state) {
+        measured.Start();
         remove();
-        measured.Pause();
+        measured.Stop();
         restore();
-        measured.Resume();
     }
     measured.Report(count);
 }
@@ -236,10 +240,10 @@ void BM_Destroy(benchmark::State& state)
     remake();
     Measured measured(state);
     for (auto _ : state) {
+        measured.Start();
         destroy();
-        measured.Pause();
+        measured.Stop();
         remake();
-        measured.Resume();
     }
     measured.Report(count);
 }
@@ -253,10 +257,12 @@ void BM_PassOneType(benchmark::State& state)
     auto& filter = world.GetFilter<Healths>();
     Measured measured(state);
     for (auto _ : state) {
+        measured.Start();
         int sum = 0;
         for (int i : filter.Pass())
             sum += filter.Get1(i).Value;
         benchmark::DoNotOptimize(sum);
+        measured.Stop();
     }
     measured.Report(filter.GetCount());
 }
@@ -271,10 +277,12 @@ void BM_PassOneTypeFloatSum(benchmark::State& state)
     auto& filter = world.GetFilter<Positions>();
     Measured measured(state);
     for (auto _ : state) {
+        measured.Start();
         float sum = 0;
         for (int i : filter.Pass())
             sum += filter.Get1(i).X;
         benchmark::DoNotOptimize(sum);
+        measured.Stop();
     }
     measured.Report(filter.GetCount());
 }
@@ -293,6 +301,7 @@ void BM_PassFourTypesOneExcluded(benchmark::State& state)
     }
     Measured measured(state);
     for (auto _ : state) {
+        measured.Start();
         for (int i : filter.Pass()) {
             Position& position = filter.Get1(i);
             const Velocity& velocity = filter.Get2(i);
@@ -301,6 +310,7 @@ void BM_PassFourTypesOneExcluded(benchmark::State& state)
             position.Y += velocity.Y * scale;
         }
         benchmark::ClobberMemory();
+        measured.Stop();
     }
     measured.Report(filter.GetCount());
 }
@@ -335,23 +345,23 @@ void BM_PassRemovingTenPercent(benchmark::State& state)
     restore();
     Measured measured(state);
     for (auto _ : state) {
+        measured.Start();
         pass();
-        measured.Pause();
+        measured.Stop();
         restore();
-        measured.Resume();
     }
     measured.Report(count);
 }
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(1000)->Arg(100000);
+    b->Arg(1000)->Arg(100000)->UseManualTime();
 }
 
-BENCHMARK(BM_CreateWithTwoComponents)->ArgNames({"n", "filter"})->ArgsProduct({{1000, 100000}, {0, 1}});
+BENCHMARK(BM_CreateWithTwoComponents)->ArgNames({"n", "filter"})->ArgsProduct({{1000, 100000}, {0, 1}})->UseManualTime();
 BENCHMARK(BM_GetOrAddExisting)->Apply(Sizes);
 BENCHMARK(BM_GetOrAddAdding)->Apply(Sizes);
-BENCHMARK(BM_Remove)->Apply(Sizes);
+BENCHMARK(BM_Remove)->ArgNames({"n", "filter"})->ArgsProduct({{1000, 100000}, {0, 1}})->UseManualTime();
 BENCHMARK(BM_Destroy)->Apply(Sizes);
 BENCHMARK(BM_PassOneType)->Apply(Sizes);
 BENCHMARK(BM_PassOneTypeFloatSum)->Apply(Sizes);

@@ -44,7 +44,8 @@ struct Entity {
 
 } // namespace Ecs
 
-template <> struct std::hash<Ecs::Entity> {
+namespace std {
+template <> struct hash<Ecs::Entity> {
     std::size_t operator()(const Ecs::Entity& e) const noexcept
     {
         // Ids are dense small numbers; mixing keeps them apart in power-of-two tables too.
@@ -56,3 +57,4 @@ template <> struct std::hash<Ecs::Entity> {
         return static_cast<std::size_t>(key);
     }
 };
+} // namespace std

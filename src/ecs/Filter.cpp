@@ -12,8 +12,8 @@ void FilterBase::Grow(std::size_t idLimit)
         _indexOf.resize(idLimit > 2 * _indexOf.size() ? idLimit : 2 * _indexOf.size(), -1);
     if (_members.size() == _members.capacity()) {
         const std::size_t capacity = 2 * _members.size() + 16;
+        _components.resize(capacity * static_cast<std::size_t>(_includedCount));
         _members.reserve(capacity);
-        _components.reserve(capacity * static_cast<std::size_t>(_includedCount));
     }
 }
 

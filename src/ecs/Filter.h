@@ -121,6 +121,9 @@ private:
     // filter's words are [include, exclude] pairs, one pair per 64 component types.
     bool Matches(const std::uint64_t* entityMask) const
     {
+        // Most games have fewer than 64 component types: one word, no loop.
+        if (_maskWords == 1)
+            return (entityMask[0] & _include0) == _include0 && (entityMask[0] & _exclude0) == 0;
         for (std::size_t word = 0; word < _maskWords; ++word) {
             const std::uint64_t bits = entityMask[word];
             if ((bits & _masks[2 * word]) != _masks[2 * word] || (bits & _masks[2 * word + 1]) != 0)
@@ -156,9 +159,13 @@ private:
     PoolBase* _includedPools[MaxIncluded] = {};
     std::vector<std::uint64_t> _masks;
     std::size_t _maskWords = 0;
+    std::uint64_t _include0 = 0; // copies of the first pair, for the one-word case
+    std::uint64_t _exclude0 = 0;
 
     std::vector<Member> _members;
-    std::vector<void*> _components; // _includedCount addresses per member, in Inc order
+    // _includedCount addresses per member, in Inc order; kept as long as _members'
+    // capacity so joining and leaving only store.
+    std::vector<void*> _components;
     std::vector<int> _indexOf;      // entity id -> member index, -1 when out
     std::vector<PendingChange> _pending;
     int _passDepth = 0;
@@ -169,12 +176,15 @@ inline void FilterBase::JoinNow(std::int32_t id, std::int32_t gen)
     const auto index = static_cast<std::size_t>(id);
     if (index >= _indexOf.size() || _members.size() == _members.capacity())
         Grow(index + 1);
-    _indexOf[index] = static_cast<int>(_members.size());
-    _members.push_back(Member{id, gen});
+    const std::size_t at = _members.size();
+    _indexOf[index] = static_cast<int>(at);
+    _members.push_back(Member{id, gen}); // cannot allocate: Grow reserved it
+    void** row = _components.data() + at * static_cast<std::size_t>(_includedCount);
     for (int k = 0; k < _includedCount; ++k)
-        _components.push_back(_includedPools[k]->AddressOf(id)); // capacity reserved by Grow
+        row[k] = _includedPools[k]->AddressOf(id);
 }
 
+// Swap-with-last: order is not kept between passes, only inside one.
 inline void FilterBase::LeaveNow(std::int32_t id)
 {
     const auto index = static_cast<std::size_t>(id);
@@ -183,15 +193,14 @@ inline void FilterBase::LeaveNow(std::int32_t id)
     const auto at = static_cast<std::size_t>(_indexOf[index]);
     const std::size_t last = _members.size() - 1;
     const auto stride = static_cast<std::size_t>(_includedCount);
-    if (at != last) {
-        _members[at] = _members[last];
-        for (std::size_t k = 0; k < stride; ++k)
-            _components[at * stride + k] = _components[last * stride + k];
-        _indexOf[static_cast<std::size_t>(_members[at].Id)] = static_cast<int>(at);
-    }
+    const Member moved = _members[last];
+    _members[at] = moved;
+    _indexOf[static_cast<std::size_t>(moved.Id)] = static_cast<int>(at);
+    void** rows = _components.data();
+    for (std::size_t k = 0; k < stride; ++k)
+        rows[at * stride + k] = rows[last * stride + k];
     _members.pop_back();
-    _components.resize(last * stride);
-    _indexOf[index] = -1;
+    _indexOf[index] = -1; // after the move, which wrote it too when the leaver was last
 }
 
 inline PassGuard::PassGuard(FilterBase& filter) : _filter(filter), _count(filter.GetCount())

@@ -112,6 +112,8 @@ void World::RegisterFilter(FilterBase& filter, std::size_t includedCount, PoolBa
         if (i < includedCount)
             filter._includedPools[i] = pools[i];
     }
+    filter._include0 = filter._masks[0];
+    filter._exclude0 = filter._masks[1];
 
     for (std::size_t id = 0; id < _entities.size(); ++id) {
         const EntityRecord& record = _entities[id];

@@ -12,6 +12,14 @@
 #include <string>
 #include <vector>
 
+// The add and remove hooks are a few tests each but sit on every component change; left to
+// itself the optimiser keeps them out of line, which costs a call and a frame per change.
+#if defined(__GNUC__) || defined(__clang__)
+#define ECS_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define ECS_ALWAYS_INLINE inline
+#endif
+
 namespace Ecs {
 
 // Entities, their components and the filters over them. Single-threaded.
@@ -110,7 +118,7 @@ private:
 };
 
 // Inline: every addition and removal runs these, usually for one or two filters.
-inline void World::AfterAdd(PoolBase& pool, std::int32_t id, std::int32_t gen, std::uint64_t* mask)
+ECS_ALWAYS_INLINE void World::AfterAdd(PoolBase& pool, std::int32_t id, std::int32_t gen, std::uint64_t* mask)
 {
     const auto typeId = static_cast<std::size_t>(pool._typeId);
     for (FilterBase* filter : pool._excludedBy) {
@@ -124,7 +132,7 @@ inline void World::AfterAdd(PoolBase& pool, std::int32_t id, std::int32_t gen, s
     }
 }
 
-inline void World::BeforeRemove(PoolBase& pool, std::int32_t id, std::int32_t gen, std::uint64_t* mask)
+ECS_ALWAYS_INLINE void World::BeforeRemove(PoolBase& pool, std::int32_t id, std::int32_t gen, std::uint64_t* mask)
 {
     const auto typeId = static_cast<std::size_t>(pool._typeId);
     for (FilterBase* filter : pool._includedBy) {

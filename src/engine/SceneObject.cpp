@@ -130,9 +130,9 @@ void SceneObject::SetActive(bool active)
 
 void SceneObject::PropagateActivation(bool nowActive)
 {
-    // Only objects whose own flag lets the change through are affected.
-    if (!_activeSelf)
-        return;
+    // The object whose state changed is always affected, even though SetActive(false) has
+    // already cleared its own flag; below it, only children whose own flag lets the change
+    // through are.
     if (nowActive) {
         for (std::size_t i = 0; i < _components.size(); ++i) {
             Component& c = *_components[i];
@@ -158,7 +158,8 @@ void SceneObject::PropagateActivation(bool nowActive)
         }
     }
     for (std::size_t i = 0; i < _children.size(); ++i)
-        _children[i]->PropagateActivation(nowActive);
+        if (_children[i]->_activeSelf)
+            _children[i]->PropagateActivation(nowActive);
 }
 
 void SceneObject::MarkLive()

@@ -180,9 +180,20 @@ void Runtime::StartRoutine(Component& owner, Routine routine)
         Log::Warning(fmt::format("Routine not started: '{}' is inactive", owner.Object().Name()));
         return;
     }
+    // Listed before its first step, so that a routine which stops or deactivates its own
+    // component right away is found and ended like any other.
     RunningRoutine running{Ref<Component>(&owner), &owner, routine.Release()};
+    _routines.push_back(running);
+    void* address = running.Handle.address();
     if (Step(running))
-        _routines.push_back(running);
+        return;
+    // Finished, failed or stopped in its first step: its frame is gone, so is its entry.
+    for (auto& r : _routines)
+        if (r.Handle && r.Handle.address() == address)
+            r.Handle = {};
+    if (!_inRoutineStep)
+        _routines.erase(std::remove_if(_routines.begin(), _routines.end(), [](auto& r) { return !r.Handle; }),
+                        _routines.end());
 }
 
 void Runtime::StopRoutines(const Component& owner)

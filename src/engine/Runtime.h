@@ -3,6 +3,7 @@
 #include "engine/Input.h"
 #include "engine/Math.h"
 #include "engine/Platform.h"
+#include "engine/Preferences.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
@@ -18,7 +19,6 @@
 namespace Engine {
 
 class Assets;
-class IPreferenceStore;
 class Template;
 class Tweens;
 

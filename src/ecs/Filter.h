@@ -155,7 +155,7 @@ private:
 
     World* _world = nullptr;
     int _includedCount = 0;
-    int _firstIncluded = -1; // component type id of the first included type
+    int _firstIncluded = -1; // mask bit of the first included type
     PoolBase* _includedPools[MaxIncluded] = {};
     std::vector<std::uint64_t> _masks;
     std::size_t _maskWords = 0;

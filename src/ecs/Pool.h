@@ -64,6 +64,7 @@ protected:
     }
 
     int _typeId;
+    int _bit = -1; // this type's bit in the world's entity masks, numbered per world
     unsigned _chunkShift;
     std::size_t _chunkMask;
     std::size_t _elementSize;

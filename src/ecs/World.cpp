@@ -63,13 +63,13 @@ void World::Destroy(const Entity& entity)
     // particular its first included type: asking each filter only there asks it once,
     // and taking the entity out before any component goes means no exclude filter sees it
     // pass through a matching state on the way.
-    ForEachBit(mask, _maskWords, [&](int typeId) {
-        for (FilterBase* filter : _pools[static_cast<std::size_t>(typeId)]->_includedBy) {
-            if (filter->_firstIncluded == typeId && filter->Matches(mask))
+    ForEachBit(mask, _maskWords, [&](int bit) {
+        for (FilterBase* filter : _poolsByBit[static_cast<std::size_t>(bit)]->_includedBy) {
+            if (filter->_firstIncluded == bit && filter->Matches(mask))
                 filter->Leave(id, entity.Gen);
         }
     });
-    ForEachBit(mask, _maskWords, [&](int typeId) { _pools[static_cast<std::size_t>(typeId)]->Release(id); });
+    ForEachBit(mask, _maskWords, [&](int bit) { _poolsByBit[static_cast<std::size_t>(bit)]->Release(id); });
     std::fill(mask, mask + _maskWords, 0);
     FreeId(id);
 }
@@ -77,9 +77,13 @@ void World::Destroy(const Entity& entity)
 void World::AddPool(std::unique_ptr<PoolBase> pool)
 {
     const auto typeId = static_cast<std::size_t>(pool->_typeId);
+    const std::size_t bit = _poolsByBit.size();
     if (typeId >= _pools.size())
         _pools.resize(typeId + 1);
-    WidenMasks(typeId / 64 + 1);
+    _poolsByBit.reserve(bit + 1);
+    WidenMasks(bit / 64 + 1);
+    pool->_bit = static_cast<int>(bit);
+    _poolsByBit.push_back(pool.get());
     _pools[typeId] = std::move(pool);
 }
 
@@ -99,16 +103,16 @@ void World::RegisterFilter(FilterBase& filter, std::size_t includedCount, PoolBa
 {
     filter._world = this;
     filter._includedCount = static_cast<int>(includedCount);
-    filter._firstIncluded = pools[0]->_typeId;
+    filter._firstIncluded = pools[0]->_bit;
     std::size_t words = 1;
     for (std::size_t i = 0; i < poolCount; ++i)
-        words = std::max(words, static_cast<std::size_t>(pools[i]->_typeId) / 64 + 1);
+        words = std::max(words, static_cast<std::size_t>(pools[i]->_bit) / 64 + 1);
     filter._maskWords = words;
     filter._masks.assign(2 * words, 0);
     for (std::size_t i = 0; i < poolCount; ++i) {
-        const auto typeId = static_cast<std::size_t>(pools[i]->_typeId);
+        const auto bit = static_cast<std::size_t>(pools[i]->_bit);
         const std::size_t pair = i < includedCount ? 0 : 1;
-        filter._masks[2 * (typeId / 64) + pair] |= std::uint64_t{1} << (typeId % 64);
+        filter._masks[2 * (bit / 64) + pair] |= std::uint64_t{1} << (bit % 64);
         if (i < includedCount)
             filter._includedPools[i] = pools[i];
     }
@@ -146,6 +150,7 @@ void World::Clear() noexcept
 {
     // Filters point into pools, so they go first.
     _filters.clear();
+    _poolsByBit.clear();
     _pools.clear();
     for (std::size_t id = 0; id < _entities.size(); ++id) {
         EntityRecord& record = _entities[id];
@@ -155,7 +160,11 @@ void World::Clear() noexcept
             _freeIds.push_back(static_cast<std::int32_t>(id));
         }
     }
+    // Bits are handed out again from 0 by the next pools: back to one word per entity. The
+    // vector only shrinks, so this cannot fail.
+    _masks.resize(_entities.size());
     std::fill(_masks.begin(), _masks.end(), 0);
+    _maskWords = 1;
 }
 
 } // namespace Ecs

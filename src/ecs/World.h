@@ -30,7 +30,9 @@ namespace Ecs {
 //
 // Every entity keeps a bit mask of the component types it has; a filter decides
 // membership from the mask alone, so an addition or removal costs a few word tests per
-// interested filter and no lookups in other pools.
+// interested filter and no lookups in other pools. Bits are numbered per world, in the
+// order its pools appear, so a world that uses few types has one-word masks however many
+// types the program has.
 //
 // References to components stay valid until that component is removed from that entity
 // (or the world is destroyed): storage never moves, whatever else is added or removed.
@@ -114,18 +116,19 @@ private:
     std::vector<std::uint64_t> _masks;  // _maskWords words per entity id
     std::size_t _maskWords = 1;
     std::vector<std::unique_ptr<PoolBase>> _pools;     // by component type id
+    std::vector<PoolBase*> _poolsByBit;                // by mask bit
     std::vector<std::unique_ptr<FilterBase>> _filters; // by filter type id
 };
 
 // Inline: every addition and removal runs these, usually for one or two filters.
 ECS_ALWAYS_INLINE void World::AfterAdd(PoolBase& pool, std::int32_t id, std::int32_t gen, std::uint64_t* mask)
 {
-    const auto typeId = static_cast<std::size_t>(pool._typeId);
+    const auto bit = static_cast<std::size_t>(pool._bit);
     for (FilterBase* filter : pool._excludedBy) {
         if (filter->Matches(mask))
             filter->Leave(id, gen);
     }
-    mask[typeId / 64] |= std::uint64_t{1} << (typeId % 64);
+    mask[bit / 64] |= std::uint64_t{1} << (bit % 64);
     for (FilterBase* filter : pool._includedBy) {
         if (filter->Matches(mask))
             filter->Join(id, gen);
@@ -134,12 +137,12 @@ ECS_ALWAYS_INLINE void World::AfterAdd(PoolBase& pool, std::int32_t id, std::int
 
 ECS_ALWAYS_INLINE void World::BeforeRemove(PoolBase& pool, std::int32_t id, std::int32_t gen, std::uint64_t* mask)
 {
-    const auto typeId = static_cast<std::size_t>(pool._typeId);
+    const auto bit = static_cast<std::size_t>(pool._bit);
     for (FilterBase* filter : pool._includedBy) {
         if (filter->Matches(mask))
             filter->Leave(id, gen);
     }
-    mask[typeId / 64] &= ~(std::uint64_t{1} << (typeId % 64));
+    mask[bit / 64] &= ~(std::uint64_t{1} << (bit % 64));
     // An entity with no component left matches no filter (each includes a type), so
     // nothing joins here when this removal ends the entity.
     for (FilterBase* filter : pool._excludedBy) {

@@ -230,8 +230,8 @@ TEST(Components, ReferenceStaysValidWhileOthersGainAndLoseTheSameType)
     }
 }
 
-// A program has more component types than fit one 64-bit mask word; the types here push
-// the numbering past it wherever the other tests left it.
+// A world with more component types than one 64-bit mask word holds; the types are
+// numbered in the order the world first meets them, so Numbered<N> gets bit N here.
 template <int N> struct Numbered {
     int Value;
 };
@@ -252,29 +252,44 @@ template <int... N> bool HasAny(const Ecs::Entity& e, std::integer_sequence<int,
 TEST(Components, MoreTypesThanOneMaskWordHolds)
 {
     Ecs::World world;
-    using Early = Ecs::Filter<Ecs::Inc<Numbered<0>>, Ecs::Exc<Numbered<129>>>;
+    // Built while masks are one word wide; must keep working once they widen.
+    using Early = Ecs::Filter<Ecs::Inc<Numbered<0>>, Ecs::Exc<Numbered<1>>>;
     auto& early = world.GetFilter<Early>();
-    const Ecs::Entity plain = world.NewEntity();
-    plain.Get<Numbered<0>>();
     const Ecs::Entity full = world.NewEntity();
     AddAll(full, std::make_integer_sequence<int, 130>());
     EXPECT_TRUE(HasAll(full, std::make_integer_sequence<int, 130>()));
-    EXPECT_EQ(plain.Get<Numbered<0>>().Value, 0);
+    const Ecs::Entity plain = world.NewEntity();
+    plain.Get<Numbered<0>>();
 
-    using Late = Ecs::Filter<Ecs::Inc<Numbered<129>, Numbered<64>>>;
-    auto& late = world.GetFilter<Late>();
-    ASSERT_EQ(late.GetCount(), 1);
-    EXPECT_EQ(late.GetEntity(0), full);
-    EXPECT_EQ(late.Get1(0).Value, 129);
+    using HighExcluded = Ecs::Filter<Ecs::Inc<Numbered<0>>, Ecs::Exc<Numbered<100>>>;
+    using HighIncluded = Ecs::Filter<Ecs::Inc<Numbered<129>, Numbered<64>>>;
+    auto& highExcluded = world.GetFilter<HighExcluded>();
+    auto& highIncluded = world.GetFilter<HighIncluded>();
+    ASSERT_EQ(highIncluded.GetCount(), 1);
+    EXPECT_EQ(highIncluded.GetEntity(0), full);
+    EXPECT_EQ(highIncluded.Get1(0).Value, 129);
+    EXPECT_EQ(highIncluded.Get2(0).Value, 64);
+    ASSERT_EQ(highExcluded.GetCount(), 1);
+    EXPECT_EQ(highExcluded.GetEntity(0), plain);
     ASSERT_EQ(early.GetCount(), 1);
     EXPECT_EQ(early.GetEntity(0), plain);
 
+    plain.Get<Numbered<100>>();
+    EXPECT_TRUE(highExcluded.IsEmpty());
+    plain.Del<Numbered<100>>();
+    EXPECT_EQ(highExcluded.GetCount(), 1);
+    full.Del<Numbered<64>>();
+    EXPECT_TRUE(highIncluded.IsEmpty());
+    full.Get<Numbered<64>>();
+    EXPECT_EQ(highIncluded.GetCount(), 1);
+
     full.Destroy();
-    EXPECT_TRUE(late.IsEmpty());
+    EXPECT_TRUE(highIncluded.IsEmpty());
     const Ecs::Entity reused = world.NewEntity();
     ASSERT_EQ(reused.Id, full.Id);
     EXPECT_FALSE(HasAny(reused, std::make_integer_sequence<int, 130>()));
     reused.Get<Numbered<0>>();
+    EXPECT_EQ(highExcluded.GetCount(), 2);
     EXPECT_EQ(early.GetCount(), 2);
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace Engine {
 
@@ -209,17 +210,23 @@ void SceneBuilder::ReadCommon(const Json& node, SceneObject& object, Scope& scop
             if (!scope.Ids.emplace(id, &object).second)
                 throw FieldError("id '" + id + "' is used twice");
         }
-        if (node.contains("active"))
-            FieldCodec<bool>::Read(node["active"], object._activeSelf, context);
-        if (node.contains("position"))
-            FieldCodec<Vector3>::Read(node["position"], t.LocalPosition, context);
-        if (node.contains("rotation"))
-            FieldCodec<Quaternion>::Read(node["rotation"], t.LocalRotation, context);
-        if (node.contains("scale"))
-            FieldCodec<Vector3>::Read(node["scale"], t.LocalScale, context);
     } catch (const FieldError& e) {
         Fail(path, e.what());
     }
+    // The codecs only say what was wrong with the value; the designer also needs the key.
+    auto read = [&](const char* key, auto& out) {
+        if (!node.contains(key))
+            return;
+        try {
+            FieldCodec<std::remove_reference_t<decltype(out)>>::Read(node[key], out, context);
+        } catch (const FieldError& e) {
+            Fail(path, std::string("'") + key + "': " + e.what());
+        }
+    };
+    read("active", object._activeSelf);
+    read("position", t.LocalPosition);
+    read("rotation", t.LocalRotation);
+    read("scale", t.LocalScale);
     (void)instance;
     if (node.contains("children")) {
         const Json& children = node["children"];

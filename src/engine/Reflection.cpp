@@ -73,6 +73,36 @@ const FieldInfo* TypeInfo::FindField(std::string_view name) const
     return nullptr;
 }
 
+namespace {
+// References are resolved after the whole file has been read, outside ReadFields; this
+// context makes their errors name the field they were read for all the same.
+class FieldContext final : public ReadContext {
+public:
+    FieldContext(ReadContext& inner, std::string prefix) : _inner(inner), _prefix(std::move(prefix)) {}
+    Asset& AssetByName(std::string_view name, const std::type_info& type) override
+    {
+        return _inner.AssetByName(name, type);
+    }
+    const Template& TemplateByName(std::string_view name) override { return _inner.TemplateByName(name); }
+    Asset& AdoptInlineAsset(std::unique_ptr<Asset> asset) override { return _inner.AdoptInlineAsset(std::move(asset)); }
+    void Later(std::function<void(ReadContext&)> resolve) override
+    {
+        _inner.Later([prefix = _prefix, resolve = std::move(resolve)](ReadContext& later) {
+            try {
+                resolve(later);
+            } catch (const FieldError& e) {
+                throw FieldError(prefix + e.what());
+            }
+        });
+    }
+    SceneObject& ObjectById(std::string_view id) override { return _inner.ObjectById(id); }
+
+private:
+    ReadContext& _inner;
+    std::string _prefix;
+};
+} // namespace
+
 void TypeInfo::ReadFields(void* object, const Json& fields, ReadContext& context, std::string_view skip) const
 {
     if (!fields.is_object())
@@ -83,8 +113,9 @@ void TypeInfo::ReadFields(void* object, const Json& fields, ReadContext& context
         const FieldInfo* field = FindField(key);
         if (!field)
             throw FieldError("field '" + key + "': " + Name + " has no such field");
+        FieldContext fieldContext(context, "field '" + key + "': ");
         try {
-            field->Read(object, value, context);
+            field->Read(object, value, fieldContext);
         } catch (const FieldError& e) {
             throw FieldError("field '" + key + "': " + e.what());
         }

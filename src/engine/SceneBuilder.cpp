@@ -11,6 +11,7 @@ namespace Engine {
 
 // Ids are local to the file (or template) that declares them.
 struct SceneBuilder::Scope {
+    std::string FileName; // where the ids were declared, for the messages of late errors
     std::unordered_map<std::string, SceneObject*> Ids;
     std::vector<std::pair<std::string, std::function<void(ReadContext&)>>> Later; // object path, resolver
 };
@@ -67,6 +68,7 @@ std::vector<std::unique_ptr<SceneObject>> SceneBuilder::BuildScene(const Json& d
         if (key != "objects")
             throw AssetError(fmt::format("{}: unknown key '{}' at the top of a scene", _fileName, key));
     _scopes.push_back(std::make_unique<Scope>());
+    _scopes.back()->FileName = _fileName;
     Scope& scope = *_scopes.back();
     std::vector<std::unique_ptr<SceneObject>> roots;
     const Json& objects = document["objects"];
@@ -79,6 +81,7 @@ std::vector<std::unique_ptr<SceneObject>> SceneBuilder::BuildScene(const Json& d
 std::unique_ptr<SceneObject> SceneBuilder::BuildTemplate(const Template& source)
 {
     _scopes.push_back(std::make_unique<Scope>());
+    _scopes.back()->FileName = _fileName;
     std::unique_ptr<SceneObject> root = BuildObject(source.Root(), *_scopes.back(), "");
     ResolveAll();
     return root;
@@ -86,7 +89,10 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildTemplate(const Template& source)
 
 void SceneBuilder::ResolveAll()
 {
-    for (auto& scope : _scopes)
+    // A reference inside a template is the template file's mistake, not the scene's.
+    const std::string outerFile = _fileName;
+    for (auto& scope : _scopes) {
+        _fileName = scope->FileName;
         for (auto& [path, resolve] : scope->Later) {
             Context context(_runtime.GetAssets(), *scope, path);
             try {
@@ -95,6 +101,8 @@ void SceneBuilder::ResolveAll()
                 Fail(path, e.what());
             }
         }
+    }
+    _fileName = outerFile;
     _scopes.clear();
 }
 
@@ -160,6 +168,7 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const Json& node, Scope
     std::string outerFile = _fileName;
     _fileName = source->SourceName();
     _scopes.push_back(std::make_unique<Scope>());
+    _scopes.back()->FileName = _fileName;
     std::unique_ptr<SceneObject> object = BuildObject(source->Root(), *_scopes.back(), "");
     _fileName = outerFile;
     _templateStack.pop_back();

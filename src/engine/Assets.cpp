@@ -50,11 +50,13 @@ Assets::Assets(fs::path root) : _root(std::move(root))
     std::error_code ec;
     if (!fs::is_directory(_root, ec))
         throw AssetError(fmt::format("{}: the assets folder does not exist", _root.string()));
-    // Directory symlinks are not followed, so everything found lies inside the folder.
+    // Directory symlinks are not followed, so everything found lies inside the folder. File
+    // symlinks are skipped too: one could lead anywhere, and fs::relative would name it by
+    // its target ("../elsewhere"), a name a data file could then ask for.
     for (fs::recursive_directory_iterator it(_root, ec), end; it != end; it.increment(ec)) {
         if (ec)
             break;
-        if (!it->is_regular_file() || it->path().extension() != ".json")
+        if (it->is_symlink() || !it->is_regular_file() || it->path().extension() != ".json")
             continue;
         std::string name = RelativeName(_root, it->path());
         if (name.rfind("scenes/", 0) == 0)

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -338,6 +339,8 @@ struct MadeLate {
     int Frame; // the frame in which the maker acts
     std::function<void(Stage&)> Arrange;
 };
+
+void PrintTo(const MadeLate& c, std::ostream* os) { *os << c.Where; }
 
 class CreatedDuringFrameTest : public FrameOrderTest, public ::testing::WithParamInterface<MadeLate> {};
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -172,6 +173,8 @@ struct SecondsCase {
     long long ResumeFrame;
 };
 
+void PrintTo(const SecondsCase& c, std::ostream* os) { *os << c.Name; }
+
 class WaitSecondsTest : public RoutineTest, public ::testing::WithParamInterface<SecondsCase> {
 protected:
     WaitSecondsTest() : RoutineTest(GetParam().Deltas) {}
@@ -225,6 +228,8 @@ struct Ending {
     std::function<void(Host& host, Engine::SceneObject& parent)> End;
     std::function<void(Host& host, Engine::SceneObject& parent)> Restore;
 };
+
+void PrintTo(const Ending& c, std::ostream* os) { *os << c.Name; }
 
 class RoutineEndingTest : public RoutineTest, public ::testing::WithParamInterface<Ending> {};
 
@@ -352,6 +357,8 @@ struct Refusal {
     const char* Name;
     std::function<void(Host&)> Arrange;
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.Name; }
 
 class RefusedStartTest : public RoutineTest, public ::testing::WithParamInterface<Refusal> {};
 

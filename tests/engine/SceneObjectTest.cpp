@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -341,6 +342,8 @@ struct ParentCase {
     Vector3 ChildWorld;
 };
 
+void PrintTo(const ParentCase& c, std::ostream* os) { *os << c.Name; }
+
 class WorldPositionTest : public SceneObjectTest, public ::testing::WithParamInterface<ParentCase> {};
 
 TEST_P(WorldPositionTest, FollowsTheParentAndRoundTrips)
@@ -415,6 +418,8 @@ struct LookCase {
     Vector3 Target;
     Vector3 Up;
 };
+
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.Name; }
 
 class LookAtTest : public SceneObjectTest, public ::testing::WithParamInterface<LookCase> {};
 

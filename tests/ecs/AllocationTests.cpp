@@ -98,6 +98,28 @@ protected:
     std::vector<Ecs::Entity> _entities;
 };
 
+// Ending entities must not allocate even the first time, with nothing warmed: the free
+// lists are reserved as ids and slots are first made.
+TEST(Allocation, RemovingAndDestroyingOutsideAPassNeverAllocate)
+{
+    Ecs::World world;
+    world.GetFilter<Moving>();
+    std::vector<Ecs::Entity> entities;
+    for (int i = 0; i < 3000; ++i) {
+        const Ecs::Entity e = world.NewEntity();
+        e.Get<Position>();
+        e.Get<Speed>();
+        entities.push_back(e);
+    }
+    AllocationCounter counter;
+    for (std::size_t i = 0; i < entities.size(); i += 2)
+        entities[i].Del<Speed>();
+    for (const Ecs::Entity& e : entities)
+        e.Destroy();
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_FALSE(entities.back().IsAlive());
+}
+
 TEST_F(SteadyPass, ReadingAndWritingComponentsDoesNotAllocate)
 {
     float sum = 0;

@@ -291,6 +291,20 @@ TEST(Components, MoreTypesThanOneMaskWordHolds)
     reused.Get<Numbered<0>>();
     EXPECT_EQ(highExcluded.GetCount(), 2);
     EXPECT_EQ(early.GetCount(), 2);
+
+    // Starting over drops the wide masks; the next entities must fit the narrow ones.
+    world.Destroy();
+    std::vector<Ecs::Entity> again;
+    for (int i = 0; i < 4; ++i) {
+        const Ecs::Entity e = world.NewEntity();
+        e.Get<Numbered<7>>().Value = i;
+        again.push_back(e);
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(again[static_cast<std::size_t>(i)].Get<Numbered<7>>().Value, i);
+        EXPECT_FALSE(again[static_cast<std::size_t>(i)].Has<Numbered<0>>());
+    }
+    EXPECT_EQ(world.GetFilter<Ecs::Filter<Ecs::Inc<Numbered<7>>>>().GetCount(), 4);
 }
 
 TEST(WorldDestroy, EndsEveryEntityAndFilterAndCanStartAgain)

@@ -41,6 +41,11 @@ Runtime::~Runtime()
         root.DestroyTree();
         _roots.pop_back();
     }
+    // OnDestroy hooks may have started routines of their own; nothing will ever resume them.
+    for (auto& routine : _routines)
+        if (routine.Handle)
+            routine.Handle.destroy();
+    _routines.clear();
     g_current = _previous;
 }
 

@@ -387,14 +387,72 @@ INSTANTIATE_TEST_SUITE_P(Owners, RefusedStartTest,
                                                    [](Host& h) { h.GetRuntime().Destroy(h); }}),
                          [](const ::testing::TestParamInfo<Refusal>& p) { return std::string(p.param.Name); });
 
-TEST_F(RoutineTest, TearingTheRuntimeDownWithRoutinesWaitingIsClean)
+// A routine's frame owns its parameters: a token passed in by value expires exactly when the
+// frame is destroyed, so these tests see a frame left behind without a leak checker.
+Engine::Routine Holding([[maybe_unused]] std::shared_ptr<int> token)
+{
+    for (;;)
+        co_await Engine::NextFrame{};
+}
+
+TEST_F(RoutineTest, TearingTheRuntimeDownDestroysWaitingRoutines)
 {
     Host& host = MakeHost();
-    host.StartRoutine(host.Forever());
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = token;
+    host.StartRoutine(Holding(std::move(token)));
     host.StartRoutine(host.Seconds(100.0f));
     runtime->RunFrame();
-    runtime.reset(); // the address sanitizer's leak check sees any frame left behind
-    EXPECT_EQ(journal, (Journal{"-1 tick", "-1 begin", "0 update", "0 tick"}));
+    EXPECT_FALSE(watch.expired());
+    runtime.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+// Hooks run while an object is torn down may try to start routines; none may outlive it.
+struct Mourner final : Engine::Component {
+    std::weak_ptr<int>* Watch = nullptr;
+    bool InDisable = false;
+    void OnDisable() override
+    {
+        if (InDisable)
+            Begin();
+    }
+    void OnDestroy() override
+    {
+        if (!InDisable)
+            Begin();
+    }
+    void Begin()
+    {
+        auto token = std::make_shared<int>(0);
+        *Watch = token;
+        StartRoutine(Holding(std::move(token)));
+    }
+};
+
+TEST_F(RoutineTest, RoutinesStartedWhileAnObjectIsTornDownDoNotOutliveIt)
+{
+    for (bool inDisable : {false, true}) {
+        for (bool byTeardown : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (inDisable ? "OnDisable" : "OnDestroy")
+                                              << (byTeardown ? ", runtime torn down" : ", destroyed"));
+            runtime.reset();
+            runtime = std::make_unique<Engine::Runtime>(Engine::RuntimeOptions{});
+            std::weak_ptr<int> watch;
+            Mourner& mourner = runtime->CreateObject("Mourner").AddComponent<Mourner>();
+            mourner.Watch = &watch;
+            mourner.InDisable = inDisable;
+            runtime->RunFrame();
+            if (byTeardown) {
+                runtime.reset();
+            } else {
+                runtime->Destroy(mourner.Object());
+                runtime->RunFrame();
+                runtime->RunFrame();
+            }
+            EXPECT_TRUE(watch.expired());
+        }
+    }
 }
 
 } // namespace

@@ -46,7 +46,17 @@ Runtime::~Runtime()
         if (routine.Handle)
             routine.Handle.destroy();
     _routines.clear();
-    g_current = _previous;
+    // Runtimes need not end in the reverse order they were made (a test replacing its
+    // runtime makes the new one first), so this one is unlinked wherever it sits.
+    if (g_current == this) {
+        g_current = _previous;
+    } else {
+        for (Runtime* r = g_current; r; r = r->_previous)
+            if (r->_previous == this) {
+                r->_previous = _previous;
+                break;
+            }
+    }
 }
 
 Runtime& Runtime::Current()

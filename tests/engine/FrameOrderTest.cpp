@@ -423,6 +423,23 @@ TEST_F(FrameOrderTest, ThrowingHooksAreLoggedAndTheFrameGoesOn)
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Exception, "posted broke"));
 }
 
+// Time::Now() and the routine waits reach the runtime through Current(); a test that replaces
+// its runtime makes the new one before the old one ends.
+TEST(RuntimeCurrentTest, TheNewestLiveRuntimeStaysCurrentWhateverOrderRuntimesEndIn)
+{
+    Engine::Runtime* const outer = Engine::Runtime::TryCurrent();
+    auto first = std::make_unique<Engine::Runtime>(Engine::RuntimeOptions{});
+    EXPECT_EQ(Engine::Runtime::TryCurrent(), first.get());
+    first = std::make_unique<Engine::Runtime>(Engine::RuntimeOptions{});
+    EXPECT_EQ(Engine::Runtime::TryCurrent(), first.get());
+
+    auto second = std::make_unique<Engine::Runtime>(Engine::RuntimeOptions{});
+    first.reset(); // the older one ends first
+    EXPECT_EQ(Engine::Runtime::TryCurrent(), second.get());
+    second.reset();
+    EXPECT_EQ(Engine::Runtime::TryCurrent(), outer);
+}
+
 // --- Input ------------------------------------------------------------------------------------
 
 TEST(InjectedInputTest, EachQueuedSampleIsOneFrameAndTheLastOneRepeats)

@@ -123,6 +123,9 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const Json& node, Scope& 
     std::string path = parentPath.empty() ? NodeName(node, fallback) : parentPath + "/" + NodeName(node, fallback);
     if (!node.is_object())
         Fail(path, "expected an object, got " + DescribeJson(node));
+    // NodeName quietly falls back for paths; a name of the wrong kind is still a mistake.
+    if (node.contains("name") && !node["name"].is_string())
+        Fail(path, "'name' must be a text, got " + DescribeJson(node["name"]));
     if (node.contains("template"))
         return BuildInstance(node, scope, path);
 

@@ -404,6 +404,8 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"component_without_type", R"({"name": "Board", "components": [{"Count": 1}]})", {"'Board'", "type"}},
         Broken{"unknown_object_key", R"({"name": "Board", "colour": "red"})", {"'Board'", "colour"}},
         Broken{"short_position", R"({"name": "Board", "position": [1, 2]})", {"'Board'", "position"}},
+        Broken{"number_for_a_name", R"({"name": 5})", {"'name'", "5"}},
+        Broken{"number_for_an_instance_name", R"({"template": "Cube", "name": ["Cube"]})", {"'name'"}},
         Broken{"text_for_active", R"({"name": "Board", "active": "yes"})", {"'Board'", "active"}},
         Broken{"nested_object", R"({"name": "Board", "children": [)" + ProbeAt(R"("Flag": 1)", "Cell") + "]}",
                {"'Board/Cell'", "Flag"}},

@@ -1,3 +1,4 @@
+#include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Material.h"
 #include "engine/Reflection.h"
@@ -37,6 +38,16 @@ void RegisterEngineTypes()
     registry.Component<BoxCollider>("BoxCollider")
         .Field("Center", &BoxCollider::Center)
         .Field("Size", &BoxCollider::Size);
+
+    registry.AssetType<AudioClip>("AudioClip")
+        .Field("Wave", &AudioClip::Wave)
+        .Field("Frequency", &AudioClip::Frequency)
+        .Field("EndFrequency", &AudioClip::EndFrequency)
+        .Field("Duration", &AudioClip::Duration)
+        .Field("Volume", &AudioClip::Volume)
+        .Field("Attack", &AudioClip::Attack)
+        .Field("Decay", &AudioClip::Decay);
+    registry.Component<AudioSource>("AudioSource");
 }
 
 } // namespace Engine

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/Assets.h"
+#include "engine/SceneObject.h"
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+// A sound made from a recipe instead of a recording: one oscillator, an optional pitch sweep
+// and a simple envelope. The game's few effects (swipe, merge, win) are short blips, and a
+// recipe in JSON is both tiny and tunable by hand.
+class AudioClip final : public Asset {
+public:
+    std::string Wave = "sine";  // "sine", "square", "triangle" or "noise"
+    float Frequency = 440.0f;   // Hz at the start
+    float EndFrequency = 0.0f;  // Hz at the end, swept linearly; 0: the pitch stays put
+    float Duration = 0.1f;      // seconds
+    float Volume = 0.8f;        // peak level, 0..1
+    float Attack = 0.005f;      // seconds from silence to the peak
+    float Decay = 0.0f;         // 0: fade linearly to silence at the end; else seconds per 1/e
+
+    // Mono samples in [-1, 1], round(Duration × sampleRate) of them. The same recipe always
+    // renders the same samples (the noise comes from a fixed-seed generator), so a clip can be
+    // rendered once at load and compared in tests. Throws std::invalid_argument for a sample
+    // rate of 0 or less, or a wave Validate() would have refused.
+    std::vector<float> Render(int sampleRate) const;
+    void Validate() const override;
+};
+
+// Where sounds go: the platform's mixer, or a recorder in tests and the headless build.
+class IAudioOutput {
+public:
+    virtual ~IAudioOutput() = default;
+    virtual void PlayOneShot(const AudioClip& clip, float volumeScale) = 0;
+    virtual void SetVolume(float volume) = 0;
+    virtual float Volume() const = 0;
+};
+
+struct PlayedSound {
+    std::string Clip;  // the clip's asset name
+    float VolumeScale; // as asked by the caller, before the output's volume
+    double Time;       // game time of the frame, 0 without a runtime
+};
+
+// Plays nothing and remembers everything it was asked to play.
+class RecordingAudioOutput final : public IAudioOutput {
+public:
+    void PlayOneShot(const AudioClip& clip, float volumeScale) override;
+    void SetVolume(float volume) override { _volume = volume; }
+    float Volume() const override { return _volume; }
+
+    const std::vector<PlayedSound>& Played() const { return _played; }
+    void Clear() { _played.clear(); }
+
+private:
+    std::vector<PlayedSound> _played;
+    float _volume = 1.0f;
+};
+
+// The game's one way to the speakers. Until a back end installs its output, sounds go to a
+// process-wide recorder, so headless runs and tests need no set-up.
+class Audio {
+public:
+    static IAudioOutput& Output();
+    // nullptr puts the recorder back. The new output takes the current global volume.
+    static void SetOutput(IAudioOutput* output);
+    // Global volume, clamped to [0, 1] and passed on to the output.
+    static void SetVolume(float volume);
+    static float Volume();
+};
+
+// Plays clips on behalf of its object: silent while the object is inactive or the source is
+// disabled, so a hidden view cannot make noise.
+class AudioSource final : public Component {
+public:
+    void PlayOneShot(const AudioClip* clip, float volumeScale = 1.0f);
+};
+
+} // namespace Engine

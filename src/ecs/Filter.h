@@ -67,12 +67,19 @@ private:
 //
 // Membership changes while a pass is open are queued, not applied, so indices of the pass
 // stay put; the outermost pass applies them in the order they happened when it ends.
-// The cached addresses point into pools whose slots never move, so Get1(i) of an entity
-// that is still a member and still alive is right for the whole pass, whatever happens to
-// other entities. An index whose entity was destroyed, or lost one of the included
-// components, during the pass still reads a live object, but one with no meaning: a
-// fresh value, or the component of a newer entity that took over the slot. A pass that
-// can end entities checks GetEntity(i).IsAlive() (or Has) before using a later index.
+//
+// What a pass may rely on:
+//  - Get1..Get4(i), and references kept from them, name entity i's components for as long
+//    as entity i keeps them, during the pass and after: components live in chunks that
+//    never move, so other entities gaining or losing the same type, being created or
+//    destroyed, change nothing for them.
+//  - If entity i is destroyed or loses an included component during the pass, index i
+//    still reads a live object until the pass ends, but not a meaningful one: a fresh
+//    value, or the component of a newer entity that took over the slot. A pass that can
+//    end other entities checks GetEntity(i).IsAlive() (or Has) before using such an index.
+//  - If the pass removes an included component of entity i and adds it again, Get*(i)
+//    keeps reading the old slot until the pass ends; read the new one through the entity.
+//  - Indices mean nothing from one pass to the next: members move when others leave.
 class FilterBase {
 public:
     static constexpr int MaxIncluded = 4;
@@ -208,6 +215,8 @@ inline PassGuard::PassGuard(FilterBase& filter) : _filter(filter), _count(filter
     _filter.BeginPass();
 }
 
+// Applying the queue appends and swaps; only growing an array can fail, and only for lack
+// of memory, which a destructor could not report anyway.
 inline PassGuard::~PassGuard() { _filter.EndPass(); }
 
 namespace Detail {

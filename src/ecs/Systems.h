@@ -53,7 +53,9 @@ public:
     }
 
     // Remembers the object (not a copy) with the type it is passed as; it must outlive
-    // the pipeline. Injected objects are offered to fields in injection order.
+    // the pipeline. Injected objects are offered to fields in injection order. C++ can only
+    // convert from a type it can name, so an object passed through a base reference fits
+    // the fields that base fits and no more: inject objects as what they are.
     template <class T> Systems& Inject(T& object)
     {
         RequireBuilding("Inject");

@@ -35,11 +35,13 @@ namespace Ecs {
 // types the program has.
 //
 // References to components stay valid until that component is removed from that entity
-// (or the world is destroyed): storage never moves, whatever else is added or removed.
+// (or the world is destroyed): storage never moves, whatever else is added or removed,
+// created or destroyed. See Filter.h for what a pass may keep.
 class World {
 public:
     World() = default;
     ~World();
+    // Handles and filters point at their world, so a world neither copies nor moves.
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -59,12 +61,15 @@ public:
     template <class T> void Remove(const Entity& entity);
     void Destroy(const Entity& entity);
 
-    // The world's one filter of type F, built and filled on first request. The reference
-    // stays valid until the world is destroyed.
+    // The world's one filter of type F, built and filled on first request (also fine in
+    // the middle of a pass over another filter). The reference stays valid until the world
+    // is destroyed.
     template <class F> F& GetFilter();
 
     // Ends every entity and drops every filter and component. Handles taken before stay
     // stale; filter references taken before dangle. The world can be used again after.
+    // Throws std::logic_error while a pass over one of its filters is open, since the
+    // pass would end on a filter that is gone.
     void Destroy();
 
 private:
@@ -120,7 +125,6 @@ private:
     std::vector<std::unique_ptr<FilterBase>> _filters; // by filter type id
 };
 
-// Inline: every addition and removal runs these, usually for one or two filters.
 ECS_ALWAYS_INLINE void World::AfterAdd(PoolBase& pool, std::int32_t id, std::int32_t gen, std::uint64_t* mask)
 {
     const auto bit = static_cast<std::size_t>(pool._bit);

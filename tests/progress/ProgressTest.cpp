@@ -1,0 +1,231 @@
+#include "progress/Progress.h"
+
+#include "support/RecordingStore.h"
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tandrel {
+namespace {
+
+using Testing::RecordingStore;
+using Received = std::vector<int32_t>;
+
+std::optional<float> g_volume;
+void RecordVolume(float volume) { g_volume = volume; }
+
+// Progress reaches the store through the current engine: each test gets a fresh runtime
+// over an empty recording store, i.e. a new installation.
+class ProgressTest : public ::testing::Test {
+protected:
+    ProgressTest() : _runtime(Options()) {}
+    ~ProgressTest() override
+    {
+        Progress::SetVolumeSetter(nullptr);
+        g_volume.reset();
+    }
+
+    Engine::RuntimeOptions Options()
+    {
+        Engine::RuntimeOptions options;
+        auto store = std::make_unique<RecordingStore>();
+        Store = store.get();
+        options.Preferences = std::move(store);
+        return options;
+    }
+
+    RecordingStore* Store = nullptr;
+    Engine::LogCapture Log;
+
+private:
+    Engine::Runtime _runtime;
+};
+
+TEST_F(ProgressTest, NewInstallationReadsDefaultsAndWritesNothing)
+{
+    EXPECT_EQ(Progress::CurrentLevel(), 0);
+    EXPECT_EQ(Progress::MaxLevel(), 0);
+    EXPECT_EQ(Progress::CurrentSkin(), 0);
+    EXPECT_EQ(Progress::Money(), 0);
+    EXPECT_TRUE(Progress::MusicOn());
+    EXPECT_TRUE(Progress::Vibrate());
+    Progress::Skins().Restore();
+    EXPECT_EQ(Progress::Skins().ReceivedSkins, Received{0});
+    EXPECT_EQ(Progress::Skins().Key, "Players");
+    EXPECT_TRUE(Store->Writes.empty());
+    EXPECT_TRUE(Log.Lines().empty());
+}
+
+TEST_F(ProgressTest, CurrentLevelRaisesMaxLevelButNeverLowersIt)
+{
+    Progress::SetMaxLevel(3);
+    Progress::SetCurrentLevel(5);
+    EXPECT_EQ(Progress::CurrentLevel(), 5);
+    EXPECT_EQ(Progress::MaxLevel(), 5);
+
+    Progress::SetCurrentLevel(2);
+    EXPECT_EQ(Progress::CurrentLevel(), 2);
+    EXPECT_EQ(Progress::MaxLevel(), 5);
+    EXPECT_EQ(Store->GetInt("CurrentLevel", -1), 2);
+    EXPECT_EQ(Store->GetInt("MaxLevel", -1), 5);
+}
+
+TEST_F(ProgressTest, CurrentLevelEqualToMaxLevelLeavesMaxLevelUnwritten)
+{
+    Progress::SetMaxLevel(4);
+    Store->Writes.clear();
+    Progress::SetCurrentLevel(4);
+    EXPECT_EQ(Store->Writes, std::vector<std::string>{"CurrentLevel"});
+}
+
+TEST_F(ProgressTest, MaxLevelSetDirectlyIsStoredUnchecked)
+{
+    Progress::SetCurrentLevel(5);
+    Progress::SetMaxLevel(2);
+    EXPECT_EQ(Progress::MaxLevel(), 2);
+    EXPECT_EQ(Progress::CurrentLevel(), 5);
+    EXPECT_EQ(Store->GetInt("MaxLevel", -1), 2);
+}
+
+TEST_F(ProgressTest, NegativeStoredLevelReadsAsZeroWithAWarning)
+{
+    for (const char* key : {"CurrentLevel", "MaxLevel"}) {
+        SCOPED_TRACE(key);
+        Log.Clear();
+        Store->SetInt(key, -5);
+        const int32_t read = std::string(key) == "CurrentLevel" ? Progress::CurrentLevel() : Progress::MaxLevel();
+        EXPECT_EQ(read, 0);
+        EXPECT_TRUE(Log.Contains(Engine::LogLevel::Warning, "\"" + std::string(key) + "\""));
+        EXPECT_TRUE(Log.Contains(Engine::LogLevel::Warning, "-5"));
+        Store->DeleteKey(key);
+    }
+}
+
+TEST_F(ProgressTest, MusicSwitchReadsOnlyOneAsOnAndSetsTheVolume)
+{
+    Progress::SetVolumeSetter(&RecordVolume);
+    for (int32_t stored : {0, 2, -1}) {
+        Store->SetInt("MusicOn", stored);
+        EXPECT_FALSE(Progress::MusicOn()) << "stored " << stored;
+    }
+
+    Progress::SetMusicOn(true);
+    EXPECT_EQ(Store->GetInt("MusicOn", -1), 1);
+    EXPECT_TRUE(Progress::MusicOn());
+    EXPECT_EQ(g_volume, 1.0f);
+
+    Progress::SetMusicOn(false);
+    EXPECT_EQ(Store->GetInt("MusicOn", -1), 0);
+    EXPECT_FALSE(Progress::MusicOn());
+    EXPECT_EQ(g_volume, 0.0f);
+}
+
+TEST_F(ProgressTest, VibrationIsStoredUnderInvertControlOnly)
+{
+    Progress::SetVibrate(false);
+    EXPECT_EQ(Store->Writes, std::vector<std::string>{"InvertControl"});
+    EXPECT_EQ(Store->GetInt("InvertControl", -1), 0);
+    EXPECT_FALSE(Progress::Vibrate());
+
+    Progress::SetVibrate(true);
+    EXPECT_EQ(Store->GetInt("InvertControl", -1), 1);
+    EXPECT_TRUE(Progress::Vibrate());
+    Store->SetInt("InvertControl", 2);
+    EXPECT_FALSE(Progress::Vibrate());
+}
+
+TEST_F(ProgressTest, SkinAndMoneyRoundTrip)
+{
+    Progress::SetCurrentSkin(7);
+    Progress::SetMoney(250);
+    EXPECT_EQ(Progress::CurrentSkin(), 7);
+    EXPECT_EQ(Progress::Money(), 250);
+    EXPECT_EQ(Store->Writes, (std::vector<std::string>{"CurrentSkin", "Money"}));
+}
+
+TEST_F(ProgressTest, RestoreKeepsEveryWholeNumberPieceInOrder)
+{
+    struct Case {
+        const char* Stored;
+        Received Expected;
+    };
+    const Case cases[] = {
+        {"3;;x;7", {3, 7}},
+        {"0;0;", {0, 0}},
+        {"", {}},
+        {"0;4;2;", {0, 4, 2}},
+        {"5", {5}},
+        {"-2;12", {-2, 12}},
+        {"4x;5;", {5}},
+        {"2147483647;2147483648;", {2147483647}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("stored \"") + c.Stored + "\"");
+        Progress::CollectionState skins("Players");
+        skins.ReceivedSkins = {9, 9};
+        Store->SetString("Players", c.Stored);
+        skins.Restore();
+        EXPECT_EQ(skins.ReceivedSkins, c.Expected);
+    }
+}
+
+TEST_F(ProgressTest, RestoreWithNothingStoredOwnsTheDefaultSkin)
+{
+    Progress::CollectionState skins("Players");
+    skins.Restore();
+    EXPECT_EQ(skins.ReceivedSkins, Received{0});
+}
+
+TEST_F(ProgressTest, SaveWritesEachIndexFollowedBySeparator)
+{
+    struct Case {
+        Received List;
+        const char* Stored;
+    };
+    const Case cases[] = {{{}, ""}, {{0, 5}, "0;5;"}, {{0, 4, 2}, "0;4;2;"}, {{-3}, "-3;"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("expecting \"") + c.Stored + "\"");
+        Progress::CollectionState skins("Players");
+        skins.ReceivedSkins = c.List;
+        skins.Save();
+        EXPECT_TRUE(Store->HasKey("Players"));
+        EXPECT_EQ(Store->GetString("Players", "missing"), c.Stored);
+    }
+}
+
+TEST_F(ProgressTest, AddSavesOnlyANewIndex)
+{
+    Progress::CollectionState skins("Players");
+    skins.Restore();
+    skins.Add(0);
+    EXPECT_TRUE(Store->Writes.empty());
+
+    skins.Add(5);
+    EXPECT_EQ(skins.ReceivedSkins, (Received{0, 5}));
+    EXPECT_EQ(Store->GetString("Players", ""), "0;5;");
+    EXPECT_EQ(Store->Writes, std::vector<std::string>{"Players"});
+
+    skins.Add(5);
+    EXPECT_EQ(Store->Writes.size(), 1u);
+}
+
+TEST_F(ProgressTest, SavedSkinsComeBackInANewSet)
+{
+    Progress::CollectionState first("Players");
+    first.Restore();
+    first.Add(2);
+    first.Add(1);
+    Progress::CollectionState second("Players");
+    second.Restore();
+    EXPECT_EQ(second.ReceivedSkins, (Received{0, 2, 1}));
+}
+
+} // namespace
+} // namespace Tandrel

@@ -33,14 +33,20 @@ void InitializeLoadingScreen()
         Engine::Log::Warning("No loading screen template is configured");
         return;
     }
-    Engine::SceneObject& overlay = Engine::Runtime::Current().Instantiate(*configuration->LoadingScreen);
+    Engine::Runtime& runtime = Engine::Runtime::Current();
+    Engine::SceneObject& overlay = runtime.Instantiate(*configuration->LoadingScreen);
+    LoadingScreen* screen = overlay.GetComponent<LoadingScreen>();
+    if (!screen) {
+        // Nothing gets registered, so every later initialisation tries again: an object
+        // kept from each try would pile up for the rest of the run.
+        Engine::Log::Warning("The loading screen template has no LoadingScreen component");
+        runtime.Destroy(overlay);
+        return;
+    }
     // Registered at once, not only when it starts, so a second initialisation in the same
     // frame finds it.
     overlay.KeepAcrossLoads();
-    if (LoadingScreen* screen = overlay.GetComponent<LoadingScreen>())
-        Service<LoadingScreen>::Set(screen);
-    else
-        Engine::Log::Warning("The loading screen template has no LoadingScreen component");
+    Service<LoadingScreen>::Set(screen);
 }
 
 void LoadLevel()

@@ -89,21 +89,26 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildTemplate(const Template& source)
 
 void SceneBuilder::ResolveAll()
 {
+    for (auto& scope : _scopes)
+        Resolve(*scope);
+    _scopes.clear();
+}
+
+void SceneBuilder::Resolve(Scope& scope)
+{
     // A reference inside a template is the template file's mistake, not the scene's.
     const std::string outerFile = _fileName;
-    for (auto& scope : _scopes) {
-        _fileName = scope->FileName;
-        for (auto& [path, resolve] : scope->Later) {
-            Context context(_runtime.GetAssets(), *scope, path);
-            try {
-                resolve(context);
-            } catch (const FieldError& e) {
-                Fail(path, e.what());
-            }
+    _fileName = scope.FileName;
+    for (auto& [path, resolve] : scope.Later) {
+        Context context(_runtime.GetAssets(), scope, path);
+        try {
+            resolve(context);
+        } catch (const FieldError& e) {
+            Fail(path, e.what());
         }
     }
+    scope.Later.clear();
     _fileName = outerFile;
-    _scopes.clear();
 }
 
 namespace {
@@ -172,7 +177,11 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const Json& node, Scope
     _fileName = source->SourceName();
     _scopes.push_back(std::make_unique<Scope>());
     _scopes.back()->FileName = _fileName;
-    std::unique_ptr<SceneObject> object = BuildObject(source->Root(), *_scopes.back(), "");
+    Scope& own = *_scopes.back();
+    std::unique_ptr<SceneObject> object = BuildObject(source->Root(), own, "");
+    // The template's own references are settled before the overrides are read: an override
+    // must win over them, and may replace a list whose elements they would write to.
+    Resolve(own);
     _fileName = outerFile;
     _templateStack.pop_back();
 

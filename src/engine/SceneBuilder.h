@@ -41,6 +41,7 @@ private:
     void ReadCommon(const Json& node, SceneObject& object, Scope& scope, const std::string& path, bool instance);
     void ReadComponent(const Json& node, SceneObject& object, Scope& scope, const std::string& path);
     void ResolveAll();
+    void Resolve(Scope& scope);
     [[noreturn]] void Fail(const std::string& objectPath, const std::string& message) const;
 
     Runtime& _runtime;

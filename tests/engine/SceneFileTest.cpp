@@ -291,6 +291,29 @@ TEST_F(SceneFileTest, TemplateInstancesTakeOverridesAndExtraChildren)
     EXPECT_EQ(Find("Cube/Face")->GetComponent<Marker>()->Tag, "face");
 }
 
+// The template resolves its own references first; the instance's overrides come after and win,
+// even for a list the template had already filled with references.
+TEST_F(SceneFileTest, AnOverrideReplacesReferencesTheTemplateSets)
+{
+    assets.Write("templates/Aimer.json", R"({"object": {"name": "Aimer",
+        "components": [{"type": "FileProbe", "Target": {"ref": "tip"}, "Targets": [{"ref": "tip"}]}],
+        "children": [{"id": "tip", "name": "Tip"}]}})");
+    Load("Level", R"({"objects": [
+        {"id": "board", "name": "Board"},
+        {"template": "Aimer", "overrides": {"FileProbe": {
+            "Target": {"ref": "board"}, "Targets": [{"ref": "board"}, {"ref": "board"}, {"ref": "board"}]}}},
+        {"template": "Aimer", "name": "Plain"}
+    ]})");
+    const FileProbe& aimed = Probe("Aimer");
+    EXPECT_EQ(aimed.Target.Get(), Find("Board"));
+    ASSERT_EQ(aimed.Targets.size(), 3u);
+    for (const auto& target : aimed.Targets)
+        EXPECT_EQ(target.Get(), Find("Board"));
+    EXPECT_EQ(Probe("Plain").Target.Get(), Find("Plain/Tip"));
+    ASSERT_EQ(Probe("Plain").Targets.size(), 1u);
+    EXPECT_EQ(Probe("Plain").Targets[0].Get(), Find("Plain/Tip"));
+}
+
 TEST_F(SceneFileTest, TemplatesNestAndInstantiateAtRunTime)
 {
     assets.Write("templates/Row.json", R"({"object": {"name": "Row", "children": [

@@ -1,7 +1,6 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "engine/Preferences.h"
 #include "engine/Reflection.h"
 #include "engine/Routine.h"
 #include "engine/Runtime.h"

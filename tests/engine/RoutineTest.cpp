@@ -1,12 +1,12 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "engine/Preferences.h"
 #include "engine/Routine.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>

@@ -2,7 +2,6 @@
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
-#include "engine/Preferences.h"
 #include "engine/Reflection.h"
 #include "engine/Ref.h"
 #include "engine/Runtime.h"

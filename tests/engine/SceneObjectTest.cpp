@@ -1,5 +1,4 @@
 #include "engine/Math.h"
-#include "engine/Preferences.h"
 #include "engine/Reflection.h"
 #include "engine/Ref.h"
 #include "engine/Runtime.h"
@@ -8,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -142,7 +142,7 @@ TEST_F(SceneObjectTest, AwakeWaitsForTheFirstActivation)
     SceneObject& object = runtime.CreateObject("Late");
     object.SetActive(false);
     object.AddComponent<Lifecycle>();
-    SceneObject& inner = Make("Inner", &object);
+    Make("Inner", &object);
     runtime.RunFrame();
     EXPECT_EQ(Taken(), Journal{});
 
@@ -153,7 +153,6 @@ TEST_F(SceneObjectTest, AwakeWaitsForTheFirstActivation)
     EXPECT_EQ(Taken(), (Journal{"Late:OnDisable", "Inner:OnDisable", "Late:OnEnable", "Inner:OnEnable"}));
     runtime.RunFrame();
     EXPECT_EQ(Taken(), (Journal{"Late:Start", "Inner:Start"}));
-    (void)inner;
 }
 
 TEST_F(SceneObjectTest, AddComponentOnALiveObjectAwakensAtOnceAndStartsNextFrame)

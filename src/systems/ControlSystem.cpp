@@ -13,6 +13,13 @@ namespace Tandrel {
 void ControlSystem::Run()
 {
     const Engine::Input& input = Engine::Runtime::Current().GetInput();
+    // On desktop the direction keys make the same swipe a drag would, while playing.
+    if (const int32_t key = input.DirectionKeyPressed(); key >= 1 && key <= 4 && _gameData->State == State::Playing) {
+        Swipe& swipe = _world->NewEntity().Get<Swipe>();
+        swipe.LifeTime = _configuration->SwipeLifeTime;
+        swipe.Direction = static_cast<SwipeDirection>(key);
+        return;
+    }
     // A finger on a button is not a drag on the board.
     if (Engine::EventDispatcher::Current() && input.IsPointerOverUi())
         return;

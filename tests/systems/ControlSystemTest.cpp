@@ -108,5 +108,25 @@ TEST_F(ControlSystemTest, OutsidePlayingDragsAreIgnored)
     EXPECT_EQ(DragBy({100.0f, 0.0f}), std::nullopt);
 }
 
+TEST_F(ControlSystemTest, DirectionKeysMakeTheSameSwipesWhilePlayingOnly)
+{
+    gameData.SensitivityInPixels = 10;
+    auto& swipes = world.GetFilter<Ecs::Filter<Ecs::Inc<Swipe>>>();
+    Engine::PointerSample key;
+    key.DirectionKey = static_cast<int32_t>(SwipeDirection::Left);
+    Frame(key);
+    ASSERT_EQ(swipes.GetCount(), 1);
+    EXPECT_EQ(swipes.Get1(0).Direction, SwipeDirection::Left);
+    EXPECT_FLOAT_EQ(swipes.Get1(0).LifeTime, 0.2f);
+    // A key is a press: the next frame, with no new sample, makes nothing more.
+    runtime->RunFrame();
+    systems->Run();
+    EXPECT_EQ(swipes.GetCount(), 1);
+    gameData.State = State::Win;
+    key.DirectionKey = static_cast<int32_t>(SwipeDirection::Up);
+    Frame(key);
+    EXPECT_EQ(swipes.GetCount(), 1);
+}
+
 } // namespace
 } // namespace Tandrel

@@ -93,9 +93,10 @@ int RunHeadless(const Options& options, const char* argv0)
     Engine::UiPass uiPass;
 
     std::unique_ptr<Engine::Runtime> runtime;
+    const Configuration* configuration = nullptr;
     try {
         runtime = std::make_unique<Engine::Runtime>(std::move(runtimeOptions));
-        LoadConfiguration(runtime->GetAssets());
+        configuration = &LoadConfiguration(runtime->GetAssets());
         if (!runtime->GetAssets().HasScene("Boot"))
             throw Engine::AssetError(runtime->GetAssets().Root().string() + ": no scenes/Boot.json");
     } catch (const std::exception& e) {
@@ -123,7 +124,9 @@ int RunHeadless(const Options& options, const char* argv0)
     const GameData* gameData = Service<GameData>::Get();
     const SceneData* sceneData = Service<SceneData>::Get();
     const int32_t level = gameData ? gameData->Level : Progress::CurrentLevel();
-    const int32_t cycle = Helper::GetCycleIndex(level);
+    // From the loaded settings: a run of no frames never got as far as registering them.
+    const int32_t cycle = Helper::GetCycleIndex(level, static_cast<int32_t>(configuration->Levels.size()),
+                                                configuration->NonRepeatLevelOffset);
     outcome["scene"] = runtime->ActiveSceneName();
     outcome["level"] = level;
     outcome["cycle"] = cycle;

@@ -2,6 +2,7 @@
 
 #include "engine/Math.h"
 
+#include <cstdint>
 #include <deque>
 
 namespace Engine {
@@ -10,6 +11,11 @@ namespace Engine {
 struct PointerSample {
     Vector2 Position{0.0f, 0.0f};
     bool Held = false;
+    // A direction key pressed this frame (desktop arrows and W/A/S/D): 0 none, 1 right,
+    // 2 left, 3 up, 4 down.
+    int32_t DirectionKey = 0;
+    // The back key (Escape on desktop) pressed this frame.
+    bool BackKey = false;
 };
 
 // Where the pointer comes from: SDL in the window build, a script in tests and headless runs.
@@ -37,8 +43,13 @@ public:
         if (!_queue.empty()) {
             _last = _queue.front();
             _queue.pop_front();
+            return _last;
         }
-        return _last;
+        // Keys are presses, not states: a repeated sample carries none.
+        PointerSample repeat = _last;
+        repeat.DirectionKey = 0;
+        repeat.BackKey = false;
+        return repeat;
     }
 
 private:
@@ -53,6 +64,8 @@ public:
     bool PointerHeld() const { return _sample.Held; }
     bool PointerPressedThisFrame() const { return _sample.Held && !_wasHeld; }
     bool PointerReleasedThisFrame() const { return !_sample.Held && _wasHeld; }
+    int32_t DirectionKeyPressed() const { return _sample.DirectionKey; }
+    bool BackKeyPressed() const { return _sample.BackKey; }
     // Set by the UI pass of the frame; false until then.
     bool IsPointerOverUi() const { return _overUi; }
     void SetPointerOverUi(bool over) { _overUi = over; }

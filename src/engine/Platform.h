@@ -4,6 +4,8 @@
 
 namespace Engine {
 
+class IAndroidBridge;
+
 // Facts about the device the game runs on. The window and headless back ends fill them at
 // start-up; the game only reads them (and sets the frame-rate target).
 struct Platform {
@@ -20,6 +22,8 @@ struct Platform {
     // Frames per second the loop aims for; -1 means "as the platform likes".
     int TargetFrameRate = -1;
     Vector2Int ScreenSize{720, 1280};
+    // The bridge to Android objects; null on every other platform.
+    IAndroidBridge* AndroidBridge = nullptr;
 };
 
 // Where delta time comes from: the wall clock in the window build, a fixed step headless.

@@ -2,8 +2,10 @@
 
 #include "engine/Assets.h"
 #include "engine/Math.h"
+#include "engine/Rendering.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -28,10 +30,15 @@ public:
     // Runtime tables, built from Pairs on first use.
     std::unordered_map<int32_t, Engine::Color> Dictionary;
     std::unordered_map<int32_t, Engine::Color> LabelDictionary;
+    std::unordered_map<int32_t, std::shared_ptr<Engine::ColorBlock>> Blocks;
 
     void Init();
     Engine::Color GetColor(int32_t number);
     Engine::Color GetLabelColor(int32_t number);
+    // The body's colour block for `number`: "_BaseColor" and an "_EmissionColor" of the same
+    // hue and saturation at EmissionPower times the brightness (may exceed 1). Made once per
+    // number and shared by every renderer that shows it.
+    std::shared_ptr<Engine::ColorBlock> GetColorPropertyBlock(int32_t number);
 
     void Validate() const override;
 };

@@ -27,13 +27,16 @@ UI::UI* InitializeUi()
         Engine::Log::Warning("No UI template is configured");
         return nullptr;
     }
-    Engine::SceneObject& root = Engine::Runtime::Current().Instantiate(*configuration->UI);
-    root.KeepAcrossLoads();
+    Engine::Runtime& runtime = Engine::Runtime::Current();
+    Engine::SceneObject& root = runtime.Instantiate(*configuration->UI);
     UI::UI* ui = root.GetComponent<UI::UI>();
     if (!ui) {
+        // Nothing would ever find it again, and every later start-up would make another.
+        runtime.Destroy(root);
         Engine::Log::Warning("The UI template has no UI component");
         return nullptr;
     }
+    root.KeepAcrossLoads();
     Service<UI::UI>::Set(ui);
     return ui;
 }

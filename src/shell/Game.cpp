@@ -5,6 +5,7 @@
 #include "shell/FullInit.h"
 #include "shell/Pipeline.h"
 #include "ui/UI.h"
+#include "views/ObjectPool.h"
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -57,6 +58,7 @@ void Game::Update()
 
 void Game::OnDestroy()
 {
+    ObjectPool::Cached().clear();
     if (!_systems)
         return;
     _systems->Destroy();

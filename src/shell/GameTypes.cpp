@@ -6,10 +6,14 @@
 #include "model/SceneData.h"
 #include "shell/Game.h"
 #include "ui/Screen.h"
+#include "ui/Screens.h"
 #include "ui/UI.h"
 #include "views/CellView.h"
 #include "views/CubeView.h"
+#include "views/DeactivateAfter.h"
+#include "views/ObjectPool.h"
 
+#include "engine/Audio.h"
 #include "engine/Material.h"
 #include "engine/Reflection.h"
 
@@ -57,11 +61,25 @@ void RegisterGameTypes()
         .Field("RestartsForSkipLevelScreen", &Configuration::RestartsForSkipLevelScreen)
         .Field("SwipeLifeTime", &Configuration::SwipeLifeTime)
         .Field("CameraOffset", &Configuration::CameraOffset)
-        .Field("AdSlider", &Configuration::AdSlider);
+        .Field("AdSlider", &Configuration::AdSlider)
+        .Field("SwipeSound", &Configuration::SwipeSound)
+        .Field("MergeSound", &Configuration::MergeSound)
+        .Field("WinSound", &Configuration::WinSound);
 
-    r.Component<CellView>("CellView");
-    const Engine::TypeInfo& cubeView = r.Component<CubeView>("CubeView").Field("Number", &CubeView::Number).Info();
-    r.Component<StartCube>("StartCube").Base<CubeView>(cubeView);
+    r.Component<CellView>("CellView").Field("Renderer", &CellView::Renderer);
+    const Engine::TypeInfo& cubeView = r.Component<CubeView>("CubeView")
+                                           .Field("Number", &CubeView::Number)
+                                           .Field("Label", &CubeView::Label)
+                                           .Field("Renderer", &CubeView::Renderer)
+                                           .Field("Root", &CubeView::Root)
+                                           .Info();
+    r.Component<StartCube>("StartCube")
+        .Base<CubeView>(cubeView)
+        .Field("Arrow", &StartCube::Arrow)
+        .Field("TrailRenderer", &StartCube::TrailRenderer)
+        .Field("StartAnimation", &StartCube::StartAnimation);
+    r.Component<DeactivateAfter>("DeactivateAfter").Field("Seconds", &DeactivateAfter::Seconds);
+    r.Component<HeightScaler>("HeightScaler").Field("Configuration", &HeightScaler::Configuration);
 
     r.Record<GridData>("GridData").Field("Cells", &GridData::Cells);
     r.Component<SceneData>("SceneData")
@@ -77,12 +95,33 @@ void RegisterGameTypes()
     r.Component<Boot>("Boot").Field("Configuration", &Boot::Configuration);
     r.Component<LoadingScreen>("LoadingScreen");
     r.Component<UI::Screen>("Screen");
+    r.Component<UI::GameScreen>("GameScreen")
+        .Field("RestartButton", &UI::GameScreen::RestartButton)
+        .Field("SkipLevelButton", &UI::GameScreen::SkipLevelButton)
+        .Field("SkinsButton", &UI::GameScreen::SkinsButton)
+        .Field("LevelLabel", &UI::GameScreen::LevelLabel)
+        .Field("TargetLabel", &UI::GameScreen::TargetLabel)
+        .Field("SettingsButton", &UI::GameScreen::SettingsButton)
+        .Field("DebugScreenButton", &UI::GameScreen::DebugScreenButton);
+    r.Component<UI::WinScreen>("WinScreen").Field("NextLevelButton", &UI::WinScreen::NextLevelButton);
+    r.Component<UI::MenuScreen>("MenuScreen");
+    r.Component<UI::SettingsScreen>("SettingsScreen");
+    r.Component<UI::LevelScreen>("LevelScreen");
+    r.Component<UI::SkinScreen>("SkinScreen");
+    r.Component<ChoseMissionScreen>("ChoseMissionScreen");
+    r.Component<AdSlider>("AdSlider");
+    r.Component<UI::SwitchToggle>("SwitchToggle")
+        .Field("Active", &UI::SwitchToggle::Active)
+        .Field("Disabled", &UI::SwitchToggle::Disabled)
+        .Field("Icon", &UI::SwitchToggle::Icon);
     r.Component<UI::UI>("UI")
         .Field("GameScreen", &UI::UI::GameScreen)
         .Field("WinScreen", &UI::UI::WinScreen)
+        .Field("AudioSource", &UI::UI::AudioSource)
         .Field("SettingsScreen", &UI::UI::SettingsScreen)
         .Field("ChoseMissionScreen", &UI::UI::ChoseMissionScreen)
-        .Field("SkinScreen", &UI::UI::SkinScreen);
+        .Field("SkinScreen", &UI::UI::SkinScreen)
+        .Field("EventSystem", &UI::UI::EventSystem);
 }
 
 } // namespace Tandrel

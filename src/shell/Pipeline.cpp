@@ -1,12 +1,34 @@
 #include "shell/Pipeline.h"
 
+#include "systems/AnalyzeSwipeSystem.h"
+#include "systems/ChangePositionSystem.h"
+#include "systems/ChangeSkinSystem.h"
+#include "systems/ChangeStateSystem.h"
+#include "systems/CheckShowSkipLevelForAdSystem.h"
+#include "systems/CheckWinSystem.h"
+#include "systems/ControlSystem.h"
+#include "systems/CubeSyncSystem.h"
+#include "systems/DestroySystem.h"
 #include "systems/InitializeSystem.h"
+#include "systems/MoveSystem.h"
+#include "systems/PaintCubeSystem.h"
 
 namespace Tandrel {
 
 void AddSystems(Ecs::Systems& systems)
 {
     systems.Add<InitializeSystem>();
+    systems.Add<ChangeStateSystem>();
+    systems.Add<ControlSystem>();
+    systems.Add<AnalyzeSwipeSystem>();
+    systems.Add<ChangeSkinSystem>();
+    systems.Add<MoveSystem>();
+    systems.Add<ChangePositionSystem>();
+    systems.Add<CubeSyncSystem>();
+    systems.Add<CheckWinSystem>();
+    systems.Add<CheckShowSkipLevelForAdSystem>();
+    systems.Add<DestroySystem>();
+    systems.Add<PaintCubeSystem>();
 }
 
 } // namespace Tandrel

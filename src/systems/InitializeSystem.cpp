@@ -5,9 +5,13 @@
 #include "model/Helper.h"
 #include "progress/Progress.h"
 #include "services/Density.h"
+#include "ui/Screens.h"
+#include "views/CellView.h"
 
 #include "engine/Material.h"
 #include "engine/Runtime.h"
+
+#include <fmt/format.h>
 
 #include <cmath>
 
@@ -45,12 +49,43 @@ void InitializeSystem::Init()
                                                                    _configuration->CameraHeightMultiplier,
                                                                    _configuration->CameraOffset));
 
+    if (_ui)
+        if (UI::GameScreen* game = _ui->GameScreen.Get()) {
+            if (Engine::Text* label = game->LevelLabel.Get())
+                label->Value = fmt::format("Level {0}", static_cast<int64_t>(_gameData->Level) + 1);
+            if (Engine::Text* label = game->TargetLabel.Get())
+                label->Value = fmt::format("Make {0}", _sceneData->TargetNumber);
+        }
+
+    for (auto& cellRef : _sceneData->GridData.Cells) {
+        CellView* view = cellRef.Get();
+        if (!view)
+            continue;
+        Ecs::Entity entity = _world->NewEntity();
+        entity.Get<Cell>().view = Engine::Ref<CellView>(view);
+        // Read after the mirroring, truncated toward zero (-0.7 registers at 0).
+        const Engine::Vector3 p = view->GetTransform().Position();
+        const Engine::Vector2Int cell{static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)};
+        entity.Get<Position>().value = cell;
+        view->Entity = entity;
+        _gameData->Cells[cell] = entity;
+    }
+
     Helper::ChangeState(*_world, State::Playing);
 
     const auto& backgrounds = _gameData->CurrentSkin->Colors->BackgroundColors;
     for (Engine::Material* material : _configuration->RepaintMaterials)
         if (material)
             material->SetColor("_BaseColor", backgrounds[static_cast<std::size_t>(cycle) % backgrounds.size()]);
+
+    if (_sceneData->ShowAdSlider && runtime.GetPlatform().IsDevelopmentBuild && _configuration->AdSlider) {
+        Engine::SceneObject& meter = runtime.Instantiate(*_configuration->AdSlider);
+        _gameData->Slider = Engine::Ref<AdSlider>(meter.GetComponentInChildren<AdSlider>(true));
+        // The meter replaces the interface for the rest of the run.
+        if (_ui)
+            if (Engine::Canvas* canvas = _ui->Object().GetComponent<Engine::Canvas>())
+                canvas->SetEnabled(false);
+    }
 }
 
 Engine::Vector3 InitializeSystem::CalculateCameraPosition(Engine::Camera& camera, Engine::Vector2Int size,

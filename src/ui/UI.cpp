@@ -1,14 +1,21 @@
 #include "ui/UI.h"
 
+#include "ui/Screens.h"
+
 namespace Tandrel::UI {
 
 void UI::Start() { Object().KeepAcrossLoads(); }
 
 void UI::ResetAll()
 {
-    for (Engine::Ref<Screen>* screen : {&GameScreen, &WinScreen, &SettingsScreen, &ChoseMissionScreen, &SkinScreen})
-        if (Screen* s = screen->Get())
-            s->Show(false);
+    Screen* screens[] = {GameScreen.Get(), WinScreen.Get(), SettingsScreen.Get(), ChoseMissionScreen.Get(),
+                         SkinScreen.Get()};
+    for (Screen* screen : screens)
+        if (screen)
+            screen->Show(false);
+    // Never a second dispatcher beside one the level scene brought.
+    if (Engine::EventDispatcher* own = EventSystem.Get())
+        own->Object().SetActive(Engine::EventDispatcher::Current() == own);
 }
 
 } // namespace Tandrel::UI

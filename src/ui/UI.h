@@ -2,22 +2,36 @@
 
 #include "ui/Screen.h"
 
+#include "engine/Audio.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
+#include "engine/Widgets.h"
+
+namespace Tandrel {
+class ChoseMissionScreen;
+}
 
 namespace Tandrel::UI {
+
+class GameScreen;
+class WinScreen;
+class SettingsScreen;
+class SkinScreen;
 
 // The interface root: made once per run from the configured template and kept across every
 // level load, with the game's screens under it.
 class UI final : public Engine::Component {
 public:
-    Engine::Ref<Screen> GameScreen;
-    Engine::Ref<Screen> WinScreen;
-    Engine::Ref<Screen> SettingsScreen;
-    Engine::Ref<Screen> ChoseMissionScreen;
-    Engine::Ref<Screen> SkinScreen;
+    Engine::Ref<Tandrel::UI::GameScreen> GameScreen;
+    Engine::Ref<Tandrel::UI::WinScreen> WinScreen;
+    Engine::Ref<Engine::AudioSource> AudioSource;
+    Engine::Ref<Tandrel::UI::SettingsScreen> SettingsScreen;
+    Engine::Ref<Tandrel::ChoseMissionScreen> ChoseMissionScreen;
+    Engine::Ref<Tandrel::UI::SkinScreen> SkinScreen;
+    Engine::Ref<Engine::EventDispatcher> EventSystem;
 
-    // Hides every screen through its own Show, so overrides run too.
+    // Hides the five screens through their own Show, then keeps the root's dispatcher on only
+    // while it is the current one.
     void ResetAll();
 
 protected:

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ecs/Entity.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Rendering.h"
 #include "engine/SceneObject.h"
 
 namespace Tandrel {
@@ -9,6 +12,14 @@ namespace Tandrel {
 class CellView final : public Engine::Component {
 public:
     Ecs::Entity Entity; // set when the level registers the cell
+    Engine::Ref<Engine::MeshRenderer> Renderer;
+
+    // Colours the material the cells share, so every cell using it changes together; painted
+    // cells keep their painted block on top of it.
+    void SetColor(const Engine::Color& cellColor);
+
+protected:
+    void Awake() override;
 };
 
 } // namespace Tandrel

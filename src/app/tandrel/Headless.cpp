@@ -1,6 +1,7 @@
 #include "app/tandrel/Headless.h"
 
 #include "app/tandrel/Startup.h"
+#include "app/tandrel/SwipeDriver.h"
 #include "levels/LevelCycle.h"
 #include "model/Configuration.h"
 #include "model/GameData.h"
@@ -8,12 +9,19 @@
 #include "model/Service.h"
 #include "progress/Progress.h"
 #include "shell/GameTypes.h"
+#include "ui/Screens.h"
+#include "ui/UI.h"
+#include "views/CellView.h"
+#include "views/CubeView.h"
+
+#include "ecs/World.h"
 
 #include "engine/Assets.h"
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/SqlitePreferenceStore.h"
+#include "engine/UiPass.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +29,45 @@
 #include <iostream>
 
 namespace Tandrel::App {
+namespace {
+// What a replay or a test wants to know about the board at the end of the run.
+void DescribePuzzle(nlohmann::json& outcome, const GameData* gameData, const SceneData* sceneData)
+{
+    outcome["target"] = sceneData ? sceneData->TargetNumber : 0;
+    outcome["swipes"] = gameData ? gameData->SwipeNumber : 0;
+    Ecs::World* world = Service<Ecs::World>::Get();
+    int cubes = 0;
+    const CubeView* first = nullptr;
+    Engine::Vector2Int firstCell;
+    int32_t firstNumber = 0;
+    if (world) {
+        auto& all = world->GetFilter<Ecs::Filter<Ecs::Inc<Cube>>>();
+        cubes = all.GetCount();
+        auto& players = world->GetFilter<Ecs::Filter<Ecs::Inc<Cube, Position, Player>>>();
+        for (int i = 0; i < players.GetCount(); ++i) {
+            const CubeView* view = players.Get1(i).View.Get();
+            if (view && (!first || view->CreationOrder < first->CreationOrder)) {
+                first = view;
+                firstCell = players.Get2(i).value;
+                firstNumber = players.Get1(i).Number;
+            }
+        }
+    }
+    outcome["cubes"] = cubes;
+    outcome["player"] = first ? nlohmann::json(firstNumber) : nlohmann::json();
+    outcome["player_cell"] = first ? nlohmann::json::array({firstCell.x, firstCell.y}) : nlohmann::json();
+    int painted = 0;
+    if (sceneData)
+        for (const auto& cell : sceneData->GridData.Cells)
+            if (const CellView* view = cell.Get())
+                if (const Engine::MeshRenderer* renderer = view->Renderer.Get(); renderer && renderer->PropertyBlock())
+                    ++painted;
+    outcome["painted"] = painted;
+    UI::UI* ui = Service<UI::UI>::Get();
+    UI::WinScreen* win = ui ? ui->WinScreen.Get() : nullptr;
+    outcome["win_screen"] = win != nullptr && win->Object().ActiveInHierarchy();
+}
+} // namespace
 
 int RunHeadless(const Options& options, const char* argv0)
 {
@@ -41,11 +88,15 @@ int RunHeadless(const Options& options, const char* argv0)
     runtimeOptions.Facts.Dpi = options.Dpi.value_or(160.0f);
     runtimeOptions.Facts.RefreshRate = 60;
     runtimeOptions.Facts.ScreenSize = {720, 1280};
+    Engine::InjectedInput input;
+    runtimeOptions.InputSource = &input;
+    Engine::UiPass uiPass;
 
     std::unique_ptr<Engine::Runtime> runtime;
+    const Configuration* configuration = nullptr;
     try {
         runtime = std::make_unique<Engine::Runtime>(std::move(runtimeOptions));
-        LoadConfiguration(runtime->GetAssets());
+        configuration = &LoadConfiguration(runtime->GetAssets());
         if (!runtime->GetAssets().HasScene("Boot"))
             throw Engine::AssetError(runtime->GetAssets().Root().string() + ": no scenes/Boot.json");
     } catch (const std::exception& e) {
@@ -56,16 +107,26 @@ int RunHeadless(const Options& options, const char* argv0)
 
     if (options.Level)
         Progress::SetCurrentLevel(*options.Level);
+    runtime->SetUiPass(&uiPass);
     runtime->LoadScene("Boot");
+    SwipeDriver driver(options.Swipes, input, {360.0f, 640.0f});
     int frames = 0;
-    for (; frames < options.Frames && !runtime->QuitRequested(); ++frames)
+    while (frames < options.Frames && !runtime->QuitRequested()) {
+        if (!options.Swipes.empty())
+            driver.BeforeFrame();
         runtime->RunFrame();
+        ++frames;
+        if (!options.Swipes.empty() && driver.AfterFrame())
+            break;
+    }
 
     nlohmann::json outcome;
     const GameData* gameData = Service<GameData>::Get();
     const SceneData* sceneData = Service<SceneData>::Get();
     const int32_t level = gameData ? gameData->Level : Progress::CurrentLevel();
-    const int32_t cycle = Helper::GetCycleIndex(level);
+    // From the loaded settings: a run of no frames never got as far as registering them.
+    const int32_t cycle = Helper::GetCycleIndex(level, static_cast<int32_t>(configuration->Levels.size()),
+                                                configuration->NonRepeatLevelOffset);
     outcome["scene"] = runtime->ActiveSceneName();
     outcome["level"] = level;
     outcome["cycle"] = cycle;
@@ -74,6 +135,7 @@ int RunHeadless(const Options& options, const char* argv0)
     outcome["current_level"] = Progress::CurrentLevel();
     outcome["max_level"] = Progress::MaxLevel();
     outcome["frames"] = frames;
+    DescribePuzzle(outcome, gameData, sceneData);
     std::cout << outcome.dump() << std::endl;
 
     runtime.reset();

@@ -28,6 +28,7 @@ const char* Usage()
            "  --assets DIR    the assets folder to load\n"
            "  --frames N      run frames 0 .. N-1, then stop (headless default 180)\n"
            "  --level N       store N (0 or more) as the current level before boot\n"
+           "  --swipes SEQ    play these swipes (R, L, U, D) as pointer drags, then stop\n"
            "  --dpi X         screen density for the headless platform (default 160)\n";
 }
 
@@ -60,6 +61,11 @@ Options ParseOptions(const std::vector<std::string>& arguments)
                 throw std::invalid_argument("--level must be 0 or more (levels are counted from 0), got " +
                                             std::to_string(n));
             options.Level = static_cast<int>(n);
+        } else if (arg == "--swipes") {
+            options.Swipes = value();
+            for (char c : options.Swipes)
+                if (c != 'R' && c != 'L' && c != 'U' && c != 'D')
+                    throw std::invalid_argument(std::string("--swipes takes letters R, L, U, D; got '") + c + "'");
         } else if (arg == "--dpi") {
             const std::string& text = value();
             char* end = nullptr;

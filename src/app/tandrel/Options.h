@@ -13,6 +13,7 @@ struct Options {
     int Frames = 180;
     std::optional<int> Level;
     std::optional<float> Dpi;
+    std::string Swipes; // R, L, U, D
     bool Help = false;
 };
 

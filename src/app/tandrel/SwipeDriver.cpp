@@ -1,0 +1,103 @@
+#include "app/tandrel/SwipeDriver.h"
+
+#include "levels/LoadingScreen.h"
+#include "model/Components.h"
+#include "model/GameData.h"
+#include "model/Service.h"
+#include "ui/Screens.h"
+#include "ui/UI.h"
+
+#include "ecs/World.h"
+
+namespace Tandrel::App {
+namespace {
+using Players = Ecs::Filter<Ecs::Inc<Cube, Position, Player>>;
+
+bool PlayerRegistered(const GameData& gameData, Ecs::World& world)
+{
+    Players& players = world.GetFilter<Players>();
+    for (int i = 0; i < players.GetCount(); ++i) {
+        auto entry = gameData.Cubes.find(players.Get2(i).value);
+        if (entry != gameData.Cubes.end() && entry->second == players.GetEntity(i))
+            return true;
+    }
+    return false;
+}
+
+bool AnyPlayerSliding(Ecs::World& world)
+{
+    return world.GetFilter<Ecs::Filter<Ecs::Inc<Player, Velocity>>>().GetCount() > 0;
+}
+
+bool OverlayHidden()
+{
+    LoadingScreen* overlay = Service<LoadingScreen>::Get();
+    return !overlay || !overlay->Object().ActiveSelf();
+}
+
+bool WinScreenShown()
+{
+    UI::UI* ui = Service<UI::UI>::Get();
+    UI::WinScreen* win = ui ? ui->WinScreen.Get() : nullptr;
+    return win && win->Object().ActiveInHierarchy();
+}
+} // namespace
+
+SwipeDriver::SwipeDriver(std::string letters, Engine::InjectedInput& input, Engine::Vector2 centre)
+    : _letters(std::move(letters)), _input(input), _centre(centre)
+{
+}
+
+void SwipeDriver::BeforeFrame()
+{
+    GameData* gameData = Service<GameData>::Get();
+    Ecs::World* world = Service<Ecs::World>::Get();
+    if (_phase == 1) {
+        _input.Move(_end);
+        _phase = 2;
+        return;
+    }
+    if (_phase == 2) {
+        _input.Release(_end);
+        _phase = 0;
+        ++_next;
+        return;
+    }
+    if (_next >= _letters.size() || !gameData || !world || gameData->State == State::Win)
+        return;
+    const bool ready = _started ? !AnyPlayerSliding(*world) : PlayerRegistered(*gameData, *world) && OverlayHidden();
+    if (!ready)
+        return;
+    _started = true;
+    const float reach = static_cast<float>(gameData->SensitivityInPixels) + 1.0f;
+    Engine::Vector2 direction{0.0f, 0.0f};
+    switch (_letters[_next]) {
+    case 'R': direction = {1.0f, 0.0f}; break;
+    case 'L': direction = {-1.0f, 0.0f}; break;
+    case 'U': direction = {0.0f, 1.0f}; break;
+    default: direction = {0.0f, -1.0f}; break;
+    }
+    _end = _centre + direction * reach;
+    _input.Press(_centre);
+    _phase = 1;
+}
+
+bool SwipeDriver::AfterFrame()
+{
+    if (WinScreenShown()) {
+        if (++_winFrames >= 30)
+            return true;
+    }
+    Ecs::World* world = Service<Ecs::World>::Get();
+    GameData* gameData = Service<GameData>::Get();
+    const bool won = gameData && gameData->State == State::Win;
+    const bool allPerformed = _phase == 0 && (_next >= _letters.size() || won);
+    if (allPerformed && _winFrames < 0 && world && !AnyPlayerSliding(*world)) {
+        // Two frames after the last slide came to rest.
+        if (++_restFrames >= 2 && !won)
+            return true;
+    }
+    return false;
+}
+
+} // namespace Tandrel::App

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/Input.h"
+
+#include <string>
+
+namespace Tandrel::App {
+
+// Plays a sequence of swipes through the real input path: each letter is a drag over three
+// frames (press at the centre, one move of threshold + 1 pixels, release).
+class SwipeDriver {
+public:
+    SwipeDriver(std::string letters, Engine::InjectedInput& input, Engine::Vector2 centre);
+
+    // Before a frame: queues this frame's pointer sample when a drag is under way or may begin.
+    void BeforeFrame();
+    // After a frame: true when the run should end.
+    bool AfterFrame();
+
+    int Performed() const { return static_cast<int>(_next); }
+
+private:
+    std::string _letters;
+    Engine::InjectedInput& _input;
+    Engine::Vector2 _centre;
+    Engine::Vector2 _end{0.0f, 0.0f};
+    std::size_t _next = 0;
+    int _phase = 0; // 0 idle, 1 pressed, 2 moved
+    bool _started = false;
+    int _restFrames = -1;
+    int _winFrames = -1;
+};
+
+} // namespace Tandrel::App

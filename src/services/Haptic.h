@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/AndroidBridge.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Tandrel {
+
+// Two haptic pulses through the view's haptic feedback, only while vibration is switched on.
+class Haptic {
+public:
+    // Holds what the pulses need, looked up once: each pulse then costs one platform call.
+    class HapticFeedbackManager {
+    public:
+        HapticFeedbackManager();
+        bool Soft();
+        bool Strong();
+
+        int32_t HapticFeedbackConstantsKey = 0;      // "VIRTUAL_KEY"
+        int32_t HapticFeedbackConstantsKeyDeath = 0; // "KEYBOARD_TAP"
+        Engine::AndroidObject PlayerView;
+
+    private:
+        bool Perform(int32_t constant);
+    };
+
+    static bool IsOn();
+    static bool Soft();
+    static bool Strong();
+
+    // Whether the manager exists yet (it is made by the first pulse asked for with vibration on).
+    static bool HasManager();
+    // Drops the manager (tests; a new platform).
+    static void Reset();
+
+private:
+    static std::unique_ptr<HapticFeedbackManager>& Manager();
+};
+
+} // namespace Tandrel

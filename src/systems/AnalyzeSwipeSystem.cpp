@@ -1,0 +1,63 @@
+#include "systems/AnalyzeSwipeSystem.h"
+
+#include "model/DirectionHelper.h"
+#include "model/Helper.h"
+#include "progress/Progress.h"
+#include "services/Haptic.h"
+#include "ui/Screens.h"
+#include "views/CubeView.h"
+
+#include "engine/Runtime.h"
+
+namespace Tandrel {
+
+void AnalyzeSwipeSystem::Run()
+{
+    if (_swipe->IsEmpty())
+        return;
+    bool started = false;
+    const float dt = Engine::Runtime::Current().DeltaTime();
+    for (int s : _swipe->Pass()) {
+        Swipe& swipe = _swipe->Get1(s);
+        const Engine::Vector2Int step = DirectionHelper::ToVector2Int(swipe.Direction);
+        for (int i : _filter->Pass()) {
+            Cube& cube = _filter->Get1(i);
+            const Engine::Vector2Int next = _filter->Get2(i).value + step;
+            if (!Helper::CanMoveTo(*_gameData, cube, next))
+                continue;
+            if (CubeView* view = cube.View.Get()) {
+                if (auto* start = dynamic_cast<StartCube*>(view)) {
+                    if (Engine::SceneObject* arrow = start->Arrow.Get())
+                        arrow->SetActive(false);
+                    if (Engine::Animator* animation = start->StartAnimation.Get())
+                        animation->SetEnabled(false);
+                }
+                view->GetTransform().LocalScale = Engine::VectorOne;
+            }
+            Haptic::Soft();
+            ++_gameData->SwipeNumber;
+            if (_ui) {
+                if (UI::GameScreen* game = _ui->GameScreen.Get())
+                    if (Engine::Button* skins = game->SkinsButton.Get())
+                        skins->Object().SetActive(false);
+                if (Progress::MusicOn())
+                    if (Engine::AudioSource* source = _ui->AudioSource.Get())
+                        source->PlayOneShot(_configuration->SwipeSound);
+            }
+            Velocity& velocity = _filter->GetEntity(i).Get<Velocity>();
+            velocity.Logic = step;
+            velocity.World = glm::normalize(Engine::Vector3{static_cast<float>(step.x), 0.0f,
+                                                            static_cast<float>(step.y)}) *
+                             _configuration->Speed;
+            started = true;
+        }
+        // Counted down after the swipe was tried, so every swipe gets at least one try.
+        swipe.LifeTime -= dt;
+        if (swipe.LifeTime <= 0.0f)
+            _swipe->GetEntity(s).Del<Swipe>();
+    }
+    if (started)
+        Helper::DestroyAll(*_swipe);
+}
+
+} // namespace Tandrel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/Components.h"
+#include "model/Configuration.h"
+#include "model/GameData.h"
+#include "ui/UI.h"
+
+#include "ecs/Filter.h"
+#include "ecs/Systems.h"
+
+namespace Tandrel {
+
+// Tries each pending swipe on the player's cubes at rest; the first one that can move a cube
+// starts it, and then every pending swipe goes.
+class AnalyzeSwipeSystem final : public Ecs::IRunSystem {
+public:
+    using SwipeFilter = Ecs::Filter<Ecs::Inc<Swipe>>;
+    using RestingPlayers = Ecs::Filter<Ecs::Inc<Cube, Position, Player>, Ecs::Exc<Velocity>>;
+
+    void Declare(Ecs::Injector& in) override { in.Fields(_swipe, _filter, _gameData, _configuration, _ui); }
+    void Run() override;
+
+private:
+    SwipeFilter* _swipe = nullptr;
+    RestingPlayers* _filter = nullptr;
+    GameData* _gameData = nullptr;
+    Configuration* _configuration = nullptr;
+    UI::UI* _ui = nullptr;
+};
+
+} // namespace Tandrel

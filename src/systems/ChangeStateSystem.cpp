@@ -1,0 +1,77 @@
+#include "systems/ChangeStateSystem.h"
+
+#include "model/Helper.h"
+#include "progress/Progress.h"
+#include "services/AnalyticsWrapper.h"
+#include "services/Haptic.h"
+#include "ui/Screens.h"
+
+#include "engine/Runtime.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace Tandrel {
+
+void ChangeStateSystem::Init() { _reviewManager = std::make_unique<ReviewManager>(); }
+
+void ChangeStateSystem::Run()
+{
+    for (int i : _filter->Pass()) {
+        const State next = _filter->Get1(i).NewState;
+        const State previous = _gameData->State;
+        switch (next) {
+        case State::None:
+        case State::Before:
+            _gameData->State = next;
+            break;
+        case State::Playing:
+            _gameData->State = next;
+            EnterPlaying();
+            break;
+        case State::Win:
+            _gameData->State = next;
+            // Two player's cubes reaching the target in one frame raise two wins; only the
+            // first one may advance the stored level.
+            if (previous != State::Win)
+                EnterWin();
+            break;
+        default:
+            throw std::out_of_range("NewState: no such State " + std::to_string(static_cast<int32_t>(next)));
+        }
+        _filter->GetEntity(i).Destroy();
+    }
+}
+
+void ChangeStateSystem::EnterPlaying()
+{
+    _gameData->LastMergeTime = static_cast<float>(Engine::Time::Now());
+    Wrappers::AnalyticsWrapper::LogLevelStart(Progress::CurrentLevel());
+    if (_ui)
+        if (UI::GameScreen* game = _ui->GameScreen.Get())
+            game->Show(true);
+}
+
+void ChangeStateSystem::EnterWin()
+{
+    if (Progress::MusicOn() && _ui)
+        if (Engine::AudioSource* source = _ui->AudioSource.Get())
+            source->PlayOneShot(_configuration->WinSound);
+    Haptic::Strong();
+    _gameData->LastMergeTime = static_cast<float>(Engine::Time::Now());
+    if (_ui)
+        if (UI::GameScreen* game = _ui->GameScreen.Get())
+            game->Show(false);
+    if (_sceneData)
+        if (Engine::SceneObject* tutorial = _sceneData->TutorialGO.Get())
+            tutorial->SetActive(false);
+    Wrappers::AnalyticsWrapper::LogLevelWin(_gameData->Level, _gameData->SwipeNumber);
+    if (_gameData->Level == 11 && _sceneData && _sceneData->IsActiveAndEnabled())
+        _sceneData->StartRoutine(_reviewManager->Request());
+    Progress::SetCurrentLevel(Helper::NextLevel(Progress::CurrentLevel()));
+    if (_ui)
+        if (UI::WinScreen* win = _ui->WinScreen.Get())
+            win->Show(true);
+}
+
+} // namespace Tandrel

@@ -1,0 +1,22 @@
+#include "systems/CubeSyncSystem.h"
+
+#include "model/Colors.h"
+#include "views/CubeView.h"
+
+#include "ecs/World.h"
+
+namespace Tandrel {
+
+void CubeSyncSystem::Run()
+{
+    for (int i : _filter->Pass()) {
+        const Cube& cube = _filter->Get1(i);
+        if (CubeView* view = cube.View.Get()) {
+            view->Number = cube.Number;
+            view->SetNumber(*_gameData->CurrentSkin->Colors, cube.Number);
+        }
+        _filter->GetEntity(i).Del<Sync>();
+    }
+}
+
+} // namespace Tandrel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "model/Components.h"
+#include "model/GameData.h"
+
+#include "ecs/Filter.h"
+#include "ecs/Systems.h"
+
+namespace Tandrel {
+
+// Removes the cubes that were merged into: their views, their map entries, their entities.
+class DestroySystem final : public Ecs::IRunSystem {
+public:
+    using Doomed = Ecs::Filter<Ecs::Inc<Cube, Destroy, Position>>;
+
+    void Declare(Ecs::Injector& in) override { in.Fields(_filter, _gameData); }
+    void Run() override;
+
+private:
+    Doomed* _filter = nullptr;
+    GameData* _gameData = nullptr;
+};
+
+} // namespace Tandrel

@@ -1,0 +1,159 @@
+#include "systems/MoveSystem.h"
+
+#include "model/DirectionHelper.h"
+#include "model/Helper.h"
+#include "progress/Progress.h"
+#include "ui/Screens.h"
+#include "views/CubeView.h"
+#include "views/ObjectPool.h"
+
+#include "engine/Runtime.h"
+#include "engine/Tween.h"
+
+#include <cmath>
+
+namespace Tandrel {
+namespace {
+Engine::Vector3 Unit(const Engine::Vector3& v)
+{
+    const float length = glm::length(v);
+    return length > 0.0f ? v / length : Engine::Vector3{0.0f, 0.0f, 0.0f};
+}
+
+Engine::Transform* RootOf(CubeView& view)
+{
+    Engine::SceneObject* root = view.Root.Get();
+    return root ? &root->GetTransform() : nullptr;
+}
+
+Engine::Transform* LabelOf(CubeView& view)
+{
+    Engine::TextLabel* label = view.Label.Get();
+    return label ? &label->GetTransform() : nullptr;
+}
+} // namespace
+
+void MoveSystem::Run()
+{
+    const float dt = Engine::Runtime::Current().DeltaTime();
+    for (int i : _filter->Pass()) {
+        const Engine::Vector2Int next = _filter->Get2(i).value + _filter->Get3(i).Logic;
+        if (!Helper::CanMoveTo(*_gameData, _filter->Get1(i), next))
+            Stop(i);
+        else
+            Advance(i, dt);
+    }
+}
+
+void MoveSystem::Advance(int index, float dt)
+{
+    Cube& cube = _filter->Get1(index);
+    Velocity& velocity = _filter->Get3(index);
+    CubeView* view = cube.View.Get();
+    if (!view)
+        return;
+    const Engine::Vector2Int position = _filter->Get2(index).value;
+    const Engine::Vector3 centre = DirectionHelper::ToWorld(position);
+
+    velocity.World += dt * _configuration->Acceleration * Unit(velocity.World);
+    Engine::Vector3 step = dt * velocity.World;
+    if (glm::length(step) > MaxStep)
+        step = Unit(step) * MaxStep;
+    Engine::Vector3 p = view->GetTransform().Position() + step;
+    const float d = glm::distance(centre, p);
+    if (d >= 1.0f)
+        ReachCell(index, p);
+    else
+        Approach(index, position + velocity.Logic, d);
+
+    if (_configuration->SquashAnimation)
+        if (Engine::Transform* root = RootOf(*view)) {
+            const Engine::Vector3 n = Unit(velocity.World);
+            const float power = _configuration->SquashPower;
+            root->LocalScale = std::fabs(n.z) > 0.1f ? Engine::Vector3{power, 1.0f, 1.0f / power}
+                                                     : Engine::Vector3{1.0f / power, 1.0f, power};
+        }
+    view->GetTransform().SetPosition(p);
+}
+
+void MoveSystem::ReachCell(int index, Engine::Vector3& p)
+{
+    Cube& cube = _filter->Get1(index);
+    const Velocity& velocity = _filter->Get3(index);
+    Ecs::Entity self = _filter->GetEntity(index);
+    // Halves go to the even neighbour.
+    const Engine::Vector2Int cell{static_cast<int32_t>(std::nearbyint(p.x)), static_cast<int32_t>(std::nearbyint(p.z))};
+    self.Get<ChangePosition>().value = cell;
+
+    auto registered = _gameData->Cubes.find(cell);
+    if (registered != _gameData->Cubes.end()) {
+        Ecs::Entity other = registered->second;
+        if (other.IsAlive() && other.Has<Cube>() && !(other == self) && other.Get<Cube>().Number == cube.Number) {
+            _gameData->LastMergeTime = static_cast<float>(Engine::Time::Now());
+            cube.Number = cube.Number * 2;
+            self.Get<Sync>();
+            other.Get<Destroy>();
+            if (_configuration->MergeEffect)
+                if (CubeView* otherView = other.Get<Cube>().View.Get())
+                    ObjectPool::SpawnCached(*_configuration->MergeEffect,
+                                            otherView->GetTransform().Position() + Engine::Vector3{0.0f, 1.0f, 0.0f},
+                                            Engine::QuaternionIdentity);
+            // The merge that makes the target is silent; the meter steps only with the sound.
+            if (Progress::MusicOn() && cube.Number != _sceneData->TargetNumber) {
+                if (_ui)
+                    if (Engine::AudioSource* source = _ui->AudioSource.Get())
+                        source->PlayOneShot(_configuration->MergeSound);
+                if (AdSlider* slider = _gameData->Slider.Get())
+                    slider->Plus();
+            }
+        }
+    }
+    // The last open cell of the slide snaps the view onto its centre; passed cells keep the
+    // overshoot so the motion stays continuous.
+    if (!Helper::CanMoveTo(*_gameData, cube, cell + velocity.Logic))
+        p = DirectionHelper::ToWorld(cell);
+}
+
+void MoveSystem::Approach(int index, Engine::Vector2Int next, float d)
+{
+    Ecs::Entity other = Helper::GetCube(*_gameData, next);
+    if (!other.IsAlive() || !other.Has<Cube>())
+        return;
+    CubeView* view = _filter->Get1(index).View.Get();
+    CubeView* otherView = other.Get<Cube>().View.Get();
+    const Engine::Vector3 n = Unit(_filter->Get3(index).World);
+    const float h = _configuration->MaxHeight * _configuration->HeightCurve.Evaluate(1.0f - d);
+    if (otherView)
+        if (Engine::Transform* root = RootOf(*otherView)) {
+            root->LocalPosition = 0.5f * d * n;
+            root->LocalScale = {1.0f - d * std::fabs(n.x), 1.0f + h, 1.0f - d * std::fabs(n.z)};
+        }
+    if (view) {
+        if (Engine::Transform* root = RootOf(*view))
+            root->LocalScale = {1.0f, 1.0f + h, 1.0f};
+        if (Engine::Transform* label = LabelOf(*view))
+            label->LocalPosition = {0.0f, h + LabelRestHeight, 0.0f};
+    }
+}
+
+void MoveSystem::Stop(int index)
+{
+    CubeView* view = _filter->Get1(index).View.Get();
+    if (view) {
+        view->GetTransform().SetPosition(DirectionHelper::ToWorld(_filter->Get2(index).value));
+        if (Engine::Transform* label = LabelOf(*view))
+            label->LocalPosition = {0.0f, LabelRestHeight, 0.0f};
+        if (Engine::SceneObject* root = view->Root.Get()) {
+            if (_configuration->SquashAnimation)
+                Engine::Runtime::Current().GetTweens().Scale(*root, Engine::VectorOne, _configuration->ScaleTime,
+                                                             _configuration->FinalScaleEase);
+            else
+                root->GetTransform().LocalScale = Engine::VectorOne;
+        }
+    }
+    if (AdSlider* slider = _gameData->Slider.Get())
+        slider->Minus();
+    _filter->GetEntity(index).Del<Velocity>();
+}
+
+} // namespace Tandrel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/Components.h"
+#include "model/Configuration.h"
+#include "model/GameData.h"
+#include "model/SceneData.h"
+#include "ui/UI.h"
+
+#include "ecs/Filter.h"
+#include "ecs/Systems.h"
+
+namespace Tandrel {
+
+// Slides every cube that has a Velocity, cell after cell, merging into equal cubes and
+// stopping before the first closed cell.
+class MoveSystem final : public Ecs::IRunSystem {
+public:
+    using Moving = Ecs::Filter<Ecs::Inc<Cube, Position, Velocity>>;
+
+    // The view never moves further than this in one frame, so it cannot pass a cell unseen.
+    static constexpr float MaxStep = 0.5f;
+    static constexpr float LabelRestHeight = 1.01f;
+
+    void Declare(Ecs::Injector& in) override { in.Fields(_filter, _gameData, _configuration, _ui, _sceneData); }
+    void Run() override;
+
+private:
+    void Advance(int index, float dt);
+    void ReachCell(int index, Engine::Vector3& p);
+    void Approach(int index, Engine::Vector2Int next, float d);
+    void Stop(int index);
+
+    Moving* _filter = nullptr;
+    GameData* _gameData = nullptr;
+    Configuration* _configuration = nullptr;
+    UI::UI* _ui = nullptr;
+    SceneData* _sceneData = nullptr;
+};
+
+} // namespace Tandrel

@@ -1,0 +1,68 @@
+#include "views/CubeView.h"
+
+#include "model/Colors.h"
+#include "model/Components.h"
+#include "model/GameData.h"
+#include "model/Service.h"
+
+#include "ecs/World.h"
+
+#include <string>
+
+namespace Tandrel {
+namespace {
+long long g_created = 0;
+} // namespace
+
+void CubeView::Start() { StartRoutine(CreateEntity()); }
+
+Engine::Routine CubeView::CreateEntity()
+{
+    // One frame later the level's root has registered its world and the level start has
+    // mirrored the scene, so the position read below is final.
+    co_await Engine::NextFrame{};
+    Ecs::World* world = Service<Ecs::World>::Get();
+    if (!world)
+        co_return;
+    Entity = world->NewEntity();
+    CreationOrder = ++g_created;
+    Cube& cube = Entity.Get<Cube>();
+    cube.Number = Number;
+    cube.View = Engine::Ref<CubeView>(this);
+    Entity.Get<Position>();
+    const Engine::Vector3 p = GetTransform().Position();
+    // Truncation toward zero, as the level start reads cells.
+    Entity.Get<ChangePosition>().value = {static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)};
+    OnCreateEntity();
+    if (GameData* gameData = Service<GameData>::Get(); gameData && gameData->CurrentSkin && gameData->CurrentSkin->Colors)
+        SetNumber(*gameData->CurrentSkin->Colors, Number);
+}
+
+void CubeView::SetNumber(Colors& colors, int32_t cubeNumber)
+{
+    if (Engine::TextLabel* label = Label.Get()) {
+        label->Text = std::to_string(cubeNumber);
+        label->Color = colors.GetLabelColor(cubeNumber);
+    }
+    PropertyBlock = colors.GetColorPropertyBlock(cubeNumber);
+    if (Engine::MeshRenderer* renderer = Renderer.Get())
+        renderer->SetPropertyBlock(PropertyBlock);
+    OnSetNumber(colors);
+}
+
+void StartCube::OnCreateEntity()
+{
+    CubeView::OnCreateEntity();
+    Entity.Get<Player>();
+}
+
+void StartCube::OnSetNumber(Colors& colors)
+{
+    if (Engine::TrailRenderer* trail = TrailRenderer.Get()) {
+        const Engine::Color color = colors.GetColor(Number);
+        trail->StartColor = color;
+        trail->EndColor = color;
+    }
+}
+
+} // namespace Tandrel

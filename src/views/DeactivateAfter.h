@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/Routine.h"
+#include "engine/SceneObject.h"
+
+namespace Tandrel {
+
+// Switches its object off a while after each activation. Pooled effects use it to hand
+// themselves back to the pool when they have played.
+class DeactivateAfter final : public Engine::Component {
+public:
+    float Seconds = 0.5f;
+
+protected:
+    void OnEnable() override;
+
+private:
+    Engine::Routine Countdown();
+};
+
+} // namespace Tandrel

@@ -1,0 +1,133 @@
+#include "progress/Progress.h"
+#include "services/Density.h"
+#include "services/Haptic.h"
+
+#include "engine/AndroidBridge.h"
+#include "engine/Runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Tandrel {
+namespace {
+
+// Stands in for JNI: answers the calls the game makes and records them.
+class RecordingBridge final : public Engine::IAndroidBridge {
+public:
+    std::vector<std::string> Calls;
+    std::map<std::string, int32_t> StaticInts{{"VIRTUAL_KEY", 1}, {"KEYBOARD_TAP", 3}};
+    float XDpi = 400.0f;
+    float YDpi = 410.0f;
+    bool PerformResult = true;
+    std::vector<int32_t> Performed;
+
+    int32_t GetStaticIntField(std::string_view className, std::string_view field) override
+    {
+        Calls.push_back("static " + std::string(className) + "." + std::string(field));
+        return StaticInts.at(std::string(field));
+    }
+    Engine::AndroidObject CurrentActivity() override
+    {
+        Calls.push_back("activity");
+        return {1};
+    }
+    Engine::AndroidObject NewObject(std::string_view className) override
+    {
+        Calls.push_back("new " + std::string(className));
+        return {2};
+    }
+    Engine::AndroidObject CallObjectMethod(Engine::AndroidObject target, std::string_view method) override
+    {
+        Calls.push_back(std::to_string(target.Handle) + "." + std::string(method));
+        return {target.Handle * 10 + 1};
+    }
+    void CallVoidMethod(Engine::AndroidObject target, std::string_view method, Engine::AndroidObject argument) override
+    {
+        Calls.push_back(std::to_string(target.Handle) + "." + std::string(method) + "(" +
+                        std::to_string(argument.Handle) + ")");
+    }
+    bool CallBooleanMethod(Engine::AndroidObject target, std::string_view method, int32_t argument) override
+    {
+        Calls.push_back(std::to_string(target.Handle) + "." + std::string(method) + "(" + std::to_string(argument) + ")");
+        Performed.push_back(argument);
+        return PerformResult;
+    }
+    float GetFloatField(Engine::AndroidObject target, std::string_view field) override
+    {
+        Calls.push_back(std::to_string(target.Handle) + "." + std::string(field));
+        return field == "xdpi" ? XDpi : YDpi;
+    }
+};
+
+class HapticTest : public ::testing::Test {
+protected:
+    void SetUp() override { Haptic::Reset(); }
+    void TearDown() override { Haptic::Reset(); }
+
+    void MakeRuntime(bool android)
+    {
+        Engine::RuntimeOptions options;
+        options.Facts.IsAndroid = android;
+        options.Facts.AndroidBridge = android ? &bridge : nullptr;
+        options.Facts.Dpi = 96.0f;
+        runtime = std::make_unique<Engine::Runtime>(std::move(options));
+    }
+
+    RecordingBridge bridge;
+    std::unique_ptr<Engine::Runtime> runtime;
+};
+
+TEST_F(HapticTest, VibrationOffAnswersFalseAndMakesNoManagerOrCall)
+{
+    MakeRuntime(true);
+    Progress::SetVibrate(false);
+    EXPECT_FALSE(Haptic::Soft());
+    EXPECT_FALSE(Haptic::Strong());
+    EXPECT_FALSE(Haptic::HasManager());
+    EXPECT_TRUE(bridge.Calls.empty());
+}
+
+TEST_F(HapticTest, OnAndroidThePulsesUseTheirConstantsAndTheLookupsAreMadeOnce)
+{
+    MakeRuntime(true);
+    EXPECT_TRUE(Haptic::Soft());
+    EXPECT_TRUE(Haptic::HasManager());
+    const std::size_t callsAfterFirst = bridge.Calls.size();
+    EXPECT_TRUE(Haptic::Strong());
+    EXPECT_TRUE(Haptic::Soft());
+    EXPECT_EQ(bridge.Performed, (std::vector<int32_t>{1, 3, 1}));
+    // Later pulses cost one platform call each: no second look-up of constants or view.
+    EXPECT_EQ(bridge.Calls.size(), callsAfterFirst + 2);
+    int lookups = 0;
+    for (const auto& call : bridge.Calls)
+        lookups += call.rfind("static android.view.HapticFeedbackConstants.", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(lookups, 2);
+    bridge.PerformResult = false;
+    EXPECT_FALSE(Haptic::Strong());
+}
+
+TEST_F(HapticTest, OffAndroidPulsesAnswerFalseAndTheDensityIsTheEngines)
+{
+    MakeRuntime(false);
+    EXPECT_FALSE(Haptic::Soft());
+    EXPECT_FALSE(Haptic::Strong());
+    EXPECT_FLOAT_EQ(Helper::GetDPI(), 96.0f);
+}
+
+TEST_F(HapticTest, AndroidDensityIsTheMeanOfTheDisplayMetrics)
+{
+    MakeRuntime(true);
+    EXPECT_FLOAT_EQ(Helper::GetDPI(), 405.0f);
+    bridge.XDpi = 420.0f;
+    bridge.YDpi = 420.0f;
+    // Asked afresh every time.
+    EXPECT_FLOAT_EQ(Helper::GetDPI(), 420.0f);
+    EXPECT_NE(std::find(bridge.Calls.begin(), bridge.Calls.end(), "new android.util.DisplayMetrics"), bridge.Calls.end());
+}
+
+} // namespace
+} // namespace Tandrel

@@ -1,0 +1,214 @@
+#include "systems/PuzzleFixture.h"
+
+#include "model/Colors.h"
+#include "services/AnalyticsWrapper.h"
+#include "views/CellView.h"
+
+#include "engine/Material.h"
+
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <fstream>
+
+namespace Tandrel::Testing {
+namespace {
+
+using Engine::Vector2Int;
+
+class PuzzleEndToEnd : public PuzzleFixture {};
+
+TEST_F(PuzzleEndToEnd, CubesRegisterOnTheLevelsThirdFrameAndAOneSwipeLevelIsWon)
+{
+    Boot(0);
+    Frames(2); // the boot scene starts the services; a frame later it asks for the level
+    ASSERT_EQ(runtime->ActiveSceneName(), "Boot");
+    Frames(1); // level frame 0: the level is built and playing
+    ASSERT_EQ(runtime->ActiveSceneName(), "Level01");
+    EXPECT_EQ(Data()->State, State::Playing);
+    EXPECT_TRUE(Data()->Cubes.empty());
+    Frames(1); // level frame 1: the cube views make their entities
+    EXPECT_TRUE(Data()->Cubes.empty());
+    EXPECT_FALSE(Service<LoadingScreen>::Get()->Object().ActiveSelf());
+    Frames(1); // level frame 2: the first pipeline run that sees them registers them
+    EXPECT_EQ(Data()->Cubes.size(), 2u);
+    ASSERT_TRUE(Ui()->GameScreen->Object().ActiveSelf());
+    EXPECT_EQ(Ui()->GameScreen->TargetLabel->Value, "Make 4");
+    EXPECT_EQ(Ui()->GameScreen->LevelLabel->Value, "Level 1");
+
+    Wrappers::AnalyticsWrapper::ClearRecorded();
+    Play("R");
+    Frames(2);
+    EXPECT_EQ(Data()->State, State::Win);
+    EXPECT_TRUE(WinScreenShown());
+    EXPECT_FALSE(Ui()->GameScreen->Object().ActiveSelf());
+    EXPECT_EQ(Progress::CurrentLevel(), 1);
+    EXPECT_EQ(Progress::MaxLevel(), 1);
+    EXPECT_EQ(Data()->SwipeNumber, 1);
+    const auto& records = Wrappers::AnalyticsWrapper::Recorded();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().Event, "LevelWin");
+    EXPECT_EQ(records.back().Level, 0);
+    EXPECT_EQ(records.back().Value, 1);
+    // One cube is left, the player's, showing the target on the merge cell.
+    EXPECT_EQ(World()->GetFilter<Ecs::Filter<Ecs::Inc<Cube>>>().GetCount(), 1);
+    EXPECT_EQ(PlayerEntity().Get<Cube>().Number, 4);
+    EXPECT_EQ(PlayerEntity().Get<Position>().value, (Vector2Int{3, 0}));
+}
+
+TEST_F(PuzzleEndToEnd, NextLevelButtonLoadsTheNextLevelWithFreshState)
+{
+    Boot(0);
+    UntilReady();
+    GameData* first = Data();
+    Ecs::World* firstWorld = World();
+    Play("R");
+    Frames(2);
+    ASSERT_TRUE(WinScreenShown());
+
+    Ui()->WinScreen->NextLevelButton->Click();
+    UntilReady();
+    EXPECT_EQ(runtime->ActiveSceneName(), "Level02");
+    EXPECT_NE(Data(), first);
+    EXPECT_NE(World(), firstWorld);
+    EXPECT_EQ(Data()->Level, 1);
+    EXPECT_EQ(Data()->SwipeNumber, 0);
+    EXPECT_EQ(Data()->State, State::Playing);
+    EXPECT_FALSE(WinScreenShown());
+    EXPECT_TRUE(Ui()->GameScreen->Object().ActiveSelf());
+    EXPECT_EQ(Ui()->GameScreen->LevelLabel->Value, "Level 2");
+}
+
+TEST_F(PuzzleEndToEnd, RestartGivesANewWorldAndCountsTheRestart)
+{
+    Boot(2);
+    UntilReady();
+    Play("D");
+    ASSERT_EQ(Data()->SwipeNumber, 1);
+    Ecs::World* before = World();
+    GameData* data = Data();
+
+    Ui()->GameScreen->RestartButton->Click();
+    EXPECT_TRUE(Service<LoadingScreen>::Get()->Object().ActiveSelf());
+    UntilReady();
+    EXPECT_NE(World(), before);
+    EXPECT_NE(Data(), data);
+    EXPECT_EQ(Data()->SwipeNumber, 0);
+    EXPECT_EQ(runtime->ActiveSceneName(), "Level03");
+    EXPECT_EQ(runtime->Preferences().GetInt("ReloadsFor2", 0), 1);
+    EXPECT_EQ(PlayerEntity().Get<Position>().value, (Vector2Int{0, 1}));
+}
+
+TEST_F(PuzzleEndToEnd, MirroredLevelFourIsWonWithTheMirroredSolution)
+{
+    // Level04 at the start of the second pass: L = 13, k = 3 maps level 13 to scene 3.
+    Boot(13);
+    UntilReady();
+    ASSERT_EQ(runtime->ActiveSceneName(), "Level04");
+    EXPECT_EQ(PlayerEntity().Get<Position>().value, (Vector2Int{3, 0}));
+    // Level04's solution RULDR, reflected.
+    Play("LUR");
+    EXPECT_EQ(PlayerEntity().Get<Position>().value, (Vector2Int{3, 2}));
+    EXPECT_EQ(PlayerEntity().Get<Cube>().Number, 8);
+    Play("DL");
+    Frames(2);
+    EXPECT_EQ(Data()->State, State::Win);
+    EXPECT_EQ(Progress::CurrentLevel(), 14);
+}
+
+TEST_F(PuzzleEndToEnd, SlidesPaintTheirPathAndASkinChangeRecoloursCubesAndCells)
+{
+    runtime.reset();
+    Boot(0);
+    UntilReady();
+    Colors& first = *Data()->CurrentSkin->Colors;
+    Play("R");
+    Frames(1);
+    // The start cell and the two passed cells carry 2's colour; the merge cell 4's.
+    auto blockAt = [&](int x) {
+        const CellView* view = Data()->Cells.at({x, 0}).Get<Cell>().view.Get();
+        return view->Renderer->PropertyBlock();
+    };
+    EXPECT_EQ(blockAt(0), first.GetColorPropertyBlock(2));
+    EXPECT_EQ(blockAt(1), first.GetColorPropertyBlock(2));
+    EXPECT_EQ(blockAt(2), first.GetColorPropertyBlock(2));
+    EXPECT_EQ(blockAt(3), first.GetColorPropertyBlock(4));
+
+    World()->NewEntity().Get<SkinChangedEvent>().NewSkin = 1;
+    Frames(1);
+    EXPECT_EQ(Progress::CurrentSkin(), 1);
+    Colors& second = *Data()->CurrentSkin->Colors;
+    ASSERT_NE(&first, &second);
+    const CubeView* view = PlayerEntity().Get<Cube>().View.Get();
+    EXPECT_EQ(view->PropertyBlock, second.GetColorPropertyBlock(4));
+    EXPECT_EQ(view->Renderer->PropertyBlock(), second.GetColorPropertyBlock(4));
+    // Painted cells keep their paint; the shared cell material takes the new cell colour.
+    EXPECT_EQ(blockAt(1), first.GetColorPropertyBlock(2));
+    const CellView* cell = Data()->Cells.at({1, 0}).Get<Cell>().view.Get();
+    EXPECT_EQ(cell->Renderer->SharedMaterial->GetColor("_BaseColor"), second.CellColors[0]);
+    EXPECT_TRUE(World()->GetFilter<Ecs::Filter<Ecs::Inc<SkinChangedEvent>>>().IsEmpty());
+}
+
+TEST_F(PuzzleEndToEnd, ASwipeMadeWhileSlidingStartsTheCubeWhenItComesToRest)
+{
+    Boot(2); // Level03: the player at (0, 1) above a 2
+    UntilReady();
+    Drag('D');
+    ASSERT_FALSE(World()->GetFilter<Ecs::Filter<Ecs::Inc<Velocity>>>().IsEmpty());
+    Drag('U'); // made while the first slide is still under way
+    UntilRest();
+    Frames(2);
+    UntilRest();
+    EXPECT_EQ(Data()->SwipeNumber, 2);
+    EXPECT_EQ(PlayerEntity().Get<Cube>().Number, 4);
+    EXPECT_EQ(PlayerEntity().Get<Position>().value, (Vector2Int{0, 2}));
+}
+
+// Two player's cubes reaching the target in one frame must advance the level once.
+TEST_F(PuzzleEndToEnd, TwoPlayersWinningTogetherAdvanceTheLevelOnce)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("tandrel-two-players-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::copy(TANDREL_SOURCE_ASSETS, folder, fs::copy_options::recursive);
+    nlohmann::json scene = nlohmann::json::parse(std::ifstream(folder / "scenes" / "Level01.json"));
+    nlohmann::json objects = nlohmann::json::array();
+    nlohmann::json cells = nlohmann::json::array();
+    for (const auto& object : scene["objects"])
+        if (!object.contains("template") || object["template"] == "Background")
+            objects.push_back(object);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            const std::string id = "c" + std::to_string(x) + std::to_string(y);
+            objects.push_back({{"id", id}, {"template", "Cell"}, {"position", {x, 0, y}}});
+            cells.push_back({{"ref", id}});
+            objects.push_back({{"template", x == 0 ? "StartCube" : "Cube"}, {"position", {x, 0, y}},
+                               {"overrides", {{x == 0 ? "StartCube" : "CubeView", {{"Number", 2}}}}}});
+        }
+    for (auto& object : objects)
+        if (object.value("id", "") == "scene") {
+            object["components"][0]["GridData"]["Cells"] = cells;
+            object["components"][0]["Size"] = {1, 1};
+        }
+    scene["objects"] = objects;
+    std::ofstream(folder / "scenes" / "Level01.json") << scene.dump(1);
+
+    Boot(0, folder);
+    UntilReady();
+    Wrappers::AnalyticsWrapper::ClearRecorded();
+    Play("R");
+    Frames(3);
+    EXPECT_EQ(Data()->State, State::Win);
+    EXPECT_EQ(Progress::CurrentLevel(), 1);
+    EXPECT_EQ(Progress::MaxLevel(), 1);
+    int wins = 0;
+    for (const auto& record : Wrappers::AnalyticsWrapper::Recorded())
+        wins += record.Event == "LevelWin" ? 1 : 0;
+    EXPECT_EQ(wins, 1);
+    runtime.reset();
+    fs::remove_all(folder);
+}
+
+} // namespace
+} // namespace Tandrel::Testing

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "levels/LoadingScreen.h"
+#include "model/Components.h"
+#include "model/GameData.h"
+#include "model/SceneData.h"
+#include "model/Service.h"
+#include "progress/Progress.h"
+#include "shell/GameTypes.h"
+#include "ui/Screens.h"
+#include "ui/UI.h"
+#include "views/CubeView.h"
+
+#include "ecs/World.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/UiPass.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace Tandrel::Testing {
+
+// A real runtime over the shipped assets (or a given folder), booted like the game: the
+// boot scene, then the stored level. Drags go through the real input path.
+class PuzzleFixture : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterGameTypes(); }
+    void TearDown() override
+    {
+        runtime.reset();
+        ResetServices();
+    }
+
+    void Boot(int level = 0, std::filesystem::path assets = TANDREL_SOURCE_ASSETS)
+    {
+        Engine::RuntimeOptions options;
+        options.AssetsDirectory = std::move(assets);
+        options.InputSource = &input;
+        options.Facts.Dpi = 160.0f;
+        options.Facts.ScreenSize = {720, 1280};
+        runtime = std::make_unique<Engine::Runtime>(std::move(options));
+        runtime->SetUiPass(&uiPass);
+        Progress::SetCurrentLevel(level);
+        runtime->LoadScene("Boot");
+    }
+
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            runtime->RunFrame();
+    }
+
+    // Runs frames until the level is playing with its cubes on the grid (at most 20).
+    void UntilReady()
+    {
+        for (int i = 0; i < 20; ++i) {
+            runtime->RunFrame();
+            GameData* data = Data();
+            LoadingScreen* overlay = Service<LoadingScreen>::Get();
+            if (data && data->State == State::Playing && !data->Cubes.empty() && overlay &&
+                !overlay->Object().ActiveSelf())
+                return;
+        }
+        FAIL() << "the level never became ready";
+    }
+
+    // One drag: press at the centre, one move past the threshold, release (three frames).
+    void Drag(char letter, float extra = 1.0f)
+    {
+        const Engine::Vector2 centre{360.0f, 640.0f};
+        Engine::Vector2 direction{0.0f, 0.0f};
+        switch (letter) {
+        case 'R': direction = {1.0f, 0.0f}; break;
+        case 'L': direction = {-1.0f, 0.0f}; break;
+        case 'U': direction = {0.0f, 1.0f}; break;
+        default: direction = {0.0f, -1.0f}; break;
+        }
+        const Engine::Vector2 end = centre + direction * (static_cast<float>(Data()->SensitivityInPixels) + extra);
+        input.Press(centre);
+        runtime->RunFrame();
+        input.Move(end);
+        runtime->RunFrame();
+        input.Release(end);
+        runtime->RunFrame();
+    }
+
+    void UntilRest(int limit = 240)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (Service<Ecs::World>::Get()->GetFilter<Ecs::Filter<Ecs::Inc<Velocity>>>().IsEmpty())
+                return;
+            runtime->RunFrame();
+        }
+        FAIL() << "the cube never came to rest";
+    }
+
+    void Play(const std::string& swipes)
+    {
+        for (char c : swipes) {
+            if (Data()->State == State::Win)
+                return;
+            Drag(c);
+            UntilRest();
+        }
+    }
+
+    GameData* Data() { return Service<GameData>::Get(); }
+    SceneData* Scene() { return Service<SceneData>::Get(); }
+    UI::UI* Ui() { return Service<UI::UI>::Get(); }
+    Ecs::World* World() { return Service<Ecs::World>::Get(); }
+
+    // The player's cube (the first one made when there are several).
+    Ecs::Entity PlayerEntity()
+    {
+        auto& players = World()->GetFilter<Ecs::Filter<Ecs::Inc<Cube, Position, Player>>>();
+        Ecs::Entity best;
+        long long order = 0;
+        for (int i = 0; i < players.GetCount(); ++i) {
+            const CubeView* view = players.Get1(i).View.Get();
+            if (view && (!best.Owner || view->CreationOrder < order)) {
+                best = players.GetEntity(i);
+                order = view->CreationOrder;
+            }
+        }
+        return best;
+    }
+
+    bool WinScreenShown()
+    {
+        UI::WinScreen* win = Ui() ? Ui()->WinScreen.Get() : nullptr;
+        return win && win->Object().ActiveInHierarchy();
+    }
+
+    Engine::InjectedInput input;
+    Engine::UiPass uiPass;
+    std::unique_ptr<Engine::Runtime> runtime;
+};
+
+} // namespace Tandrel::Testing

@@ -103,9 +103,10 @@ TEST_F(LevelStartTest, OverlayCoversTheLoadAndGoesOneFrameAfterTheBuild)
     Start();
     Runtime().LoadScene("Boot");
     Runtime().RunFrame();
-    // Made by the boot's initialisation in its template's (hidden) state.
+    // Made by the boot's initialisation in the state its template has.
     ASSERT_NE(Service<LoadingScreen>::Get(), nullptr);
-    EXPECT_FALSE(OverlayShown());
+    const Engine::Template& source = *Service<Configuration>::Get()->LoadingScreen;
+    EXPECT_EQ(OverlayShown(), source.Root().value("active", true));
 
     int builtAt = -1;
     for (int frame = 1; frame < 10 && builtAt < 0; ++frame) {

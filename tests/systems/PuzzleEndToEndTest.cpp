@@ -165,6 +165,30 @@ TEST_F(PuzzleEndToEnd, ASwipeMadeWhileSlidingStartsTheCubeWhenItComesToRest)
     EXPECT_EQ(PlayerEntity().Get<Position>().value, (Vector2Int{0, 2}));
 }
 
+TEST_F(PuzzleEndToEnd, LongFramesStepAtMostHalfACellAndSlidesEndOnTheCellCentre)
+{
+    Boot(2, TANDREL_SOURCE_ASSETS, 0.5f); // Level03, with frames half a second long
+    UntilReady();
+    CubeView* view = PlayerEntity().Get<Cube>().View.Get();
+    ASSERT_NE(view, nullptr);
+    Drag('D');
+    UntilRest();
+    Drag('U');
+    Engine::Vector3 last = view->GetTransform().Position();
+    int frames = 0;
+    while (!World()->GetFilter<Ecs::Filter<Ecs::Inc<Velocity>>>().IsEmpty() && frames++ < 50) {
+        Frames(1);
+        const Engine::Vector3 now = view->GetTransform().Position();
+        EXPECT_LE(glm::distance(now, last), 0.5f + 1e-5f);
+        last = now;
+    }
+    EXPECT_EQ(PlayerEntity().Get<Position>().value, (Vector2Int{0, 2}));
+    const Engine::Vector3 rest = view->GetTransform().Position();
+    EXPECT_FLOAT_EQ(rest.x, 0.0f);
+    EXPECT_FLOAT_EQ(rest.z, 2.0f);
+    EXPECT_EQ(Data()->Cubes.size(), 2u);
+}
+
 // Two player's cubes reaching the target in one frame must advance the level once.
 TEST_F(PuzzleEndToEnd, TwoPlayersWinningTogetherAdvanceTheLevelOnce)
 {

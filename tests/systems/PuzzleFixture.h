@@ -36,9 +36,10 @@ protected:
         ResetServices();
     }
 
-    void Boot(int level = 0, std::filesystem::path assets = TANDREL_SOURCE_ASSETS)
+    void Boot(int level = 0, std::filesystem::path assets = TANDREL_SOURCE_ASSETS, float step = 1.0f / 60.0f)
     {
         Engine::RuntimeOptions options;
+        options.Clock = std::make_unique<Engine::FixedClock>(step);
         options.AssetsDirectory = std::move(assets);
         options.InputSource = &input;
         options.Facts.Dpi = 160.0f;

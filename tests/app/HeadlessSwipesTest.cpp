@@ -1,0 +1,64 @@
+#include "support/Tandrel.h"
+
+#include <gtest/gtest.h>
+
+namespace Tandrel::Testing {
+namespace {
+
+// --swipes drives the real input path; the outcome line describes the board at the end.
+TEST(HeadlessSwipes, ASolvingSequenceEndsOnTheWinScreen)
+{
+    RunResult run = RunTandrel({"--headless", "--level", "0", "--swipes", "R", "--frames", "600"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const nlohmann::json outcome = run.Outcome();
+    EXPECT_EQ(outcome["scene"], "Level01");
+    EXPECT_EQ(outcome["state"], "Win");
+    EXPECT_EQ(outcome["win_screen"], true);
+    EXPECT_EQ(outcome["target"], 4);
+    EXPECT_EQ(outcome["player"], 4);
+    EXPECT_EQ(outcome["player_cell"], nlohmann::json::array({3, 0}));
+    EXPECT_EQ(outcome["swipes"], 1);
+    EXPECT_EQ(outcome["cubes"], 1);
+    EXPECT_EQ(outcome["painted"], 4);
+    EXPECT_EQ(outcome["current_level"], 1);
+    // The run ends 30 frames after the win screen, long before the frame limit.
+    EXPECT_LT(outcome["frames"].get<int>(), 200);
+}
+
+TEST(HeadlessSwipes, BlockedLettersArePerformedAndLettersAfterTheWinAreNot)
+{
+    struct Case {
+        const char* Swipes;
+        int Swipe;
+        const char* State;
+    };
+    const Case cases[] = {
+        {"L", 0, "Playing"},   // against the edge: nothing moves
+        {"LR", 1, "Win"},      // the blocked swipe costs nothing
+        {"RL", 1, "Win"},      // after the win nothing more is played
+        {"D", 0, "Playing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Swipes);
+        RunResult run = RunTandrel({"--headless", "--level", "0", "--swipes", c.Swipes, "--frames", "600"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const nlohmann::json outcome = run.Outcome();
+        EXPECT_EQ(outcome["swipes"], c.Swipe);
+        EXPECT_EQ(outcome["state"], c.State);
+        if (std::string(c.State) == "Playing") {
+            EXPECT_EQ(outcome["player_cell"], nlohmann::json::array({0, 0}));
+            EXPECT_EQ(outcome["win_screen"], false);
+            EXPECT_EQ(outcome["cubes"], 2);
+        }
+    }
+}
+
+TEST(HeadlessSwipes, BadLettersAreRefused)
+{
+    RunResult run = RunTandrel({"--headless", "--swipes", "RX"});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_NE(run.Err.find("--swipes"), std::string::npos);
+}
+
+} // namespace
+} // namespace Tandrel::Testing

@@ -3,8 +3,24 @@
 #include "engine/Material.h"
 #include "engine/Reflection.h"
 #include "engine/Rendering.h"
+#include "engine/Widgets.h"
 
 namespace Engine {
+namespace {
+// The layout fields every widget type shares. Spelled with the widget's own type so the
+// builder reads them through it.
+template <class W>
+TypeBuilder<W> WidgetFields(TypeBuilder<W> builder)
+{
+    builder.template Field<Vector2>("Anchor", &W::Anchor)
+        .template Field<Vector2>("Pivot", &W::Pivot)
+        .template Field<Vector2>("Offset", &W::Offset)
+        .template Field<Vector2>("Size", &W::Size)
+        .template Field<bool>("BlocksPointer", &W::BlocksPointer)
+        .template Field<int32_t>("Order", &W::Order);
+    return builder;
+}
+} // namespace
 
 void RegisterEngineTypes()
 {
@@ -48,6 +64,32 @@ void RegisterEngineTypes()
         .Field("Attack", &AudioClip::Attack)
         .Field("Decay", &AudioClip::Decay);
     registry.Component<AudioSource>("AudioSource");
+
+    WidgetFields(registry.Component<Button>("Button"))
+        .Field("Interactable", &Button::Interactable)
+        .Field("Label", &Button::Label)
+        .Field("Icon", &Button::Icon)
+        .Field("Tint", &Button::Tint);
+    WidgetFields(registry.Component<Toggle>("Toggle"))
+        .Field("Interactable", &Toggle::Interactable)
+        .Field("IsOn", &Toggle::_isOn);
+    WidgetFields(registry.Component<Text>("Text"))
+        .Field("Value", &Text::Value)
+        .Field("Color", &Text::Color)
+        .Field("FontSize", &Text::FontSize)
+        .Field("Align", &Text::Align);
+    WidgetFields(registry.Component<Image>("Image")).Field("Sprite", &Image::Sprite).Field("Color", &Image::Color);
+    WidgetFields(registry.Component<SliderWidget>("Slider"))
+        .Field("Interactable", &SliderWidget::Interactable)
+        .Field("MinValue", &SliderWidget::MinValue)
+        .Field("MaxValue", &SliderWidget::MaxValue)
+        .Field("Value", &SliderWidget::Value);
+    WidgetFields(registry.Component<TextInput>("TextInput"))
+        .Field("Interactable", &TextInput::Interactable)
+        .Field("Value", &TextInput::Value)
+        .Field("Placeholder", &TextInput::Placeholder);
+    registry.Component<Canvas>("Canvas").Field("SortOrder", &Canvas::SortOrder);
+    registry.Component<EventDispatcher>("EventDispatcher");
 }
 
 } // namespace Engine

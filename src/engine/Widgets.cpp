@@ -1,0 +1,179 @@
+#include "engine/Widgets.h"
+
+#include "engine/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace Engine {
+
+// --- Widget -----------------------------------------------------------------------------------
+
+float Widget::ReferenceScale(Vector2Int screen)
+{
+    const float scale = std::min(static_cast<float>(screen.x) / ReferenceWidth,
+                                 static_cast<float>(screen.y) / ReferenceHeight);
+    return std::max(scale, 0.0f);
+}
+
+Rect Widget::Place(const Rect& parent, float scale) const
+{
+    const float width = Size.x == 0.0f ? parent.Width : Size.x * scale;
+    const float height = Size.y == 0.0f ? parent.Height : Size.y * scale;
+    const float anchorX = parent.X + Anchor.x * parent.Width + Offset.x * scale;
+    const float anchorY = parent.Y + Anchor.y * parent.Height + Offset.y * scale;
+    return Rect{anchorX - Pivot.x * width, anchorY - Pivot.y * height, width, height};
+}
+
+Rect Widget::ParentRect(const SceneObject& object, const Rect& screen, float scale)
+{
+    // The first widget of an object frames its children, whether or not it is enabled: a
+    // hidden background still holds the layout of what sits on it.
+    for (const SceneObject* p = object.Parent(); p; p = p->Parent())
+        if (const Widget* frame = p->GetComponent<Widget>())
+            return frame->Place(ParentRect(*p, screen, scale), scale);
+    return screen;
+}
+
+Rect Widget::ScreenRect() const
+{
+    const Vector2Int size = GetRuntime().GetPlatform().ScreenSize;
+    const Rect screen{0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
+    const float scale = ReferenceScale(size);
+    return Place(ParentRect(Object(), screen, scale), scale);
+}
+
+// --- Button, Toggle, Slider, TextInput, Text -------------------------------------------------
+
+void Button::Click()
+{
+    if (!Interactable || !IsActiveAndEnabled() || IsDestroyRequested())
+        return;
+    OnClick.Invoke();
+}
+
+void Toggle::SetIsOn(bool on)
+{
+    if (_isOn == on)
+        return;
+    _isOn = on;
+    OnValueChanged.Invoke(on);
+}
+
+void SliderWidget::SetValue(float value)
+{
+    if (std::isnan(value))
+        return;
+    const float low = std::min(MinValue, MaxValue);
+    const float high = std::max(MinValue, MaxValue);
+    value = std::clamp(value, low, high);
+    if (value == Value)
+        return;
+    Value = value;
+    OnValueChanged.Invoke(value);
+}
+
+void SliderWidget::Follow(Vector2 pointer, const Rect& bounds)
+{
+    if (!(bounds.Width > 0.0f))
+        return;
+    const float t = std::clamp((pointer.x - bounds.X) / bounds.Width, 0.0f, 1.0f);
+    SetValue(MinValue + t * (MaxValue - MinValue));
+}
+
+void TextInput::Submit(std::string value)
+{
+    Value = std::move(value);
+    _focused = false;
+    OnEndEdit.Invoke(Value);
+}
+
+std::string Text::PlainText() const
+{
+    std::string plain;
+    plain.reserve(Value.size());
+    std::size_t i = 0;
+    while (i < Value.size()) {
+        if (Value[i] == '<') {
+            // A '<' with no '>' before the next '<' is an ordinary character ("3 < 5").
+            const std::size_t close = Value.find_first_of("<>", i + 1);
+            if (close != std::string::npos && Value[close] == '>') {
+                i = close + 1;
+                continue;
+            }
+        }
+        plain += Value[i++];
+    }
+    return plain;
+}
+
+// --- Canvas, EventDispatcher -----------------------------------------------------------------
+
+namespace {
+std::vector<Canvas*>& ActiveCanvasList()
+{
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+// In the order they became enabled; the first one is the current dispatcher.
+std::vector<EventDispatcher*>& EnabledDispatchers()
+{
+    static std::vector<EventDispatcher*> dispatchers;
+    return dispatchers;
+}
+
+template <class T>
+void Forget(std::vector<T*>& list, const T* item)
+{
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+template <class T>
+void Remember(std::vector<T*>& list, T* item)
+{
+    if (std::find(list.begin(), list.end(), item) == list.end())
+        list.push_back(item);
+}
+} // namespace
+
+// The lists are also cleaned on destruction, so a component freed without its hooks (a scene
+// that failed half-way) can never be left behind in them.
+Canvas::~Canvas() { Forget(ActiveCanvasList(), this); }
+
+const std::vector<Canvas*>& Canvas::ActiveCanvases() { return ActiveCanvasList(); }
+
+void Canvas::OnEnable() { Remember(ActiveCanvasList(), this); }
+
+void Canvas::OnDisable() { Forget(ActiveCanvasList(), this); }
+
+EventDispatcher::~EventDispatcher() { Forget(EnabledDispatchers(), this); }
+
+EventDispatcher* EventDispatcher::Current()
+{
+    const auto& list = EnabledDispatchers();
+    return list.empty() ? nullptr : list.front();
+}
+
+void EventDispatcher::OnEnable() { Remember(EnabledDispatchers(), this); }
+
+void EventDispatcher::OnDisable() { Forget(EnabledDispatchers(), this); }
+
+void EventDispatcher::OnDestroy() { Forget(EnabledDispatchers(), this); }
+
+// --- Codec -----------------------------------------------------------------------------------
+
+void FieldCodec<Vector2>::Read(const Json& v, Vector2& out, ReadContext& ctx)
+{
+    if (!v.is_array() || v.size() != 2)
+        throw FieldError("expected [x, y], got " + DescribeJson(v));
+    // Both read before either is kept, so a bad file leaves the field as it was.
+    float x = 0.0f;
+    float y = 0.0f;
+    FieldCodec<float>::Read(v[0], x, ctx);
+    FieldCodec<float>::Read(v[1], y, ctx);
+    out = Vector2{x, y};
+}
+
+} // namespace Engine

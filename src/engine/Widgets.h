@@ -1,0 +1,213 @@
+#pragma once
+
+#include "engine/Event.h"
+#include "engine/Math.h"
+#include "engine/Reflection.h"
+#include "engine/SceneObject.h"
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class UiPass;
+
+// Screen pixels: origin bottom-left, y up, like the pointer.
+struct Rect {
+    float X = 0.0f;
+    float Y = 0.0f;
+    float Width = 0.0f;
+    float Height = 0.0f;
+
+    // Left and bottom edges are inside, right and top edges outside, so two widgets that
+    // meet at an edge never both claim the pointer.
+    bool Contains(Vector2 point) const
+    {
+        return point.x >= X && point.x < X + Width && point.y >= Y && point.y < Y + Height;
+    }
+};
+
+// A rectangle of the interface. Screens are laid out once, in pixels of a 720×1280 portrait
+// screen, and scaled uniformly to the device so nothing stretches; anchors are fractions of
+// the parent's actual rectangle, so a button anchored to a corner stays in that corner on a
+// taller or wider screen.
+class Widget : public Component {
+public:
+    static constexpr float ReferenceWidth = 720.0f;
+    static constexpr float ReferenceHeight = 1280.0f;
+
+    Vector2 Anchor{0.5f, 0.5f}; // point of the parent's rectangle, 0..1, from its bottom-left
+    Vector2 Pivot{0.5f, 0.5f};  // point of this rectangle that sits on the anchor
+    Vector2 Offset{0.0f, 0.0f}; // from the anchor, reference pixels
+    Vector2 Size{100.0f, 100.0f}; // reference pixels; 0 on an axis takes the parent's size
+    bool BlocksPointer = true;  // a pointer over it is over the interface, not the board
+    int Order = 0;              // among siblings, a higher order is drawn (and hit) later
+
+    // Where the widget is on the actual screen: inside the rectangle of the nearest ancestor
+    // object with a widget, else inside the whole screen.
+    Rect ScreenRect() const;
+
+    // The rectangle inside `parent` (screen pixels) at `scale` screen pixels per reference
+    // pixel; ScreenRect and the UI pass both place widgets through this.
+    Rect Place(const Rect& parent, float scale) const;
+    // Screen pixels per reference pixel: the reference layout fits the screen on both axes.
+    static float ReferenceScale(Vector2Int screen);
+    // The rectangle that `object`'s own widgets are placed in.
+    static Rect ParentRect(const SceneObject& object, const Rect& screen, float scale);
+
+private:
+    friend class UiPass;
+    // What the UI pass asks and tells a widget. A widget that handles the pointer takes a
+    // press even when it cannot act on it (a greyed-out button), so the press does not fall
+    // through to its parent.
+    virtual bool HandlesPointer() const { return false; }
+    virtual bool AcceptsPointer() const { return false; }
+    virtual void PointerDown(Vector2 /*pointer*/, const Rect& /*bounds*/) {}
+    virtual void PointerDrag(Vector2 /*pointer*/, const Rect& /*bounds*/) {}
+    virtual void PointerClick() {}
+};
+
+class Button final : public Widget {
+public:
+    bool Interactable = true;
+    std::string Label;
+    std::string Icon;
+    Color Tint{1.0f, 1.0f, 1.0f, 1.0f};
+    Event<> OnClick;
+
+    // Raises OnClick unless the button is inactive, disabled, not interactable or going away;
+    // the UI pass clicks through here, and so do tests and the headless runner.
+    void Click();
+    // Held down this frame with the pointer still over it.
+    bool Pressed() const { return _pressed; }
+
+protected:
+    void OnDisable() override { _pressed = false; }
+
+private:
+    friend class UiPass;
+    bool HandlesPointer() const override { return true; }
+    bool AcceptsPointer() const override { return Interactable; }
+    void PointerClick() override { Click(); }
+
+    bool _pressed = false;
+};
+
+class Toggle final : public Widget {
+public:
+    bool Interactable = true;
+    Event<bool> OnValueChanged;
+
+    bool IsOn() const { return _isOn; }
+    // Raises OnValueChanged only when the state changes.
+    void SetIsOn(bool on);
+
+private:
+    friend void RegisterEngineTypes();
+    bool HandlesPointer() const override { return true; }
+    bool AcceptsPointer() const override { return Interactable; }
+    void PointerClick() override { SetIsOn(!_isOn); }
+
+    bool _isOn = false;
+};
+
+class Text final : public Widget {
+public:
+    // May carry markup such as "<sprite=0 tint=1>"; the drawer reads the tags.
+    std::string Value;
+    Engine::Color Color{1.0f, 1.0f, 1.0f, 1.0f};
+    float FontSize = 36.0f; // reference pixels
+    std::string Align = "center";
+
+    // Value without its <...> tags: what a reader would see, minus the pictures.
+    std::string PlainText() const;
+};
+
+class Image final : public Widget {
+public:
+    std::string Sprite;
+    Engine::Color Color{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+class SliderWidget final : public Widget {
+public:
+    bool Interactable = true;
+    float MinValue = 0.0f;
+    float MaxValue = 1.0f;
+    float Value = 0.0f;
+    Event<float> OnValueChanged;
+
+    // Keeps the value between MinValue and MaxValue; raises OnValueChanged only on a change.
+    void SetValue(float value);
+
+private:
+    bool HandlesPointer() const override { return true; }
+    bool AcceptsPointer() const override { return Interactable; }
+    void PointerDown(Vector2 pointer, const Rect& bounds) override { Follow(pointer, bounds); }
+    void PointerDrag(Vector2 pointer, const Rect& bounds) override { Follow(pointer, bounds); }
+    void Follow(Vector2 pointer, const Rect& bounds);
+};
+
+class TextInput final : public Widget {
+public:
+    bool Interactable = true;
+    std::string Value;
+    std::string Placeholder;
+    Event<std::string> OnEndEdit;
+
+    // A tap on the field focuses it; a press anywhere else, or Submit, ends that.
+    bool Focused() const { return _focused; }
+    // Takes the text as entered and ends the edit.
+    void Submit(std::string value);
+
+protected:
+    void OnDisable() override { _focused = false; }
+
+private:
+    friend class UiPass;
+    bool HandlesPointer() const override { return true; }
+    bool AcceptsPointer() const override { return Interactable; }
+    void PointerClick() override { _focused = true; }
+
+    bool _focused = false;
+};
+
+// The root of a tree of widgets: only widgets under a canvas that is active and enabled are
+// drawn and hit. A canvas under another canvas belongs to the outer one's tree; disabling it
+// still hides its part.
+class Canvas final : public Component {
+public:
+    int SortOrder = 0; // canvases with a higher order are on top
+
+    ~Canvas() override;
+
+    // Every canvas that is active and enabled, in the order they became so.
+    static const std::vector<Canvas*>& ActiveCanvases();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+// The interface's claim on the pointer. Several scenes may each bring one; the first one to
+// become enabled is in charge until it goes, then the next enabled one takes over.
+class EventDispatcher final : public Component {
+public:
+    ~EventDispatcher() override;
+
+    // The dispatcher in charge, or null: widgets get the pointer only while there is one.
+    static EventDispatcher* Current();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+};
+
+// [x, y]
+template <>
+struct FieldCodec<Vector2> {
+    static void Read(const Json& v, Vector2& out, ReadContext& ctx);
+};
+
+} // namespace Engine

@@ -1,0 +1,781 @@
+#include "engine/UiPass.h"
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Reflection.h"
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+#include "engine/Widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// This binary's global allocation functions count while a counter on the same thread is
+// open, so only the code between opening and reading is measured.
+namespace {
+thread_local long* t_allocations = nullptr;
+
+void* Allocate(std::size_t size, std::size_t alignment)
+{
+    if (t_allocations != nullptr)
+        ++*t_allocations;
+    if (size == 0)
+        size = 1;
+    void* memory = alignment > alignof(std::max_align_t)
+                       ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+                       : std::malloc(size);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return memory;
+}
+
+class AllocationCounter {
+public:
+    AllocationCounter() { t_allocations = &_count; }
+    ~AllocationCounter() { t_allocations = nullptr; }
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+    long Stop()
+    {
+        t_allocations = nullptr;
+        return _count;
+    }
+
+private:
+    long _count = 0;
+};
+} // namespace
+
+void* operator new(std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
+void* operator new[](std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
+void* operator new(std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
+// The standard library asks for temporary buffers through the nothrow forms; they must come
+// from the same heap as the rest.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return Allocate(size, alignof(std::max_align_t));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    try {
+        return Allocate(size, static_cast<std::size_t>(alignment));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, alignment, tag);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+
+namespace {
+
+namespace fs = std::filesystem;
+using Engine::Button;
+using Engine::SceneObject;
+using Engine::Vector2;
+using Engine::Vector2Int;
+using Journal = std::vector<std::string>;
+
+Engine::RuntimeOptions OptionsFor(Engine::InjectedInput& input, Vector2Int screen)
+{
+    Engine::RuntimeOptions options;
+    options.InputSource = &input;
+    options.Facts.ScreenSize = screen;
+    return options;
+}
+
+// A screen with a dispatcher and an empty canvas. On the reference screen a widget's offset
+// from the bottom-left corner is its centre in screen pixels.
+class UiPassTest : public ::testing::Test {
+public:
+    explicit UiPassTest(Vector2Int screen = {720, 1280}) : runtime(OptionsFor(input, screen))
+    {
+        runtime.SetUiPass(&pass);
+        events = &runtime.CreateObject("EventSystem").AddComponent<Engine::EventDispatcher>();
+        canvasObject = &runtime.CreateObject("Canvas");
+        canvas = &canvasObject->AddComponent<Engine::Canvas>();
+    }
+
+    template <class W>
+    W& Add(const std::string& name, Vector2 centre, Vector2 size = {200, 100}, SceneObject* parent = nullptr)
+    {
+        W& widget = runtime.CreateObject(name, parent ? parent : canvasObject).AddComponent<W>();
+        widget.Anchor = {0, 0};
+        widget.Offset = centre;
+        widget.Size = size;
+        return widget;
+    }
+    Button& AddButton(const std::string& name, Vector2 centre, Vector2 size = {200, 100}, SceneObject* parent = nullptr)
+    {
+        Button& button = Add<Button>(name, centre, size, parent);
+        button.OnClick.AddListener([this, name] { clicks.push_back(name); });
+        return button;
+    }
+
+    void Frame(Vector2 at, bool held)
+    {
+        input.Queue({at, held});
+        runtime.RunFrame();
+    }
+    void Tap(Vector2 at)
+    {
+        Frame(at, true);
+        Frame(at, false);
+    }
+    bool OverUi() { return runtime.GetInput().IsPointerOverUi(); }
+
+    // Declared before the runtime so both outlive it.
+    Engine::InjectedInput input;
+    Engine::UiPass pass;
+    Engine::Runtime runtime;
+    Engine::EventDispatcher* events = nullptr;
+    SceneObject* canvasObject = nullptr;
+    Engine::Canvas* canvas = nullptr;
+    Journal clicks;
+};
+
+const Vector2 kOn{360, 640};
+const Vector2 kOff{100, 100};
+
+struct Sample {
+    Vector2 At;
+    bool Held;
+};
+
+TEST_F(UiPassTest, AClickNeedsThePressAndTheReleaseOnTheButton)
+{
+    AddButton("ok", kOn);
+    struct Case {
+        const char* Name;
+        std::vector<Sample> Samples;
+        std::size_t Clicks;
+    };
+    const Case cases[] = {
+        {"press and release on it", {{kOn, true}, {kOn, false}}, 1},
+        {"held a while first", {{kOn, true}, {kOn, true}, {kOn, true}, {kOn, false}}, 1},
+        {"released elsewhere", {{kOn, true}, {kOff, false}}, 0},
+        {"pressed elsewhere, released on it", {{kOff, true}, {kOn, false}}, 0},
+        {"slid onto it while held", {{kOff, true}, {kOn, true}, {kOn, false}}, 0},
+        {"slid off and back before the release", {{kOn, true}, {kOff, true}, {kOn, true}, {kOn, false}}, 1},
+        {"hovered only", {{kOn, false}, {kOn, false}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        clicks.clear();
+        for (const Sample& s : c.Samples)
+            Frame(s.At, s.Held);
+        // The released sample repeats: idle frames after a click are not more clicks.
+        Frame(c.Samples.back().At, false);
+        Frame(c.Samples.back().At, false);
+        EXPECT_EQ(clicks.size(), c.Clicks);
+        Frame(kOff, false);
+    }
+}
+
+TEST_F(UiPassTest, ANonInteractableButtonDoesNotClickButStillHoldsThePointer)
+{
+    Button& button = AddButton("greyed", kOn);
+    button.Interactable = false;
+    Frame(kOn, true);
+    EXPECT_TRUE(OverUi());
+    EXPECT_EQ(pass.Hovered(), &button);
+    EXPECT_FALSE(button.Pressed());
+    Frame(kOn, false);
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(UiPassTest, AnInactiveOrDisabledButtonIsNeitherHitNorClicked)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(Button&)> Hide;
+    };
+    const Case cases[] = {
+        {"inactive object", [](Button& b) { b.Object().SetActive(false); }},
+        {"inactive parent", [](Button& b) { b.Object().Parent()->SetActive(false); }},
+        {"disabled component", [](Button& b) { b.SetEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SceneObject& group = runtime.CreateObject("group", canvasObject);
+        Button& button = AddButton("hidden", kOn, {200, 100}, &group);
+        c.Hide(button);
+        Frame(kOn, true);
+        EXPECT_FALSE(OverUi());
+        EXPECT_EQ(pass.Hovered(), nullptr);
+        Frame(kOn, false);
+        EXPECT_TRUE(clicks.empty());
+        runtime.DestroyImmediate(group);
+    }
+}
+
+TEST_F(UiPassTest, OfOverlappingButtonsTheTopmostTakesTheClick)
+{
+    struct Case {
+        const char* Name;
+        int FirstOrder;
+        int SecondOrder;
+        const char* Winner;
+    };
+    const Case cases[] = {
+        {"the later sibling is on top", 0, 0, "second"},
+        {"a higher order lifts the earlier one", 1, 0, "first"},
+        {"a lower order sinks the later one", 0, -1, "first"},
+        {"orders above zero compare too", 3, 2, "first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SceneObject& group = runtime.CreateObject("group", canvasObject);
+        AddButton("first", kOn, {200, 100}, &group).Order = c.FirstOrder;
+        AddButton("second", kOn + Vector2{20, 0}, {200, 100}, &group).Order = c.SecondOrder;
+        clicks.clear();
+        Tap(kOn);
+        EXPECT_EQ(clicks, Journal{c.Winner});
+        runtime.DestroyImmediate(group);
+    }
+}
+
+TEST_F(UiPassTest, AChildIsOverItsParentWhateverTheOrders)
+{
+    Button& parent = AddButton("parent", kOn, {400, 400});
+    parent.Order = 5;
+    AddButton("child", {200, 200}, {100, 100}, &parent.Object());
+    // The child sits in the parent's rectangle, whose corner is at (160, 440).
+    Tap({360, 640});
+    EXPECT_EQ(clicks, Journal{"child"});
+    Tap({500, 800});
+    EXPECT_EQ(clicks, (Journal{"child", "parent"}));
+}
+
+TEST_F(UiPassTest, AHigherCanvasSortOrderIsOnTop)
+{
+    AddButton("earlier", kOn);
+    canvas->SortOrder = 2;
+    SceneObject& overlay = runtime.CreateObject("Overlay");
+    Engine::Canvas& later = overlay.AddComponent<Engine::Canvas>();
+    later.SortOrder = 1;
+    AddButton("later", kOn, {200, 100}, &overlay);
+    Tap(kOn);
+    EXPECT_EQ(clicks, Journal{"earlier"});
+    // On equal orders the canvas enabled last is on top.
+    later.SortOrder = 2;
+    Tap(kOn);
+    canvas->SetEnabled(false);
+    canvas->SetEnabled(true);
+    Tap(kOn);
+    EXPECT_EQ(clicks, (Journal{"earlier", "later", "earlier"}));
+}
+
+TEST_F(UiPassTest, WidgetsOutsideAnEnabledCanvasAreIgnored)
+{
+    struct Case {
+        const char* Name;
+        std::function<SceneObject*(UiPassTest&)> Holder;
+    };
+    const Case cases[] = {
+        {"disabled canvas",
+         [](UiPassTest& t) {
+             t.canvas->SetEnabled(false);
+             return t.canvasObject;
+         }},
+        {"no canvas at all", [](UiPassTest& t) { return &t.runtime.CreateObject("loose"); }},
+        {"under a disabled nested canvas",
+         [](UiPassTest& t) {
+             SceneObject& inner = t.runtime.CreateObject("inner", t.canvasObject);
+             inner.AddComponent<Engine::Canvas>().SetEnabled(false);
+             return &inner;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SceneObject* holder = c.Holder(*this);
+        SceneObject& object = runtime.CreateObject("holder", holder);
+        AddButton("button", kOn, {200, 100}, &object);
+        Tap(kOn);
+        EXPECT_TRUE(clicks.empty());
+        Frame(kOn, false);
+        EXPECT_FALSE(OverUi());
+        runtime.DestroyImmediate(object);
+        canvas->SetEnabled(true);
+    }
+}
+
+TEST_F(UiPassTest, AButtonAboveTheCanvasDoesNotAnswerForItsWidgets)
+{
+    // The button is on no canvas, so it is not shown; the caption under it is.
+    SceneObject& outside = runtime.CreateObject("outside");
+    Button& button = AddButton("outside", {}, {0, 0}, &outside);
+    button.Anchor = {0.5f, 0.5f};
+    SceneObject& screen = runtime.CreateObject("screen", &button.Object());
+    screen.AddComponent<Engine::Canvas>();
+    Add<Engine::Text>("caption", kOn, {200, 100}, &screen);
+    Frame(kOn, true);
+    EXPECT_TRUE(OverUi());
+    EXPECT_FALSE(button.Pressed());
+    Frame(kOn, false);
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(UiPassTest, AWidgetAskedToGoTakesNoPointerInItsLastFrame)
+{
+    Button& button = AddButton("doomed", kOn);
+    Frame(kOn, false);
+    ASSERT_TRUE(OverUi());
+    runtime.Destroy(button.Object());
+    // This frame still has the object until its end, but the pass already looks past it.
+    Frame(kOn, true);
+    EXPECT_FALSE(OverUi());
+}
+
+TEST_F(UiPassTest, ThePointerIsOverTheInterfaceExactlyWhileOverABlockingWidget)
+{
+    Button& button = AddButton("button", {200, 200});
+    Engine::Image& glass = Add<Engine::Image>("glass", {500, 200});
+    glass.BlocksPointer = false;
+    Engine::Image& card = Add<Engine::Image>("card", {500, 600});
+    // A see-through picture over a button lets the button take the pointer.
+    Engine::Image& veil = Add<Engine::Image>("veil", {200, 200});
+    veil.BlocksPointer = false;
+    struct Case {
+        const char* Name;
+        Vector2 At;
+        bool Held;
+        bool Over;
+        Engine::Widget* Hovered;
+    };
+    const Case cases[] = {
+        {"button", {200, 200}, false, true, &button},
+        {"non-blocking picture", {500, 200}, false, false, nullptr},
+        {"empty screen", {600, 1000}, false, false, nullptr},
+        {"blocking picture", {500, 600}, false, true, &card},
+        {"blocking picture, held", {500, 600}, true, true, &card},
+        {"moved off while held", {600, 1000}, true, false, nullptr},
+        {"back on the button", {200, 200}, false, true, &button},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Frame(c.At, c.Held);
+        EXPECT_EQ(OverUi(), c.Over);
+        EXPECT_EQ(pass.Hovered(), c.Hovered);
+    }
+}
+
+TEST_F(UiPassTest, ATapFlipsAToggleAndRaisesItsEvent)
+{
+    auto& toggle = Add<Engine::Toggle>("sound", kOn);
+    std::vector<bool> raised;
+    toggle.OnValueChanged.AddListener([&](bool on) { raised.push_back(on); });
+    Tap(kOn);
+    EXPECT_TRUE(toggle.IsOn());
+    Tap(kOn);
+    EXPECT_FALSE(toggle.IsOn());
+    Frame(kOn, true);
+    Frame(kOff, false);
+    toggle.Interactable = false;
+    Tap(kOn);
+    EXPECT_FALSE(toggle.IsOn());
+    EXPECT_EQ(raised, (std::vector<bool>{true, false}));
+}
+
+TEST_F(UiPassTest, WithoutADispatcherNothingReactsAndThePointerIsNotOverTheInterface)
+{
+    Button& button = AddButton("ok", kOn);
+    events->SetEnabled(false);
+    ASSERT_EQ(Engine::EventDispatcher::Current(), nullptr);
+    Frame(kOn, true);
+    EXPECT_FALSE(OverUi());
+    EXPECT_EQ(pass.Hovered(), nullptr);
+    EXPECT_FALSE(button.Pressed());
+    Frame(kOn, false);
+    EXPECT_TRUE(clicks.empty());
+    events->SetEnabled(true);
+    Tap(kOn);
+    EXPECT_EQ(clicks, Journal{"ok"});
+}
+
+TEST_F(UiPassTest, AButtonLostDuringThePressIsNotClicked)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(UiPassTest&, Button&)> During;
+    };
+    const Case cases[] = {
+        {"object destroyed", [](UiPassTest& t, Button& b) { t.runtime.Destroy(b.Object()); }},
+        {"component destroyed", [](UiPassTest& t, Button& b) { t.runtime.Destroy(b); }},
+        {"deactivated and back",
+         [](UiPassTest& t, Button& b) {
+             b.Object().SetActive(false);
+             t.Frame(kOn, true);
+             b.Object().SetActive(true);
+         }},
+        {"disabled and back",
+         [](UiPassTest& t, Button& b) {
+             b.SetEnabled(false);
+             t.Frame(kOn, true);
+             b.SetEnabled(true);
+         }},
+        {"made non-interactable and back",
+         [](UiPassTest& t, Button& b) {
+             b.Interactable = false;
+             t.Frame(kOn, true);
+             b.Interactable = true;
+         }},
+        {"canvas hidden and back",
+         [](UiPassTest& t, Button&) {
+             t.canvas->SetEnabled(false);
+             t.Frame(kOn, true);
+             t.canvas->SetEnabled(true);
+         }},
+        {"dispatcher gone and back",
+         [](UiPassTest& t, Button&) {
+             t.events->SetEnabled(false);
+             t.Frame(kOn, true);
+             t.events->SetEnabled(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SceneObject& group = runtime.CreateObject("group", canvasObject);
+        Button& button = AddButton("lost", kOn, {200, 100}, &group);
+        // Whatever is under the pointer at the release must not take the click either.
+        AddButton("beneath", kOn, {200, 100}, canvasObject).Order = -1;
+        Frame(kOn, true);
+        c.During(*this, button);
+        Frame(kOn, true);
+        Frame(kOn, false);
+        EXPECT_TRUE(clicks.empty());
+        runtime.DestroyImmediate(group);
+        runtime.DestroyImmediate(*canvasObject->FindChild("beneath"));
+    }
+}
+
+TEST_F(UiPassTest, ATapOnAButtonsLabelIsATapOnTheButton)
+{
+    Button& button = AddButton("play", kOn);
+    Engine::Text& label = Add<Engine::Text>("label", {}, {0, 0}, &button.Object());
+    label.Anchor = {0.5f, 0.5f};
+    Frame(kOn, true);
+    EXPECT_EQ(pass.Hovered(), &label);
+    EXPECT_TRUE(button.Pressed());
+    Frame(kOn, false);
+    EXPECT_EQ(clicks, Journal{"play"});
+}
+
+TEST_F(UiPassTest, AGreyedOutButtonInsideAnotherKeepsThePressToItself)
+{
+    Button& outer = AddButton("outer", kOn, {400, 400});
+    Button& inner = AddButton("inner", {200, 200}, {100, 100}, &outer.Object());
+    inner.Interactable = false;
+    Tap(kOn);
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(UiPassTest, APictureOverItsButtonOnTheSameObjectPassesTheTapOn)
+{
+    Button& button = AddButton("ok", kOn);
+    Engine::Image& face = button.Object().AddComponent<Engine::Image>();
+    face.Anchor = button.Anchor;
+    face.Offset = button.Offset;
+    face.Size = button.Size;
+    Frame(kOn, true);
+    EXPECT_EQ(pass.Hovered(), &face);
+    Frame(kOn, false);
+    EXPECT_EQ(clicks, Journal{"ok"});
+    // Order sorts the widgets of one object too.
+    face.Order = -1;
+    Frame(kOn, false);
+    EXPECT_EQ(pass.Hovered(), &button);
+}
+
+TEST_F(UiPassTest, AButtonIsPressedWhileHeldWithThePointerOnIt)
+{
+    Button& button = AddButton("ok", kOn);
+    const std::pair<Sample, bool> steps[] = {
+        {{kOn, false}, false}, {{kOn, true}, true},   {{kOn, true}, true},
+        {{kOff, true}, false}, {{kOn, true}, true},   {{kOn, false}, false},
+    };
+    for (const auto& [sample, pressed] : steps) {
+        Frame(sample.At, sample.Held);
+        EXPECT_EQ(button.Pressed(), pressed);
+    }
+    Frame(kOn, true);
+    button.Object().SetActive(false);
+    EXPECT_FALSE(button.Pressed());
+}
+
+TEST_F(UiPassTest, ACapturedSliderFollowsThePointerAlongItsWidth)
+{
+    // 400 wide from x = 160 to 560.
+    auto& slider = Add<Engine::SliderWidget>("volume", kOn, {400, 40});
+    slider.MinValue = 10;
+    slider.MaxValue = 20;
+    std::vector<float> raised;
+    slider.OnValueChanged.AddListener([&](float v) { raised.push_back(v); });
+    struct Step {
+        Sample Pointer;
+        float Value;
+    };
+    const Step steps[] = {
+        {{{260, 640}, true}, 12.5f},  // the press already sets the value
+        {{{460, 900}, true}, 17.5f},  // off the slider vertically, still followed
+        {{{460, 900}, true}, 17.5f},  // no move, no event
+        {{{900, 640}, true}, 20.0f},  // past the right end
+        {{{0, 640}, true}, 10.0f},    // past the left end
+        {{{360, 640}, false}, 10.0f}, // the release does not move it
+        {{{460, 640}, false}, 10.0f}, // nor does hovering afterwards
+    };
+    for (const Step& s : steps) {
+        Frame(s.Pointer.At, s.Pointer.Held);
+        EXPECT_FLOAT_EQ(slider.Value, s.Value);
+    }
+    EXPECT_EQ(raised, (std::vector<float>{12.5f, 17.5f, 20.0f, 10.0f}));
+    // A press that starts off the slider never drags it.
+    Frame({100, 100}, true);
+    Frame({460, 640}, true);
+    EXPECT_FLOAT_EQ(slider.Value, 10.0f);
+}
+
+TEST_F(UiPassTest, ATapFocusesATextInputAndAPressElsewhereEndsIt)
+{
+    auto& field = Add<Engine::TextInput>("name", kOn);
+    Frame(kOn, true);
+    EXPECT_FALSE(field.Focused());
+    Frame(kOn, false);
+    EXPECT_TRUE(field.Focused());
+    Frame(kOn, true);
+    EXPECT_TRUE(field.Focused());
+    Frame(kOn, false);
+    Frame(kOff, true);
+    EXPECT_FALSE(field.Focused());
+    Frame(kOff, false);
+    Tap(kOn);
+    field.Submit("Ada");
+    EXPECT_FALSE(field.Focused());
+}
+
+TEST_F(UiPassTest, AThrowingClickListenerIsLoggedAndTheFrameGoesOn)
+{
+    Button& button = AddButton("ok", kOn);
+    bool thrown = false;
+    button.OnClick.AddListener([&] {
+        if (!thrown) {
+            thrown = true;
+            throw std::runtime_error("click handler failed");
+        }
+    });
+    Engine::LogCapture log;
+    Tap(kOn);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Exception, "click handler failed"));
+    Tap(kOn);
+    EXPECT_EQ(clicks, (Journal{"ok", "ok"}));
+}
+
+class UiPassScaledTest : public UiPassTest {
+protected:
+    UiPassScaledTest() : UiPassTest({1080, 1920}) {}
+};
+
+TEST_F(UiPassScaledTest, HitsWhereTheWidgetIsOnTheActualScreen)
+{
+    // Anchored to the top-right corner: on 1080x1920 it covers x 720..1020, y 1620..1800.
+    Button& button = AddButton("corner", {}, {200, 120});
+    button.Anchor = {1, 1};
+    button.Pivot = {1, 1};
+    button.Offset = {-40, -80};
+    const Engine::Rect r = button.ScreenRect();
+    ASSERT_FLOAT_EQ(r.X, 720.0f);
+    ASSERT_FLOAT_EQ(r.Y, 1620.0f);
+    struct Case {
+        Vector2 At;
+        bool Hit;
+    };
+    const Case cases[] = {
+        {{720, 1620}, true},  {{1019, 1799}, true}, {{870, 1700}, true},
+        {{719, 1700}, false}, {{1020, 1700}, false}, {{870, 1800}, false}, {{870, 1619}, false},
+        // Where it would be on the reference screen.
+        {{580, 1140}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.At.x << ", " << c.At.y);
+        clicks.clear();
+        Tap(c.At);
+        EXPECT_EQ(clicks.size(), c.Hit ? 1u : 0u);
+        EXPECT_EQ(OverUi(), c.Hit);
+    }
+}
+
+TEST_F(UiPassScaledTest, ACanvasUnderAWidgetLaysOutInsideIt)
+{
+    // The frame covers x 150..750, y 300..750 of the screen.
+    SceneObject& frame = runtime.CreateObject("frame");
+    auto& back = frame.AddComponent<Engine::Image>();
+    back.Anchor = {0, 0};
+    back.Pivot = {0, 0};
+    back.Offset = {100, 200};
+    back.Size = {400, 300};
+    SceneObject& inner = runtime.CreateObject("inner", &frame);
+    inner.AddComponent<Engine::Canvas>();
+    // Its top-right corner: x 600..750, y 675..750.
+    Button& button = AddButton("corner", {}, {100, 50}, &inner);
+    button.Anchor = {1, 1};
+    button.Pivot = {1, 1};
+    const Engine::Rect r = button.ScreenRect();
+    ASSERT_FLOAT_EQ(r.X, 600.0f);
+    ASSERT_FLOAT_EQ(r.Y, 675.0f);
+    Tap({1000, 1850});
+    EXPECT_TRUE(clicks.empty());
+    Tap({700, 700});
+    EXPECT_EQ(clicks, Journal{"corner"});
+}
+
+// --- From a scene file --------------------------------------------------------------------------
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tandrel-ui-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary folder");
+        _path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(_path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& Path() const { return _path; }
+    void Write(const std::string& relative, const std::string& text) const
+    {
+        fs::path file = _path / relative;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+
+private:
+    fs::path _path;
+};
+
+TEST(UiPassScene, AScreenFromAFileTakesTaps)
+{
+    Engine::RegisterEngineTypes();
+    TempFolder assets;
+    assets.Write("scenes/Menu.json", R"({
+      "objects": [
+        {"name": "EventSystem", "components": [{"type": "EventDispatcher"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas", "SortOrder": 1}], "children": [
+          {"name": "Play", "components": [
+            {"type": "Button", "Label": "Play", "Anchor": [0.5, 0], "Pivot": [0.5, 0],
+             "Offset": [0, 100], "Size": [300, 120]}],
+           "children": [
+            {"name": "Caption", "components": [{"type": "Text", "Value": "Play", "Size": [0, 0]}]}]}
+        ]}
+      ]
+    })");
+    Engine::InjectedInput input;
+    Engine::UiPass pass;
+    Engine::RuntimeOptions options = OptionsFor(input, {720, 1280});
+    options.AssetsDirectory = assets.Path();
+    Engine::Runtime runtime(std::move(options));
+    runtime.SetUiPass(&pass);
+    runtime.LoadScene("Menu");
+    runtime.RunFrame();
+
+    const std::vector<Button*> buttons = runtime.FindAll<Button>();
+    ASSERT_EQ(buttons.size(), 1u);
+    Button& play = *buttons.front();
+    EXPECT_EQ(play.Label, "Play");
+    int clicks = 0;
+    play.OnClick.AddListener([&] { ++clicks; });
+    // Bottom centre, 100 up: x 210..510, y 100..220, all of it under the caption.
+    const Vector2 taps[] = {{360, 160}, {360, 600}, {100, 160}, {500, 210}};
+    for (Vector2 at : taps) {
+        input.Press(at);
+        runtime.RunFrame();
+        input.Release(at);
+        runtime.RunFrame();
+    }
+    EXPECT_EQ(clicks, 2);
+}
+
+// --- Steady state -------------------------------------------------------------------------------
+
+// Without this the test below could pass by counting nothing.
+TEST(UiPassAllocations, TheCounterSeesAnAllocation)
+{
+    AllocationCounter counter;
+    auto* probe = new std::vector<int>(100);
+    const long counted = counter.Stop();
+    delete probe;
+    EXPECT_EQ(counted, 2);
+}
+
+TEST_F(UiPassTest, AFrameInTheSteadyStateAllocatesNothing)
+{
+    // A screenful: nested groups, a captured slider, a button that is clicked.
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& group = runtime.CreateObject("group", canvasObject);
+        Add<Engine::Image>("back", {120.0f * static_cast<float>(i), 1100}, {0, 0}, &group).Order = 6 - i;
+        AddButton("b", {100, 100}, {80, 80}, &group);
+        Add<Engine::Text>("t", {50, 50}, {60, 20}, &group);
+    }
+    Add<Engine::SliderWidget>("slider", kOn, {400, 40});
+    int changes = 0;
+    Add<Engine::SliderWidget>("slider2", {360, 300}, {400, 40}).OnValueChanged.AddListener([&](float) { ++changes; });
+    // Its listener only counts: what is measured is the pass, not the game's handler.
+    int okClicks = 0;
+    Add<Button>("ok", {360, 900}).OnClick.AddListener([&] { ++okClicks; });
+
+    // The pass is run by hand after each frame so only its own work is counted.
+    runtime.SetUiPass(nullptr);
+    const Sample gesture[] = {
+        {{600, 1200}, false}, {{300, 300}, true}, {{350, 300}, true}, {{500, 300}, true}, {{500, 300}, false},
+        {{360, 900}, false},  {{360, 900}, true}, {{360, 900}, true}, {{360, 900}, false}, {{360, 640}, true},
+    };
+    long counted = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const Sample& s : gesture) {
+            input.Queue({s.At, s.Held});
+            runtime.RunFrame();
+            AllocationCounter counter;
+            pass.Run();
+            const long n = counter.Stop();
+            if (round == 1)
+                counted += n;
+        }
+    EXPECT_EQ(counted, 0);
+    // The rounds did reach the widgets.
+    EXPECT_EQ(okClicks, 2);
+    EXPECT_GT(changes, 0);
+}
+
+} // namespace

@@ -194,6 +194,18 @@ void FieldCodec<Vector2Int>::Read(const Json& v, Vector2Int& out, ReadContext& c
     FieldCodec<int32_t>::Read(v[1], out.y, ctx);
 }
 
+void FieldCodec<Vector2>::Read(const Json& v, Vector2& out, ReadContext& ctx)
+{
+    if (!v.is_array() || v.size() != 2)
+        throw FieldError("expected [x, y], got " + DescribeJson(v));
+    // Both read before either is kept, so a bad file leaves the field as it was.
+    float x = 0.0f;
+    float y = 0.0f;
+    FieldCodec<float>::Read(v[0], x, ctx);
+    FieldCodec<float>::Read(v[1], y, ctx);
+    out = Vector2{x, y};
+}
+
 void FieldCodec<Vector3>::Read(const Json& v, Vector3& out, ReadContext& ctx)
 {
     float f[3];

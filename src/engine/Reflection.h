@@ -178,6 +178,11 @@ struct FieldCodec<Vector2Int> {
     static void Read(const Json& v, Vector2Int& out, ReadContext&);
 };
 template <>
+struct FieldCodec<Vector2> {
+    // [x, y]
+    static void Read(const Json& v, Vector2& out, ReadContext& ctx);
+};
+template <>
 struct FieldCodec<Vector3> {
     static void Read(const Json& v, Vector3& out, ReadContext&);
 };

@@ -164,16 +164,5 @@ void EventDispatcher::OnDestroy() { Forget(EnabledDispatchers(), this); }
 
 // --- Codec -----------------------------------------------------------------------------------
 
-void FieldCodec<Vector2>::Read(const Json& v, Vector2& out, ReadContext& ctx)
-{
-    if (!v.is_array() || v.size() != 2)
-        throw FieldError("expected [x, y], got " + DescribeJson(v));
-    // Both read before either is kept, so a bad file leaves the field as it was.
-    float x = 0.0f;
-    float y = 0.0f;
-    FieldCodec<float>::Read(v[0], x, ctx);
-    FieldCodec<float>::Read(v[1], y, ctx);
-    out = Vector2{x, y};
-}
 
 } // namespace Engine

@@ -204,10 +204,4 @@ protected:
     void OnDestroy() override;
 };
 
-// [x, y]
-template <>
-struct FieldCodec<Vector2> {
-    static void Read(const Json& v, Vector2& out, ReadContext& ctx);
-};
-
 } // namespace Engine

@@ -21,6 +21,13 @@ Ecs::Entity GetCube(const GameData& gameData, Engine::Vector2Int position)
     return it == gameData.Cubes.end() ? Ecs::Entity{} : it->second;
 }
 
+void Unregister(GameData& gameData, Engine::Vector2Int position, Ecs::Entity cube)
+{
+    auto entry = gameData.Cubes.find(position);
+    if (entry != gameData.Cubes.end() && entry->second == cube)
+        gameData.Cubes.erase(entry);
+}
+
 void ChangeState(Ecs::World& world, State state)
 {
     Ecs::Entity e = world.NewEntity();

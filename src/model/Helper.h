@@ -27,6 +27,10 @@ bool CanMoveTo(const GameData& gameData, const Cube& cube, Engine::Vector2Int ne
 // The cube registered at `position`, or the null handle.
 Ecs::Entity GetCube(const GameData& gameData, Engine::Vector2Int position);
 
+// Removes the registration at `position` only when it names `cube`: an entry is only ever
+// removed by the entity it names, which is what lets merges and moves happen in either order.
+void Unregister(GameData& gameData, Engine::Vector2Int position, Ecs::Entity cube);
+
 // A one-shot entity asking the state machine for `state`.
 void ChangeState(Ecs::World& world, State state);
 

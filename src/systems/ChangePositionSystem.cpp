@@ -1,5 +1,7 @@
 #include "systems/ChangePositionSystem.h"
 
+#include "model/Helper.h"
+
 #include "ecs/World.h"
 
 namespace Tandrel {
@@ -10,11 +12,9 @@ void ChangePositionSystem::Run()
         Ecs::Entity self = _cubes->GetEntity(i);
         Position& position = _cubes->Get2(i);
         const Engine::Vector2Int target = _cubes->Get1(i).value;
-        // Only the entity an entry names may remove it: in a merge frame the slider has
-        // already taken the cell over from the cube it merged into.
-        auto old = _gameData->Cubes.find(position.value);
-        if (old != _gameData->Cubes.end() && old->second == self)
-            _gameData->Cubes.erase(old);
+        // In a merge frame the slider takes the cell over from the cube it merged into;
+        // that cube's removal then leaves the slider's entry alone.
+        Helper::Unregister(*_gameData, position.value, self);
         position.value = target;
         _gameData->Cubes[target] = self;
         self.Del<ChangePosition>();

@@ -1,5 +1,6 @@
 #include "systems/DestroySystem.h"
 
+#include "model/Helper.h"
 #include "views/CubeView.h"
 
 #include "ecs/World.h"
@@ -13,9 +14,7 @@ void DestroySystem::Run()
         Ecs::Entity self = _filter->GetEntity(i);
         if (CubeView* view = _filter->Get1(i).View.Get())
             Engine::Runtime::Current().Destroy(view->Object());
-        auto entry = _gameData->Cubes.find(_filter->Get3(i).value);
-        if (entry != _gameData->Cubes.end() && entry->second == self)
-            _gameData->Cubes.erase(entry);
+        Helper::Unregister(*_gameData, _filter->Get3(i).value, self);
         self.Destroy();
     }
 }

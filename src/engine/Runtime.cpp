@@ -161,26 +161,11 @@ void Runtime::UpdateComponents()
     }
 }
 
-void Runtime::Post(std::function<void()> work)
-{
-    std::lock_guard<std::mutex> lock(_postedMutex);
-    _posted.push_back(std::move(work));
-}
+void Runtime::Post(std::function<void()> work) { _handOver->Post(std::move(work)); }
 
 void Runtime::RunPosted()
 {
-    {
-        std::lock_guard<std::mutex> lock(_postedMutex);
-        _postedRunning.swap(_posted);
-    }
-    for (auto& work : _postedRunning) {
-        try {
-            work();
-        } catch (const std::exception& e) {
-            Log::Exception(e);
-        }
-    }
-    _postedRunning.clear();
+    _handOver->RunAll([](const std::exception& e) { Log::Exception(e); });
 }
 
 // --- Routines -------------------------------------------------------------------------------

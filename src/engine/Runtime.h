@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HandOver.h"
 #include "engine/Input.h"
 #include "engine/Math.h"
 #include "engine/Platform.h"
@@ -96,6 +97,8 @@ public:
 
     // Work from other threads, run on the main thread in the UI step, in queued order.
     void Post(std::function<void()> work);
+    // The queue behind Post, for threads that may outlive this runtime.
+    std::shared_ptr<HandOverQueue> HandOver() const { return _handOver; }
 
     void SetUiPass(IFramePass* pass) { _uiPass = pass; }
     void SetDrawPass(IFramePass* pass) { _drawPass = pass; }
@@ -151,9 +154,7 @@ private:
     std::vector<void*> _executing;
     std::vector<void*> _stopWhenSuspended;
 
-    std::mutex _postedMutex;
-    std::vector<std::function<void()>> _posted;
-    std::vector<std::function<void()>> _postedRunning;
+    std::shared_ptr<HandOverQueue> _handOver = std::make_shared<HandOverQueue>();
 
     IFramePass* _uiPass = nullptr;
     IFramePass* _drawPass = nullptr;

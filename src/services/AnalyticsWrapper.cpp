@@ -1,38 +1,141 @@
 #include "services/AnalyticsWrapper.h"
 
+#include "services/EventFile.h"
+#include "services/GameAnalyticsSdk.h"
+
+#include "model/Service.h"
+
 #include "engine/Runtime.h"
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace Tandrel::Wrappers {
 namespace {
-std::vector<AnalyticsWrapper::Record>& Records()
+GameAnalyticsSdk* Game() { return Service<GameAnalyticsSdk>::Get(); }
+
+// Null until the social client has finished initialising: the caller drops its event.
+SocialSdk* ReadySocial()
 {
-    static std::vector<AnalyticsWrapper::Record> records;
-    // A long session must not grow this without end: keep the recent past only.
-    if (records.size() >= 256)
-        records.erase(records.begin(), records.begin() + 128);
-    return records;
+    SocialSdk* social = Service<SocialSdk>::Get();
+    return social && social->IsInitialized() ? social : nullptr;
 }
+
+void Design(const std::string& name)
+{
+    if (GameAnalyticsSdk* game = Game())
+        game->AddDesignEvent(name);
+}
+
+void RewardedAd(AdAction action, std::string_view placement)
+{
+    if (GameAnalyticsSdk* game = Game())
+        game->AddAdEvent(action, AdType::RewardedVideo, AnalyticsWrapper::IronSource, placement);
+}
+
+void Social(std::string_view name, const AppEventParameters& parameters)
+{
+    if (SocialSdk* social = ReadySocial())
+        social->LogAppEvent(name, std::nullopt, parameters);
+}
+
+AppEventParameters RewardedParameters(std::string_view placement, int32_t level)
+{
+    AppEventParameters parameters;
+    parameters.Set("RewardedName", std::string(placement));
+    parameters.Set("Level", level);
+    return parameters;
+}
+
+std::string LevelName(int32_t level) { return fmt::format("Level{}", level); }
 } // namespace
 
 float AnalyticsWrapper::_startTime = 0.0f;
+AppEventParameters AnalyticsWrapper::_eventCache;
+std::mutex AnalyticsWrapper::_eventCacheMutex;
+
+void AnalyticsWrapper::SetDataDirectory(std::filesystem::path directory) { EventFile::SetDirectory(std::move(directory)); }
 
 void AnalyticsWrapper::LogLevelStart(int32_t level)
 {
     _startTime = static_cast<float>(Engine::Time::Now());
-    Records().push_back({"LevelStart", "", level, 0});
+    if (GameAnalyticsSdk* game = Game())
+        game->AddProgressionEvent(ProgressionStatus::Start, LevelName(level));
+    AppEventParameters parameters;
+    parameters.Set("fb_level", level);
+    // Reached, not won: the social network counts the level as achieved when it starts.
+    Social("fb_mobile_level_achieved", parameters);
 }
 
 void AnalyticsWrapper::LogLevelWin(int32_t level, int32_t swipeNumber)
 {
-    Records().push_back({"LevelWin", "", level, swipeNumber});
+    // From the level's start to the win, screens opened over it included.
+    const float playTime = static_cast<float>(Engine::Time::Now()) - _startTime;
+    if (GameAnalyticsSdk* game = Game()) {
+        game->AddProgressionEvent(ProgressionStatus::Complete, LevelName(level));
+        game->AddDesignEvent(fmt::format("Win lvl{} time", level), playTime);
+    }
+    AppEventParameters parameters;
+    parameters.Set("fb_level", level);
+    parameters.Set("PlayTime", playTime);
+    parameters.Set("SwipeNumber", swipeNumber);
+    Social("CompletedLevel", parameters);
 }
 
 void AnalyticsWrapper::RewardedSuggested(std::string_view placement, int32_t level)
 {
-    Records().push_back({"RewardedSuggested", std::string(placement), level, 0});
+    Design(fmt::format("Rewarded:{}:Suggested:{}", placement, level));
+    Social("RewardedSuggested", RewardedParameters(placement, level));
 }
 
-const std::vector<AnalyticsWrapper::Record>& AnalyticsWrapper::Recorded() { return Records(); }
-void AnalyticsWrapper::ClearRecorded() { Records().clear(); }
+void AnalyticsWrapper::RewardedTriggered(std::string_view placementId, int32_t level)
+{
+    RewardedAd(AdAction::Request, placementId);
+    Design(fmt::format("Rewarded:{}:Triggered:{}", placementId, level));
+    Social("RewardedTriggered", RewardedParameters(placementId, level));
+}
+
+void AnalyticsWrapper::RewardedOpened(std::string_view placementId, int32_t level)
+{
+    RewardedAd(AdAction::Show, placementId);
+    Design(fmt::format("Rewarded:{}:Opened:{}", placementId, level));
+    Social("RewardedOpened", RewardedParameters(placementId, level));
+}
+
+void AnalyticsWrapper::RewardedTaken(std::string_view placementId, int32_t level, std::string_view ironSourcePlacement)
+{
+    RewardedAd(AdAction::RewardReceived, placementId);
+    Design(fmt::format("Rewarded:{}:Taken:{}:{}:{}", placementId, level, IronSource, ironSourcePlacement));
+    // The ad SDK's own placement name is for the game-analytics side only.
+    Social("RewardedTaken", RewardedParameters(placementId, level));
+}
+
+void AnalyticsWrapper::RewardedFailed(std::string_view placementId, int32_t level, std::string_view reason)
+{
+    RewardedAd(AdAction::FailedShow, placementId);
+    // The reason goes to the social event only; the design event's name stays countable.
+    Design(fmt::format("Rewarded:{}:Failed:{}", placementId, level));
+    AppEventParameters parameters = RewardedParameters(placementId, level);
+    parameters.Set(ReasonKey, std::string(reason));
+    Social("RewardedFailed", parameters);
+}
+
+void AnalyticsWrapper::RewardedClosed(std::string_view placementId, int32_t level)
+{
+    Design(fmt::format("Rewarded:{}:Closed:{}", placementId, level));
+    Social("RewardedClosed", RewardedParameters(placementId, level));
+}
+
+void AnalyticsWrapper::RewardedVideoLoaded(std::string_view placement)
+{
+    RewardedAd(AdAction::Loaded, placement);
+    std::lock_guard<std::mutex> lock(_eventCacheMutex);
+    _eventCache.Clear();
+    _eventCache.Set(AdUnitKey, std::string(placement));
+    Social("RewardedVideoLoaded", _eventCache);
+}
 
 } // namespace Tandrel::Wrappers

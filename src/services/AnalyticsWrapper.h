@@ -1,32 +1,49 @@
 #pragma once
 
+#include "services/SocialSdk.h"
+
 #include <cstdint>
-#include <string>
+#include <filesystem>
+#include <mutex>
 #include <string_view>
-#include <vector>
 
 namespace Tandrel::Wrappers {
 
-// Turns moments of the game into analytics events. The analytics clients plug in beneath
-// it; until one is started, events go nowhere.
+// Turns moments of the game into events for the game-analytics client and the social client
+// (both reached through Service). Each operation hands its game-analytics events over first,
+// then its social event, the latter only once the social client reports itself initialised:
+// social events from before that are dropped, never queued. A client that is not registered
+// is skipped. Nothing is reported back.
+//
+// Level events and requests come from the main thread; the rewarded-video service may call
+// RewardedTaken, RewardedFailed and RewardedVideoLoaded from its SDK's callback thread.
 class AnalyticsWrapper {
 public:
+    static constexpr std::string_view IronSource = "IronSource";
+    static constexpr std::string_view AdUnitKey = "AdUnit";
+    static constexpr std::string_view ReasonKey = "Reason";
+    static constexpr std::string_view RewardedVideoKey = "RV";
+
     static void LogLevelStart(int32_t level);
     static void LogLevelWin(int32_t level, int32_t swipeNumber);
     static void RewardedSuggested(std::string_view placement, int32_t level);
+    static void RewardedTriggered(std::string_view placementId, int32_t level);
+    static void RewardedOpened(std::string_view placementId, int32_t level);
+    static void RewardedTaken(std::string_view placementId, int32_t level, std::string_view ironSourcePlacement);
+    static void RewardedFailed(std::string_view placementId, int32_t level, std::string_view reason);
+    static void RewardedClosed(std::string_view placementId, int32_t level);
+    static void RewardedVideoLoaded(std::string_view placement);
 
-    // What was asked of the wrapper, in order, for tests and the development tools.
-    struct Record {
-        std::string Event;
-        std::string Placement;
-        int32_t Level = 0;
-        int32_t Value = 0;
-    };
-    static const std::vector<Record>& Recorded();
-    static void ClearRecorded();
+    // Where the clients' event files go: the app's data directory, set once at start-up.
+    // Empty (the default, and a headless run without --data-dir): no file is written.
+    static void SetDataDirectory(std::filesystem::path directory);
 
 private:
     static float _startTime;
+    // The one parameter dictionary that is reused rather than made per event; it may be
+    // filled from the ad SDK's thread, hence its lock.
+    static AppEventParameters _eventCache;
+    static std::mutex _eventCacheMutex;
 };
 
 } // namespace Tandrel::Wrappers

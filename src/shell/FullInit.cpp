@@ -3,6 +3,7 @@
 #include "levels/LoadingScreen.h"
 #include "model/Configuration.h"
 #include "model/Service.h"
+#include "services/IronSourceWrapper.h"
 #include "ui/UI.h"
 
 #include "engine/Log.h"
@@ -16,6 +17,7 @@ void FullInit()
     // root, then the rewarded-video service.
     InitializeLoadingScreen();
     InitializeUi();
+    InitializeIronSource();
 }
 
 UI::UI* InitializeUi()

@@ -1,0 +1,255 @@
+#include "engine/backends/Meshes.h"
+
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace Engine::Backends {
+namespace {
+
+std::uint16_t NextIndex(const MeshData& mesh) { return static_cast<std::uint16_t>(mesh.Vertices.size()); }
+
+// Flat pieces are easier to write without minding the order of their corners: the triangle
+// is turned round when it would face away from `normal`.
+void AddFlatTriangle(MeshData& mesh, Vector3 a, Vector3 b, Vector3 c, const Vector3& normal)
+{
+    if (glm::dot(glm::cross(b - a, c - a), normal) < 0.0f)
+        std::swap(b, c);
+    const std::uint16_t first = NextIndex(mesh);
+    mesh.Vertices.push_back({a, normal});
+    mesh.Vertices.push_back({b, normal});
+    mesh.Vertices.push_back({c, normal});
+    mesh.Indices.insert(mesh.Indices.end(), {first, static_cast<std::uint16_t>(first + 1),
+                                             static_cast<std::uint16_t>(first + 2)});
+}
+
+void AddFlatQuad(MeshData& mesh, const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
+                 const Vector3& normal)
+{
+    AddFlatTriangle(mesh, a, b, c, normal);
+    AddFlatTriangle(mesh, a, c, d, normal);
+}
+
+// Grid coordinates along one axis of a rounded box: the rounded band below the flat part,
+// the flat part (no vertices inside it: it is flat), the band above. Arc steps are even in
+// angle, so the highlight slides smoothly round the edge.
+void AxisCoordinates(float min, float max, float radiusMin, float radiusMax, int arcSegments, std::vector<float>& out)
+{
+    out.clear();
+    const float innerMin = min + radiusMin;
+    const float innerMax = max - radiusMax;
+    // Each face owns half of the rounding of an edge: 45 degrees of the quarter circle.
+    const float halfArc = glm::quarter_pi<float>();
+    if (radiusMin > 0.0f)
+        for (int j = arcSegments; j >= 1; --j)
+            out.push_back(innerMin - radiusMin * std::tan(halfArc * static_cast<float>(j) / static_cast<float>(arcSegments)));
+    out.push_back(innerMin);
+    if (innerMax > innerMin)
+        out.push_back(innerMax);
+    if (radiusMax > 0.0f)
+        for (int j = 1; j <= arcSegments; ++j)
+            out.push_back(innerMax + radiusMax * std::tan(halfArc * static_cast<float>(j) / static_cast<float>(arcSegments)));
+    // tan(45 degrees) in floats need not come out exactly 1; the outermost vertex must sit on
+    // the box.
+    if (radiusMin > 0.0f)
+        out.front() = min;
+    if (radiusMax > 0.0f)
+        out.back() = max;
+}
+
+void BuildExtrudedOutline(const std::vector<Vector2>& outline, const std::vector<std::array<int, 3>>& triangles,
+                          float halfDepth, MeshData& out)
+{
+    const Vector3 front{0.0f, 0.0f, -1.0f};
+    const Vector3 back{0.0f, 0.0f, 1.0f};
+    auto at = [&](int i, float z) { return Vector3{outline[static_cast<std::size_t>(i)], z}; };
+    for (const auto& t : triangles) {
+        AddFlatTriangle(out, at(t[0], -halfDepth), at(t[1], -halfDepth), at(t[2], -halfDepth), front);
+        AddFlatTriangle(out, at(t[0], halfDepth), at(t[1], halfDepth), at(t[2], halfDepth), back);
+    }
+    // The outline runs counter-clockwise, so each wall faces to the right of its edge.
+    const int count = static_cast<int>(outline.size());
+    for (int i = 0; i < count; ++i) {
+        const int j = (i + 1) % count;
+        const Vector2 edge = outline[static_cast<std::size_t>(j)] - outline[static_cast<std::size_t>(i)];
+        const Vector3 normal = glm::normalize(Vector3{edge.y, -edge.x, 0.0f});
+        AddFlatQuad(out, at(i, -halfDepth), at(j, -halfDepth), at(j, halfDepth), at(i, halfDepth), normal);
+    }
+}
+
+// The hint above the player's cube: four thick chevrons round it, each leaning in and down
+// at the cube. The level camera looks steeply down, where one upright chevron would shrink
+// to a bar lying across the tile number; leaning ones keep their V from above, stay clear of
+// the number and still point down at the cube from the side. The game spins the whole set.
+void BuildArrow(MeshData& out)
+{
+    const std::vector<Vector2> outline{
+        {0.0f, -0.15f},  // tip
+        {0.16f, 0.01f},  // right arm, outer corner
+        {0.16f, 0.10f},  // right arm, top
+        {0.0f, -0.06f},  // notch
+        {-0.16f, 0.10f}, // left arm, top
+        {-0.16f, 0.01f}, // left arm, outer corner
+    };
+    // Two convex arms meeting along tip-notch.
+    const std::vector<std::array<int, 3>> triangles{{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}};
+    MeshData chevron;
+    BuildExtrudedOutline(outline, triangles, 0.035f, chevron);
+
+    // The chevron's width runs round the ring, its point aims 45 degrees in and down.
+    constexpr float ringRadius = 0.42f;
+    const float r = glm::one_over_root_two<float>();
+    const glm::mat3 lean(Vector3{0.0f, 0.0f, 1.0f}, Vector3{r, r, 0.0f}, Vector3{-r, r, 0.0f});
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const float angle = glm::half_pi<float>() * static_cast<float>(quarter);
+        const glm::mat3 turn(Vector3{std::cos(angle), 0.0f, -std::sin(angle)}, Vector3{0.0f, 1.0f, 0.0f},
+                             Vector3{std::sin(angle), 0.0f, std::cos(angle)});
+        const glm::mat3 rotation = turn * lean;
+        const Vector3 offset = turn * Vector3{ringRadius, 0.0f, 0.0f};
+        const auto first = NextIndex(out);
+        for (const MeshVertex& v : chevron.Vertices)
+            out.Vertices.push_back({rotation * v.Position + offset, rotation * v.Normal});
+        for (std::uint16_t i : chevron.Indices)
+            out.Indices.push_back(static_cast<std::uint16_t>(first + i));
+    }
+}
+
+void BuildPlane(MeshData& out)
+{
+    const Vector3 up{0.0f, 1.0f, 0.0f};
+    AddFlatQuad(out, {-0.5f, 0.0f, -0.5f}, {-0.5f, 0.0f, 0.5f}, {0.5f, 0.0f, 0.5f}, {0.5f, 0.0f, -0.5f}, up);
+}
+
+// The merge flash: a thin ring with long and short rays round it, flat so it reads as light
+// rather than as an object.
+void BuildBurst(MeshData& out)
+{
+    const Vector3 up{0.0f, 1.0f, 0.0f};
+    auto polar = [](float radius, float angle) { return Vector3{radius * std::cos(angle), 0.0f, radius * std::sin(angle)}; };
+    constexpr int ringSegments = 32;
+    constexpr float ringInner = 0.30f;
+    constexpr float ringOuter = 0.36f;
+    const float step = glm::two_pi<float>() / static_cast<float>(ringSegments);
+    for (int i = 0; i < ringSegments; ++i) {
+        const float a0 = step * static_cast<float>(i);
+        const float a1 = a0 + step;
+        AddFlatQuad(out, polar(ringInner, a0), polar(ringOuter, a0), polar(ringOuter, a1), polar(ringInner, a1), up);
+    }
+    constexpr int rays = 12;
+    constexpr float rayBase = 0.42f;
+    const float rayStep = glm::two_pi<float>() / static_cast<float>(rays);
+    for (int i = 0; i < rays; ++i) {
+        const float angle = rayStep * (static_cast<float>(i) + 0.5f);
+        const float tip = i % 2 == 0 ? 0.72f : 0.56f;
+        const float halfWidth = 0.09f;
+        // A kite: widest a little out from its base, sharp at the tip.
+        AddFlatQuad(out, polar(rayBase, angle), polar(rayBase + 0.06f, angle - halfWidth), polar(tip, angle),
+                    polar(rayBase + 0.06f, angle + halfWidth), up);
+    }
+    out.DoubleSided = true;
+}
+
+} // namespace
+
+void BuildRoundedBox(const Vector3& min, const Vector3& max, const Vector3& radiusMin, const Vector3& radiusMax,
+                     int arcSegments, MeshData& out)
+{
+    const Vector3 innerMin = min + radiusMin;
+    const Vector3 innerMax = max - radiusMax;
+    std::array<std::vector<float>, 3> coordinates;
+    for (int a = 0; a < 3; ++a)
+        AxisCoordinates(min[a], max[a], radiusMin[a], radiusMax[a], arcSegments, coordinates[static_cast<std::size_t>(a)]);
+
+    for (int axis = 0; axis < 3; ++axis) {
+        const int u = (axis + 1) % 3;
+        const int v = (axis + 2) % 3;
+        const auto& us = coordinates[static_cast<std::size_t>(u)];
+        const auto& vs = coordinates[static_cast<std::size_t>(v)];
+        for (float side : {-1.0f, 1.0f}) {
+            const float faceRadius = side < 0.0f ? radiusMin[axis] : radiusMax[axis];
+            const std::uint16_t first = NextIndex(out);
+            for (float cu : us)
+                for (float cv : vs) {
+                    Vector3 p;
+                    p[axis] = side < 0.0f ? min[axis] : max[axis];
+                    p[u] = cu;
+                    p[v] = cv;
+                    const Vector3 q = glm::clamp(p, innerMin, innerMax);
+                    // Offsets from the inner box in units of the radius on that side: the
+                    // rounding is a unit sphere in these units, stretched by the radii.
+                    Vector3 radius;
+                    Vector3 d{0.0f};
+                    for (int a = 0; a < 3; ++a) {
+                        radius[a] = p[a] < q[a] ? radiusMin[a] : radiusMax[a];
+                        if (p[a] != q[a] && radius[a] > 0.0f)
+                            d[a] = (p[a] - q[a]) / radius[a];
+                    }
+                    MeshVertex vertex;
+                    if (faceRadius > 0.0f) {
+                        d[axis] = side;
+                        const Vector3 n = glm::normalize(d);
+                        vertex.Position = q + radius * n;
+                        // The gradient of the stretched sphere.
+                        Vector3 gradient{0.0f};
+                        for (int a = 0; a < 3; ++a)
+                            if (n[a] != 0.0f)
+                                gradient[a] = n[a] / radius[a];
+                        vertex.Normal = glm::normalize(gradient);
+                    } else {
+                        // A sharp-edged face stays flat; its rim follows the rounded outline
+                        // of the walls it meets (the square of offsets mapped onto a disc).
+                        const Vector2 t{d[u], d[v]};
+                        const float length = glm::length(t);
+                        const float scale = length > 0.0f ? std::max(std::fabs(t.x), std::fabs(t.y)) / length : 0.0f;
+                        vertex.Position = p;
+                        vertex.Position[u] = q[u] + radius[u] * t.x * scale;
+                        vertex.Position[v] = q[v] + radius[v] * t.y * scale;
+                        vertex.Normal = Vector3{0.0f};
+                        vertex.Normal[axis] = side;
+                    }
+                    out.Vertices.push_back(vertex);
+                }
+            const auto rows = static_cast<std::uint16_t>(vs.size());
+            for (std::size_t i = 0; i + 1 < us.size(); ++i)
+                for (std::size_t j = 0; j + 1 < vs.size(); ++j) {
+                    const auto a = static_cast<std::uint16_t>(first + i * rows + j);
+                    const auto b = static_cast<std::uint16_t>(a + rows); // next along u
+                    const auto c = static_cast<std::uint16_t>(b + 1);    // and along v
+                    const auto e = static_cast<std::uint16_t>(a + 1);
+                    // u x v is +axis: that order faces out on the high side.
+                    if (side > 0.0f)
+                        out.Indices.insert(out.Indices.end(), {a, b, c, a, c, e});
+                    else
+                        out.Indices.insert(out.Indices.end(), {a, c, b, a, e, c});
+                }
+        }
+    }
+}
+
+bool BuildMesh(std::string_view name, MeshData& out)
+{
+    out = MeshData{};
+    if (name == "cube") {
+        // Base on the cell, top at 1: the game stretches the height to the tile's value.
+        BuildRoundedBox({-0.43f, 0.0f, -0.43f}, {0.43f, 1.0f, 0.43f}, Vector3{0.1f}, Vector3{0.1f}, 3, out);
+    } else if (name == "cell") {
+        // The game squashes the cell to a tenth of its height, so the top rounding is made
+        // tall here to come out about as tall as it is wide on the tile; the bottom is never
+        // seen and stays sharp.
+        BuildRoundedBox(Vector3{-0.5f}, Vector3{0.5f}, {0.04f, 0.0f, 0.04f}, {0.04f, 0.3f, 0.04f}, 2, out);
+    } else if (name == "arrow") {
+        BuildArrow(out);
+    } else if (name == "plane") {
+        BuildPlane(out);
+    } else if (name == "burst") {
+        BuildBurst(out);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace Engine::Backends

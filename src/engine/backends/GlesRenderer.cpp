@@ -1,0 +1,685 @@
+#include "engine/backends/GlesRenderer.h"
+
+#include "engine/backends/Meshes.h"
+#include "engine/backends/TextMesh.h"
+
+#include "engine/Assets.h"
+#include "engine/Camera.h"
+#include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Rendering.h"
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+
+#include <GLES3/gl3.h>
+#include <fmt/format.h>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+namespace Engine::Backends {
+
+float SceneLighting::Diffuse() { return (1.0f - Ambient) / Direction().y; }
+
+Vector3 SceneLighting::Direction() { return glm::normalize(Vector3{DirectionX, DirectionY, DirectionZ}); }
+
+namespace {
+
+constexpr std::string_view BackgroundMaterial = "materials/Background";
+// Pixels per em in the glyph atlas: a tile number fills well under this on a phone, so the
+// atlas is only ever sampled at or below its own resolution.
+constexpr float GlyphEmPixels = 128.0f;
+// Trails lie on the cells; this keeps them off the tile tops without floating visibly.
+constexpr float TrailLift = 0.02f;
+// Indices are 16-bit, so one stream draw holds at most this many quads.
+constexpr std::size_t MaxStreamQuads = 65536 / 4;
+
+const char* const LitVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+void main()
+{
+    vNormal = uNormalMatrix * aNormal;
+    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+// highp throughout: every ES 3 device has it, and the software rasteriser we test and
+// measure on runs mediump through a conversion path at under half the speed.
+const char* const LitFragmentShader = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+uniform vec4 uBaseColor;
+uniform vec3 uEmission;
+uniform vec3 uLightDirection;
+uniform float uAmbient;
+uniform float uDiffuse;
+out vec4 fragColor;
+void main()
+{
+    vec3 n = normalize(vNormal);
+    // Flat shapes are drawn from both sides; the far side is lit as its own face.
+    if (!gl_FrontFacing)
+        n = -n;
+    float light = uAmbient + uDiffuse * max(dot(n, uLightDirection), 0.0);
+    // Emission is HDR in the palettes; the screen cannot show more than white.
+    vec3 color = clamp(uBaseColor.rgb * light + uEmission, 0.0, 1.0);
+    fragColor = vec4(color, uBaseColor.a);
+}
+)";
+
+const char* const StreamVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main()
+{
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const StreamFragmentShader = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+uniform float uTextured;
+out vec4 fragColor;
+void main()
+{
+    float coverage = mix(1.0, texture(uAtlas, vUv).r, uTextured);
+    fragColor = vec4(vColor.rgb, vColor.a * coverage);
+}
+)";
+
+struct GpuMesh {
+    GLuint Vao = 0;
+    GLuint Vbo = 0;
+    GLuint Ibo = 0;
+    GLsizei IndexCount = 0;
+    bool DoubleSided = false;
+};
+
+struct DrawItem {
+    std::size_t Mesh = 0;
+    glm::mat4 Model{1.0f};
+    glm::mat3 NormalMatrix{1.0f};
+    Vector3 Origin{0.0f};
+    float Radius = 0.0f; // of a sphere round the origin holding the whole shape
+    Color Base;
+    Color Emission;
+    float Depth = 0.0f;
+};
+
+struct StreamVertex {
+    Vector3 Position;
+    Vector2 Uv;
+    Color Tint;
+};
+
+struct LitProgram {
+    GLuint Id = 0;
+    GLint ViewProjection = -1;
+    GLint Model = -1;
+    GLint NormalMatrix = -1;
+    GLint BaseColor = -1;
+    GLint Emission = -1;
+    GLint LightDirection = -1;
+    GLint Ambient = -1;
+    GLint Diffuse = -1;
+};
+
+struct StreamProgram {
+    GLuint Id = 0;
+    GLint ViewProjection = -1;
+    GLint Atlas = -1;
+    GLint Textured = -1;
+};
+
+GLuint CompileShader(GLenum kind, const char* source, std::string& error)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE)
+        return shader;
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    error = fmt::format("{} shader: {}", kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log.c_str());
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::string& error)
+{
+    GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource, error);
+    if (!vertex)
+        return 0;
+    GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, error);
+    if (!fragment) {
+        glDeleteShader(vertex);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == GL_TRUE)
+        return program;
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    glGetProgramInfoLog(program, length, nullptr, log.data());
+    error = fmt::format("shader link: {}", log.c_str());
+    glDeleteProgram(program);
+    return 0;
+}
+
+const void* ByteOffset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+// A property the material and block both lack reads as white (see EffectiveColor); for
+// emission that would make every material without a glow glow white, so a missing emission
+// is black, as in the shaders the palettes were picked under.
+Color EmissionOf(const MeshRenderer& renderer)
+{
+    Color color;
+    if (const auto& block = renderer.PropertyBlock(); block && block->TryGetColor("_EmissionColor", color))
+        return color;
+    if (renderer.SharedMaterial) {
+        auto it = renderer.SharedMaterial->Colors.find(std::string_view("_EmissionColor"));
+        if (it != renderer.SharedMaterial->Colors.end())
+            return it->second;
+    }
+    return Color{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+Color Lerp(const Color& a, const Color& b, float t)
+{
+    return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+} // namespace
+
+struct GlesRenderer::State {
+    std::array<GpuMesh, BuiltInMeshNames.size()> Meshes;
+    std::array<float, BuiltInMeshNames.size()> MeshRadius{}; // farthest vertex from the origin
+    LitProgram Lit;
+    StreamProgram Stream;
+    GLuint Atlas = 0;
+    GLuint StreamVao = 0;
+    GLuint StreamVbo = 0;
+    GLuint QuadIbo = 0;
+    std::size_t StreamCapacity = 0; // vertices
+    FontAtlas Font;
+
+    // Per-frame lists, kept to reuse their storage.
+    std::vector<const SceneObject*> Stack;
+    std::vector<DrawItem> Opaque;
+    std::vector<DrawItem> Transparent;
+    std::vector<const TextLabel*> Labels;
+    std::vector<const TrailRenderer*> Trails;
+    std::vector<GlyphQuad> Glyphs;
+    std::vector<StreamVertex> Vertices;
+
+    std::set<std::string, std::less<>> WarnedMeshes;
+    bool WarnedBackground = false;
+    bool WarnedStream = false;
+
+    ~State()
+    {
+        for (GpuMesh& mesh : Meshes) {
+            glDeleteVertexArrays(1, &mesh.Vao);
+            glDeleteBuffers(1, &mesh.Vbo);
+            glDeleteBuffers(1, &mesh.Ibo);
+        }
+        glDeleteVertexArrays(1, &StreamVao);
+        glDeleteBuffers(1, &StreamVbo);
+        glDeleteBuffers(1, &QuadIbo);
+        glDeleteTextures(1, &Atlas);
+        glDeleteProgram(Lit.Id);
+        glDeleteProgram(Stream.Id);
+    }
+
+    void AddQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Vector2& uvA,
+                 const Vector2& uvB, const Vector2& uvC, const Vector2& uvD, const Color& tintA, const Color& tintB,
+                 const Color& tintC, const Color& tintD)
+    {
+        if (Vertices.size() / 4 >= MaxStreamQuads) {
+            if (!WarnedStream) {
+                WarnedStream = true;
+                Log::Warning(fmt::format("GlesRenderer: more than {} text and trail quads in a frame; the rest are "
+                                         "not drawn", MaxStreamQuads));
+            }
+            return;
+        }
+        Vertices.push_back({a, uvA, tintA});
+        Vertices.push_back({b, uvB, tintB});
+        Vertices.push_back({c, uvC, tintC});
+        Vertices.push_back({d, uvD, tintD});
+    }
+};
+
+GlesRenderer::GlesRenderer(std::filesystem::path fontFile) : _fontFile(std::move(fontFile)) {}
+
+GlesRenderer::~GlesRenderer() = default;
+
+bool GlesRenderer::Initialize(std::string& error)
+{
+    _state.reset();
+    auto state = std::make_unique<State>();
+
+    state->Lit.Id = LinkProgram(LitVertexShader, LitFragmentShader, error);
+    if (!state->Lit.Id)
+        return false;
+    LitProgram& lit = state->Lit;
+    lit.ViewProjection = glGetUniformLocation(lit.Id, "uViewProjection");
+    lit.Model = glGetUniformLocation(lit.Id, "uModel");
+    lit.NormalMatrix = glGetUniformLocation(lit.Id, "uNormalMatrix");
+    lit.BaseColor = glGetUniformLocation(lit.Id, "uBaseColor");
+    lit.Emission = glGetUniformLocation(lit.Id, "uEmission");
+    lit.LightDirection = glGetUniformLocation(lit.Id, "uLightDirection");
+    lit.Ambient = glGetUniformLocation(lit.Id, "uAmbient");
+    lit.Diffuse = glGetUniformLocation(lit.Id, "uDiffuse");
+
+    state->Stream.Id = LinkProgram(StreamVertexShader, StreamFragmentShader, error);
+    if (!state->Stream.Id)
+        return false;
+    StreamProgram& stream = state->Stream;
+    stream.ViewProjection = glGetUniformLocation(stream.Id, "uViewProjection");
+    stream.Atlas = glGetUniformLocation(stream.Id, "uAtlas");
+    stream.Textured = glGetUniformLocation(stream.Id, "uTextured");
+
+    for (std::size_t i = 0; i < BuiltInMeshNames.size(); ++i) {
+        MeshData data;
+        BuildMesh(BuiltInMeshNames[i], data);
+        GpuMesh& mesh = state->Meshes[i];
+        for (const MeshVertex& v : data.Vertices)
+            state->MeshRadius[i] = std::max(state->MeshRadius[i], glm::length(v.Position));
+        mesh.IndexCount = static_cast<GLsizei>(data.Indices.size());
+        mesh.DoubleSided = data.DoubleSided;
+        glGenVertexArrays(1, &mesh.Vao);
+        glGenBuffers(1, &mesh.Vbo);
+        glGenBuffers(1, &mesh.Ibo);
+        glBindVertexArray(mesh.Vao);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.Vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Vertices.size() * sizeof(MeshVertex)),
+                     data.Vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.Ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Indices.size() * sizeof(std::uint16_t)),
+                     data.Indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), ByteOffset(offsetof(MeshVertex, Position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), ByteOffset(offsetof(MeshVertex, Normal)));
+        glBindVertexArray(0);
+    }
+
+    // Every text glyph and trail segment is a quad, so one index pattern serves them all.
+    {
+        std::vector<std::uint16_t> indices;
+        indices.reserve(MaxStreamQuads * 6);
+        for (std::size_t q = 0; q < MaxStreamQuads; ++q) {
+            const auto base = static_cast<std::uint16_t>(q * 4);
+            indices.insert(indices.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
+                                           base, static_cast<std::uint16_t>(base + 2),
+                                           static_cast<std::uint16_t>(base + 3)});
+        }
+        glGenVertexArrays(1, &state->StreamVao);
+        glGenBuffers(1, &state->StreamVbo);
+        glGenBuffers(1, &state->QuadIbo);
+        glBindVertexArray(state->StreamVao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state->QuadIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, state->StreamVbo);
+        state->StreamCapacity = 1024;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(state->StreamCapacity * sizeof(StreamVertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), ByteOffset(offsetof(StreamVertex, Position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), ByteOffset(offsetof(StreamVertex, Uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), ByteOffset(offsetof(StreamVertex, Tint)));
+        glBindVertexArray(0);
+        state->Vertices.reserve(state->StreamCapacity);
+    }
+
+    if (!state->Font.Bake(_fontFile, GlyphEmPixels, error))
+        return false;
+    glGenTextures(1, &state->Atlas);
+    glBindTexture(GL_TEXTURE_2D, state->Atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, state->Font.Width(), state->Font.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 state->Font.Pixels().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    if (GLenum status = glGetError(); status != GL_NO_ERROR) {
+        error = fmt::format("GL error 0x{:04X} while creating the renderer's resources", status);
+        return false;
+    }
+    _state = std::move(state);
+    return true;
+}
+
+void GlesRenderer::Render(Runtime& runtime, int framebufferWidth, int framebufferHeight)
+{
+    _stats = Stats{};
+    if (!_state || framebufferWidth <= 0 || framebufferHeight <= 0)
+        return;
+    State& s = *_state;
+
+    // --- Gather --------------------------------------------------------------------------
+    // One walk over the live tree in scene order (what FindAll would visit), skipping
+    // inactive branches whole.
+    s.Opaque.clear();
+    s.Transparent.clear();
+    s.Labels.clear();
+    s.Trails.clear();
+    s.Stack.clear();
+    const Camera* camera = nullptr;
+    const Material* background = nullptr;
+    {
+        // The one allocation a frame still makes: the runtime hands its roots out by value.
+        const std::vector<SceneObject*> roots = runtime.RootObjects();
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+            s.Stack.push_back(*it);
+    }
+    while (!s.Stack.empty()) {
+        const SceneObject* object = s.Stack.back();
+        s.Stack.pop_back();
+        if (!object->ActiveSelf())
+            continue;
+        for (const auto& component : object->Components()) {
+            const Component* c = component.get();
+            if (!c->Enabled() || c->IsDestroyRequested())
+                continue;
+            // The drawable types are final, so the exact type says it all.
+            const std::type_info& type = typeid(*c);
+            if (type == typeid(MeshRenderer)) {
+                const auto& renderer = static_cast<const MeshRenderer&>(*c);
+                if (!background && renderer.SharedMaterial && renderer.SharedMaterial->AssetName() == BackgroundMaterial)
+                    background = renderer.SharedMaterial;
+                if (!renderer.Visible)
+                    continue;
+                const auto found = std::find(BuiltInMeshNames.begin(), BuiltInMeshNames.end(), renderer.Mesh);
+                if (found == BuiltInMeshNames.end()) {
+                    if (s.WarnedMeshes.find(renderer.Mesh) == s.WarnedMeshes.end()) {
+                        s.WarnedMeshes.insert(renderer.Mesh);
+                        Log::Warning(fmt::format("MeshRenderer on '{}': no mesh named '{}'; it draws nothing",
+                                                 object->Name(), renderer.Mesh));
+                    }
+                    continue;
+                }
+                DrawItem item;
+                item.Base = renderer.EffectiveColor("_BaseColor");
+                if (item.Base.a <= 0.0f)
+                    continue;
+                item.Mesh = static_cast<std::size_t>(found - BuiltInMeshNames.begin());
+                item.Model = object->GetTransform().LocalToWorld();
+                const glm::mat3 linear(item.Model);
+                // A cube popping in from zero scale has no surface to light yet.
+                if (std::fabs(glm::determinant(linear)) < 1e-12f)
+                    continue;
+                item.NormalMatrix = glm::inverseTranspose(linear);
+                item.Origin = Vector3(item.Model[3]);
+                item.Radius = s.MeshRadius[item.Mesh] *
+                              std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+                item.Emission = EmissionOf(renderer);
+                (item.Base.a < 1.0f ? s.Transparent : s.Opaque).push_back(item);
+            } else if (type == typeid(TextLabel)) {
+                const auto& label = static_cast<const TextLabel&>(*c);
+                if (!label.Text.empty() && label.FontSize > 0.0f && label.Color.a > 0.0f)
+                    s.Labels.push_back(&label);
+            } else if (type == typeid(TrailRenderer)) {
+                const auto& trail = static_cast<const TrailRenderer&>(*c);
+                if (trail.Points().size() >= 2 && trail.Width > 0.0f)
+                    s.Trails.push_back(&trail);
+            } else if (type == typeid(Camera)) {
+                if (!camera)
+                    camera = static_cast<const Camera*>(c);
+            }
+        }
+        const auto& children = object->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            s.Stack.push_back(it->get());
+    }
+
+    if (!background && runtime.GetAssets().HasAsset(BackgroundMaterial)) {
+        try {
+            background = &runtime.GetAssets().Get<Material>(BackgroundMaterial);
+        } catch (const std::exception& e) {
+            if (!s.WarnedBackground) {
+                s.WarnedBackground = true;
+                Log::Warning(fmt::format("GlesRenderer: {} cannot be used as the clear colour: {}", BackgroundMaterial,
+                                         e.what()));
+            }
+        }
+    }
+    const Color clear = background ? background->GetColor("_BaseColor") : FallbackClearColor;
+
+    // --- Clear ---------------------------------------------------------------------------
+    // Whatever drew before us (the interface) may have left any state behind.
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!camera)
+        return;
+
+    // --- Camera --------------------------------------------------------------------------
+    const Transform& eye = camera->GetTransform();
+    const Vector3 eyePosition = eye.Position();
+    const Quaternion eyeRotation = eye.Rotation();
+    const Vector3 eyeForward = eyeRotation * Vector3{0.0f, 0.0f, 1.0f};
+    const glm::mat4 eyeToWorld = glm::translate(glm::mat4(1.0f), eyePosition) * glm::mat4_cast(eyeRotation);
+    // Our eye space looks down +z with x right, GL's down -z: negating z is the whole
+    // difference, and it mirrors, which is why front faces wind clockwise below.
+    const glm::mat4 toGlEye = glm::scale(glm::mat4(1.0f), Vector3{1.0f, 1.0f, -1.0f});
+    const float nearClip = std::max(camera->NearClip, 1e-3f);
+    const float farClip = std::max(camera->FarClip, nearClip * 1.001f);
+    const float aspect = static_cast<float>(framebufferWidth) / static_cast<float>(framebufferHeight);
+    const float fov = glm::radians(std::clamp(camera->FieldOfView, 1.0f, 179.0f));
+    const glm::mat4 viewProjection =
+        glm::perspective(fov, aspect, nearClip, farClip) * toGlEye * glm::affineInverse(eyeToWorld);
+
+    // Opaque shapes go in order of their farthest extent: near to far lets the depth test
+    // throw hidden pixels away before they are shaded, and the huge background plane,
+    // whose middle is under the board, still comes last. Blended ones go far to near by
+    // their middle.
+    for (DrawItem& item : s.Opaque)
+        item.Depth = glm::dot(item.Origin - eyePosition, eyeForward) + item.Radius;
+    for (DrawItem& item : s.Transparent)
+        item.Depth = glm::dot(item.Origin - eyePosition, eyeForward);
+    std::sort(s.Opaque.begin(), s.Opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.Depth < b.Depth; });
+    std::sort(s.Transparent.begin(), s.Transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.Depth > b.Depth; });
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    const LitProgram& lit = s.Lit;
+    glUseProgram(lit.Id);
+    glUniformMatrix4fv(lit.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    const Vector3 light = SceneLighting::Direction();
+    glUniform3f(lit.LightDirection, light.x, light.y, light.z);
+    glUniform1f(lit.Ambient, SceneLighting::Ambient);
+    glUniform1f(lit.Diffuse, SceneLighting::Diffuse());
+
+    glEnable(GL_CULL_FACE);
+    bool culling = true;
+    auto drawMeshes = [&](const std::vector<DrawItem>& items) {
+        for (const DrawItem& item : items) {
+            const GpuMesh& mesh = s.Meshes[item.Mesh];
+            if (culling == mesh.DoubleSided) {
+                culling = !mesh.DoubleSided;
+                if (culling)
+                    glEnable(GL_CULL_FACE);
+                else
+                    glDisable(GL_CULL_FACE);
+            }
+            glUniformMatrix4fv(lit.Model, 1, GL_FALSE, glm::value_ptr(item.Model));
+            glUniformMatrix3fv(lit.NormalMatrix, 1, GL_FALSE, glm::value_ptr(item.NormalMatrix));
+            glUniform4f(lit.BaseColor, item.Base.r, item.Base.g, item.Base.b, item.Base.a);
+            glUniform3f(lit.Emission, item.Emission.r, item.Emission.g, item.Emission.b);
+            glBindVertexArray(mesh.Vao);
+            glDrawElements(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_SHORT, nullptr);
+            ++_stats.DrawCalls;
+            _stats.Triangles += mesh.IndexCount / 3;
+        }
+    };
+    drawMeshes(s.Opaque);
+
+    // --- Trails and text -----------------------------------------------------------------
+    s.Vertices.clear();
+    const double now = runtime.GameTime();
+    const Vector2 noUv{0.0f, 0.0f};
+    for (const TrailRenderer* trail : s.Trails) {
+        const auto& points = trail->Points();
+        const float halfWidth = 0.5f * trail->Width;
+        const float lifetime = std::max(trail->Time, 1e-4f);
+        Vector3 side{halfWidth, 0.0f, 0.0f};
+        Vector3 previousLeft{0.0f};
+        Vector3 previousRight{0.0f};
+        Color previousTint;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            // The ribbon lies flat: its sides are across the direction of travel in the
+            // ground plane, which stays defined even where the path doubles back.
+            const Vector3 ahead = points[std::min(i + 1, points.size() - 1)].Position;
+            const Vector3 behind = points[i == 0 ? 0 : i - 1].Position;
+            const Vector2 along{ahead.x - behind.x, ahead.z - behind.z};
+            if (const float length = glm::length(along); length > 1e-6f)
+                side = Vector3{-along.y, 0.0f, along.x} * (halfWidth / length);
+            Vector3 centre = points[i].Position;
+            centre.y += TrailLift;
+            // Young points carry the start colour, old ones the end colour, and the ribbon
+            // thins out to nothing as its points age out.
+            const float age = static_cast<float>(now - points[i].Stamp);
+            const float youth = std::clamp(1.0f - age / lifetime, 0.0f, 1.0f);
+            Color tint = Lerp(trail->EndColor, trail->StartColor, youth);
+            tint.a *= youth;
+            const Vector3 left = centre + side;
+            const Vector3 right = centre - side;
+            if (i > 0)
+                s.AddQuad(previousLeft, previousRight, right, left, noUv, noUv, noUv, noUv, previousTint, previousTint,
+                          tint, tint);
+            previousLeft = left;
+            previousRight = right;
+            previousTint = tint;
+        }
+    }
+    const std::size_t trailQuads = s.Vertices.size() / 4;
+    for (const TextLabel* label : s.Labels) {
+        s.Glyphs.clear();
+        s.Font.Layout(label->Text, label->FontSize, s.Glyphs);
+        const glm::mat4 toWorld = label->GetTransform().LocalToWorld();
+        auto place = [&](float x, float y) { return Vector3(toWorld * glm::vec4(x, y, 0.0f, 1.0f)); };
+        for (const GlyphQuad& g : s.Glyphs)
+            s.AddQuad(place(g.Min.x, g.Max.y), place(g.Max.x, g.Max.y), place(g.Max.x, g.Min.y), place(g.Min.x, g.Min.y),
+                      g.UvTopLeft, {g.UvBottomRight.x, g.UvTopLeft.y}, g.UvBottomRight,
+                      {g.UvTopLeft.x, g.UvBottomRight.y}, label->Color, label->Color, label->Color, label->Color);
+    }
+    const std::size_t textQuads = s.Vertices.size() / 4 - trailQuads;
+
+    glEnable(GL_BLEND);
+    // Alpha is kept as coverage of the frame, so a screenshot of the window stays opaque.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (!s.Vertices.empty()) {
+        glBindVertexArray(s.StreamVao);
+        glBindBuffer(GL_ARRAY_BUFFER, s.StreamVbo);
+        if (s.Vertices.size() > s.StreamCapacity)
+            s.StreamCapacity = std::max(s.Vertices.size(), s.StreamCapacity * 2);
+        // A fresh store each frame: the driver need not wait for last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.StreamCapacity * sizeof(StreamVertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(s.Vertices.size() * sizeof(StreamVertex)),
+                        s.Vertices.data());
+
+        const StreamProgram& stream = s.Stream;
+        glUseProgram(stream.Id);
+        glUniformMatrix4fv(stream.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, s.Atlas);
+        glUniform1i(stream.Atlas, 0);
+        glDisable(GL_CULL_FACE);
+        culling = false;
+        // Ribbons overlap themselves where a path turns; writing depth would cut holes.
+        glDepthMask(GL_FALSE);
+        auto drawQuads = [&](std::size_t first, std::size_t count) {
+            if (count == 0)
+                return;
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT,
+                           ByteOffset(first * 6 * sizeof(std::uint16_t)));
+            ++_stats.DrawCalls;
+            _stats.Triangles += static_cast<int>(count * 2);
+        };
+        glUniform1f(stream.Textured, 0.0f);
+        drawQuads(0, trailQuads);
+        // Labels lie on the cube tops; pulling them towards the eye keeps them from fighting
+        // the surface below.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+        glUniform1f(stream.Textured, 1.0f);
+        drawQuads(trailQuads, textQuads);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    // --- Transparent meshes ---------------------------------------------------------------
+    if (!s.Transparent.empty()) {
+        glUseProgram(lit.Id);
+        // Depth is still written so a solid see-through shape (the arrow) blends each pixel
+        // once, not once per layer of itself.
+        drawMeshes(s.Transparent);
+    }
+
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+} // namespace Engine::Backends

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/Math.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace Engine {
+class Runtime;
+}
+
+namespace Engine::Backends {
+
+// The light every scene is drawn under. An upward face gets Ambient + Diffuse * dot(up,
+// towards the light) = 1, so a tile or a cube top shows its palette colour as the designer
+// picked it; walls get less, which is what makes the cubes read as solid.
+struct SceneLighting {
+    // Towards the light: above, a little right of and behind a camera that looks up the
+    // board along +z.
+    static constexpr float DirectionX = 0.3f;
+    static constexpr float DirectionY = 1.0f;
+    static constexpr float DirectionZ = -0.5f;
+    static constexpr float Ambient = 0.45f;
+    // Chosen so the top-face total above is exactly 1.
+    static float Diffuse();
+    static Vector3 Direction();
+};
+
+// Shown when the assets have no "materials/Background": a dark slate.
+inline constexpr Color FallbackClearColor{0.118f, 0.133f, 0.176f, 1.0f};
+
+// Draws the scene of a runtime with OpenGL ES 3.0 (WebGL 2 in the browser): the first
+// active, enabled camera's view of every active mesh renderer, text label and trail.
+// Everything it creates belongs to the context current at Initialize; destroy it while
+// that context is still current.
+class GlesRenderer {
+public:
+    struct Stats {
+        int DrawCalls = 0;
+        int Triangles = 0;
+    };
+
+    // The font the labels are drawn with; read at Initialize.
+    explicit GlesRenderer(std::filesystem::path fontFile);
+    ~GlesRenderer();
+    GlesRenderer(const GlesRenderer&) = delete;
+    GlesRenderer& operator=(const GlesRenderer&) = delete;
+
+    // Builds the shaders, meshes and glyph atlas; needs a current GLES 3 context. On false,
+    // `error` says what failed and Render draws nothing.
+    bool Initialize(std::string& error);
+
+    // Draws into whatever framebuffer is bound, over its whole `framebufferWidth` x
+    // `framebufferHeight` area. The aspect ratio comes from the framebuffer, not the camera.
+    void Render(Runtime& runtime, int framebufferWidth, int framebufferHeight);
+
+    const Stats& LastStats() const { return _stats; }
+
+private:
+    struct State;
+
+    std::filesystem::path _fontFile;
+    std::unique_ptr<State> _state;
+    Stats _stats;
+};
+
+} // namespace Engine::Backends

@@ -124,7 +124,6 @@ void SimulatedAdSdk::Work()
         // Raised here, on the SDK's own thread, as a real SDK's callbacks are.
         switch (command) {
         case Command::Load:
-            _available = true;
             if (_events.AvailabilityChanged)
                 _events.AvailabilityChanged(true);
             break;
@@ -168,6 +167,9 @@ void SimulatedAdSdk::Tick(double now)
     _now = now;
     if (_loadAt >= 0.0 && now >= _loadAt) {
         _loadAt = -1.0;
+        // Decided on the game clock, so a fixed-step run sees the video ready at the same frame
+        // every time; the event itself still comes from the SDK's thread.
+        _available = true;
         Send(Command::Load);
     }
     if (!_overlay)

@@ -3,6 +3,7 @@
 #include "levels/LoadingScreen.h"
 #include "model/Service.h"
 #include "shell/FullInit.h"
+#include "services/IronSourceWrapper.h"
 #include "shell/Pipeline.h"
 #include "ui/UI.h"
 #include "views/ObjectPool.h"
@@ -35,8 +36,12 @@ Engine::Routine Game::Starting()
     Helper::FullInit();
     UI::UI* ui = Helper::InitializeUi();
 
+    Wrappers::IronSourceWrapper* ads = Service<Wrappers::IronSourceWrapper>::Get();
+
     AddSystems(*_systems);
     // Only what exists is offered: a field nothing fits stays empty.
+    if (ads)
+        _systems->Inject(*ads);
     if (Tandrel::SceneData* sceneData = SceneData.Get())
         _systems->Inject(*sceneData);
     _systems->Inject(*GameData);

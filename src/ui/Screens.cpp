@@ -4,7 +4,10 @@
 #include "model/Configuration.h"
 #include "model/GameData.h"
 #include "model/Service.h"
+#include "model/Helper.h"
+#include "progress/Progress.h"
 #include "services/AnalyticsWrapper.h"
+#include "services/IronSourceWrapper.h"
 #include "ui/UI.h"
 
 #include "engine/Preferences.h"
@@ -73,8 +76,19 @@ void GameScreen::OnRestartButtonClick()
 
 void GameScreen::OnSkipLevelButtonClick()
 {
-    // The rewarded video service answers here once it exists; until then no video can be
-    // shown, so the level stays as it is.
+    Wrappers::IronSourceWrapper* ads = Service<Wrappers::IronSourceWrapper>::Get();
+    if (!ads)
+        return;
+    Engine::Ref<GameScreen> self(this);
+    ads->ShowRewarded("SkipLevel").Subscribe([self](const bool& rewarded) {
+        // No video, or one closed before its reward: the offer stays where it is.
+        if (!rewarded)
+            return;
+        if (GameScreen* screen = self.Get())
+            screen->Show(false);
+        Progress::SetCurrentLevel(Helper::NextLevel(Progress::CurrentLevel()));
+        Helper::LoadLevel();
+    });
 }
 
 void GameScreen::OnSkinsButtonButtonClick()

@@ -7,6 +7,7 @@
 
 #include "ecs/World.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Tandrel {
@@ -43,6 +44,11 @@ void CubeView::SetNumber(Colors& colors, int32_t cubeNumber)
     if (Engine::TextLabel* label = Label.Get()) {
         label->Text = std::to_string(cubeNumber);
         label->Color = colors.GetLabelColor(cubeNumber);
+        // Two digits fill the cube's top at the authored size; longer numbers shrink to fit.
+        if (_labelSize <= 0.0f)
+            _labelSize = label->FontSize;
+        const float digits = static_cast<float>(label->Text.size());
+        label->FontSize = _labelSize * std::min(1.0f, 2.0f / digits);
     }
     PropertyBlock = colors.GetColorPropertyBlock(cubeNumber);
     if (Engine::MeshRenderer* renderer = Renderer.Get())

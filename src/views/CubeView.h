@@ -36,6 +36,7 @@ protected:
 
 private:
     Engine::Routine CreateEntity();
+    float _labelSize = 0.0f; // the authored size, for two digits
 };
 
 // The player's cube: a cube view with a hint arrow, an idle animation and a trail.

@@ -1,0 +1,340 @@
+#include "app/levels/Rules.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace Tandrel::Levels {
+
+bool ParseMove(char letter, Move& move)
+{
+    for (int i = 0; i < MoveCount; ++i)
+        if (MoveLetters[i] == letter) {
+            move = static_cast<Move>(i);
+            return true;
+        }
+    return false;
+}
+
+std::string MirrorMoves(std::string_view moves)
+{
+    std::string out(moves);
+    for (char& c : out)
+        c = c == 'R' ? 'L' : c == 'L' ? 'R' : c;
+    return out;
+}
+
+int Rules::CellIndex(Engine::Vector2Int cell) const
+{
+    for (std::size_t i = 0; i < Cells.size(); ++i)
+        if (Cells[i] == cell)
+            return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+// The game keeps numbers in 32 bits and doubles them on every merge; well below that, so no
+// board can overflow however its cubes merge.
+constexpr int32_t LargestNumber = 1 << 24;
+
+std::string Where(Engine::Vector2Int cell) { return fmt::format("({}, {})", cell.x, cell.y); }
+} // namespace
+
+Rules Compile(const Board& board)
+{
+    Rules rules;
+    std::unordered_map<Engine::Vector2Int, int> index;
+    for (Engine::Vector2Int cell : board.Cells) {
+        // Two views on one position register once, as the game's cell map does.
+        if (index.count(cell))
+            continue;
+        if (static_cast<int>(rules.Cells.size()) == MaxCells)
+            throw std::invalid_argument(fmt::format("more than {} cells", MaxCells));
+        index.emplace(cell, static_cast<int>(rules.Cells.size()));
+        rules.Cells.push_back(cell);
+    }
+    rules.Next.resize(rules.Cells.size());
+    for (std::size_t i = 0; i < rules.Cells.size(); ++i)
+        for (int m = 0; m < MoveCount; ++m) {
+            auto it = index.find(rules.Cells[i] + MoveSteps[m]);
+            rules.Next[i][static_cast<std::size_t>(m)] = it == index.end() ? int16_t{-1} : static_cast<int16_t>(it->second);
+        }
+    rules.CubeAt.assign(rules.Cells.size(), int8_t{-1});
+
+    if (board.Target <= 0)
+        throw std::invalid_argument(fmt::format("the target {} is not a positive number", board.Target));
+    rules.Target = board.Target;
+    std::vector<bool> taken(rules.Cells.size(), false);
+    uint64_t players = 0;
+    for (const Board::Cube& cube : board.Cubes) {
+        if (cube.Number <= 0 || cube.Number > LargestNumber)
+            throw std::invalid_argument(
+                fmt::format("the cube at {} has number {}: numbers run from 1 to {}", Where(cube.Cell), cube.Number, LargestNumber));
+        auto it = index.find(cube.Cell);
+        if (it == index.end()) {
+            if (cube.Player)
+                throw std::invalid_argument(fmt::format("the player's cube at {} stands on no cell", Where(cube.Cell)));
+            // The game registers it, but nothing can ever slide into a position without a cell.
+            ++rules.OffCellCubes;
+            continue;
+        }
+        const auto cell = static_cast<std::size_t>(it->second);
+        if (taken[cell])
+            throw std::invalid_argument(fmt::format("two cubes stand on the cell {}", Where(cube.Cell)));
+        taken[cell] = true;
+        if (cube.Player) {
+            if (rules.PlayerCount() == MaxPlayers)
+                throw std::invalid_argument(fmt::format("more than {} player's cubes", MaxPlayers));
+            players |= PlayerBits(it->second, 0, true) << (16 * rules.PlayerCount());
+            rules.PlayerStart.push_back(cube.Number);
+            int goal = -1;
+            for (int k = 0; k <= MaxMerges && (int64_t{cube.Number} << k) <= board.Target; ++k)
+                if ((int64_t{cube.Number} << k) == board.Target)
+                    goal = k;
+            rules.PlayerGoal.push_back(goal);
+        } else {
+            if (static_cast<int>(rules.CubeNumber.size()) == MaxStaticCubes)
+                throw std::invalid_argument(fmt::format("more than {} cubes besides the player's", MaxStaticCubes));
+            rules.CubeAt[cell] = static_cast<int8_t>(rules.CubeNumber.size());
+            rules.CubeCell.push_back(cube.Cell);
+            rules.CubeCellIndex.push_back(it->second);
+            rules.CubeNumber.push_back(cube.Number);
+        }
+    }
+    if (rules.PlayerStart.empty())
+        throw std::invalid_argument("there is no player's cube");
+    rules.Start.Players = players;
+    rules.Start.Cubes = rules.CubeNumber.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << rules.CubeNumber.size()) - 1;
+    return rules;
+}
+
+SwipeResult SwipeOne(const Rules& rules, const State& state, Move move)
+{
+    SwipeResult result;
+    const auto m = static_cast<std::size_t>(move);
+    int cell = PlayerCell(state.Players, 0);
+    int merges = PlayerMerges(state.Players, 0);
+    int64_t number = rules.PlayerStart[0] << merges;
+    uint64_t cubes = state.Cubes;
+    for (int next = rules.Next[static_cast<std::size_t>(cell)][m]; next >= 0;
+         next = rules.Next[static_cast<std::size_t>(cell)][m]) {
+        const int cube = rules.CubeAt[static_cast<std::size_t>(next)];
+        if (cube >= 0 && ((cubes >> cube) & 1) != 0) {
+            if (rules.CubeNumber[static_cast<std::size_t>(cube)] != number)
+                break;
+            cubes &= ~(uint64_t{1} << cube);
+            ++merges;
+            number <<= 1;
+            if (number == rules.Target)
+                result.Won = true;
+        }
+        cell = next;
+        result.Moved = true;
+    }
+    result.Starts = result.Moved ? 1 : 0;
+    result.Next.Cubes = cubes;
+    result.Next.Players = PlayerBits(cell, merges, true);
+    return result;
+}
+
+// Several player's cubes answer one swipe together and slide in step, one cell per step, as
+// the game moves them frame by frame: each step first tries every sliding cube against the
+// board as the previous step left it (numbers already doubled in this step are seen at
+// once, as the game reads them), then moves their registrations, checks the win and last
+// removes what was merged into.
+SwipeResult Swipe(const Rules& rules, const State& state, Move move)
+{
+    const int count = rules.PlayerCount();
+    if (count == 1)
+        return SwipeOne(rules, state, move);
+    const auto m = static_cast<std::size_t>(move);
+    constexpr int PlayerTag = 100;
+
+    std::array<int, MaxPlayers> cell{};
+    std::array<int, MaxPlayers> merges{};
+    std::array<bool, MaxPlayers> alive{};
+    for (int i = 0; i < count; ++i) {
+        cell[static_cast<std::size_t>(i)] = PlayerCell(state.Players, i);
+        merges[static_cast<std::size_t>(i)] = PlayerMerges(state.Players, i);
+        alive[static_cast<std::size_t>(i)] = PlayerAlive(state.Players, i);
+    }
+    uint64_t cubes = state.Cubes;
+    std::array<int, MaxCells> occupant;
+    std::fill(occupant.begin(), occupant.begin() + static_cast<std::ptrdiff_t>(rules.Cells.size()), -1);
+    for (std::size_t c = 0; c < rules.CubeNumber.size(); ++c)
+        if (((cubes >> c) & 1) != 0)
+            occupant[static_cast<std::size_t>(rules.CubeCellIndex[c])] = static_cast<int>(c);
+    for (int i = 0; i < count; ++i)
+        if (alive[static_cast<std::size_t>(i)])
+            occupant[static_cast<std::size_t>(cell[static_cast<std::size_t>(i)])] = PlayerTag + i;
+
+    auto number = [&](int who) -> int64_t {
+        if (who >= PlayerTag) {
+            const auto p = static_cast<std::size_t>(who - PlayerTag);
+            return rules.PlayerStart[p] << merges[p];
+        }
+        return rules.CubeNumber[static_cast<std::size_t>(who)];
+    };
+    // Which player's cubes each sliding cube looked at in this step (bit j of reads[i]).
+    std::array<unsigned, MaxPlayers> reads{};
+    auto noteRead = [&](int reader, int who) {
+        if (who >= PlayerTag && who - PlayerTag != reader)
+            reads[static_cast<std::size_t>(reader)] |= 1u << (who - PlayerTag);
+    };
+    // Helper::CanMoveTo: a cell, and on it nothing or an equal number.
+    auto canEnter = [&](int player, int target, bool noting) {
+        if (target < 0)
+            return false;
+        const int who = occupant[static_cast<std::size_t>(target)];
+        if (who < 0)
+            return true;
+        if (noting)
+            noteRead(player, who);
+        return number(who) == number(PlayerTag + player);
+    };
+
+    SwipeResult result;
+    std::array<bool, MaxPlayers> moving{};
+    bool any = false;
+    // The swipe starts every player's cube at rest that can enter its next cell; they are
+    // all tried against the same board, so their order cannot matter here.
+    for (int i = 0; i < count; ++i) {
+        const auto p = static_cast<std::size_t>(i);
+        if (alive[p] && canEnter(i, rules.Next[static_cast<std::size_t>(cell[p])][m], false)) {
+            moving[p] = true;
+            any = true;
+            ++result.Starts;
+        }
+    }
+    if (!any) {
+        result.Next = state;
+        return result;
+    }
+    result.Moved = true;
+
+    while (std::find(moving.begin(), moving.begin() + count, true) != moving.begin() + count) {
+        std::array<int, MaxPlayers> reach;
+        reach.fill(-1);
+        std::array<bool, MaxPlayers> merged{};
+        std::array<int, MaxPlayers> doomed{};
+        int doomedCount = 0;
+        reads.fill(0);
+        for (int i = 0; i < count; ++i) {
+            const auto p = static_cast<std::size_t>(i);
+            if (!moving[p])
+                continue;
+            const int next = rules.Next[static_cast<std::size_t>(cell[p])][m];
+            if (!canEnter(i, next, true)) {
+                moving[p] = false;
+                continue;
+            }
+            reach[p] = next;
+            const int who = occupant[static_cast<std::size_t>(next)];
+            if (who >= 0 && who != PlayerTag + i) {
+                noteRead(i, who);
+                if (number(who) == number(PlayerTag + i)) {
+                    ++merges[p];
+                    merged[p] = true;
+                    doomed[static_cast<std::size_t>(doomedCount++)] = who;
+                }
+            }
+            // The game also looks one cell further to decide where the view comes to rest.
+            const int beyond = rules.Next[static_cast<std::size_t>(next)][m];
+            if (beyond >= 0)
+                noteRead(i, occupant[static_cast<std::size_t>(beyond)]);
+        }
+        // Reading a cube that moves or grows in the same step gives an answer that depends
+        // on which of the two the game happens to handle first.
+        for (int reader = 0; reader < count; ++reader)
+            for (int read = 0; read < count; ++read)
+                if (((reads[static_cast<std::size_t>(reader)] >> read) & 1u) != 0 &&
+                    (reach[static_cast<std::size_t>(read)] >= 0 || merged[static_cast<std::size_t>(read)]))
+                    result.OrderDependent = true;
+        for (int i = 0; i < count; ++i)
+            for (int j = i + 1; j < count; ++j)
+                if (reach[static_cast<std::size_t>(i)] >= 0 && reach[static_cast<std::size_t>(i)] == reach[static_cast<std::size_t>(j)])
+                    result.OrderDependent = true;
+
+        for (int i = 0; i < count; ++i) {
+            const auto p = static_cast<std::size_t>(i);
+            if (reach[p] < 0)
+                continue;
+            // An entry is only ever removed by the cube it names.
+            if (occupant[static_cast<std::size_t>(cell[p])] == PlayerTag + i)
+                occupant[static_cast<std::size_t>(cell[p])] = -1;
+            cell[p] = reach[p];
+            occupant[static_cast<std::size_t>(cell[p])] = PlayerTag + i;
+        }
+        for (int i = 0; i < count; ++i)
+            if (alive[static_cast<std::size_t>(i)] && number(PlayerTag + i) == rules.Target)
+                result.Won = true;
+        for (int d = 0; d < doomedCount; ++d) {
+            const int who = doomed[static_cast<std::size_t>(d)];
+            if (who >= PlayerTag) {
+                const auto p = static_cast<std::size_t>(who - PlayerTag);
+                alive[p] = false;
+                moving[p] = false;
+                if (occupant[static_cast<std::size_t>(cell[p])] == who)
+                    occupant[static_cast<std::size_t>(cell[p])] = -1;
+            } else {
+                cubes &= ~(uint64_t{1} << who);
+                const auto at = static_cast<std::size_t>(rules.CubeCellIndex[static_cast<std::size_t>(who)]);
+                if (occupant[at] == who)
+                    occupant[at] = -1;
+            }
+        }
+    }
+
+    result.Next.Cubes = cubes;
+    result.Next.Players = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto p = static_cast<std::size_t>(i);
+        result.Next.Players |= PlayerBits(cell[p], std::min(merges[p], MaxMerges), alive[p]) << (16 * i);
+    }
+    return result;
+}
+
+Snapshot Describe(const Rules& rules, const State& state)
+{
+    Snapshot out;
+    for (int i = 0; i < rules.PlayerCount(); ++i)
+        out.Players.push_back({rules.Cells[static_cast<std::size_t>(PlayerCell(state.Players, i))],
+                               rules.PlayerStart[static_cast<std::size_t>(i)] << PlayerMerges(state.Players, i),
+                               PlayerAlive(state.Players, i)});
+    for (std::size_t c = 0; c < rules.CubeNumber.size(); ++c)
+        if (((state.Cubes >> c) & 1) != 0)
+            out.Cubes.emplace_back(rules.CubeCell[c], rules.CubeNumber[c]);
+    return out;
+}
+
+Playthrough Play(const Rules& rules, std::string_view moves)
+{
+    Playthrough out;
+    out.Final = rules.Start;
+    for (int64_t start : rules.PlayerStart)
+        if (start == rules.Target) {
+            out.Won = true;
+            return out;
+        }
+    for (char letter : moves) {
+        Move move{};
+        if (!ParseMove(letter, move))
+            throw std::invalid_argument(fmt::format("'{}' is not a swipe: swipes are R, L, U and D", letter));
+        const SwipeResult r = Swipe(rules, out.Final, move);
+        if (!r.Moved)
+            continue;
+        ++out.Moving;
+        out.Starts += r.Starts;
+        out.Final = r.Next;
+        out.OrderDependent = out.OrderDependent || r.OrderDependent;
+        if (r.Won) {
+            out.Won = true;
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace Tandrel::Levels

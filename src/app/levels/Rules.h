@@ -1,0 +1,138 @@
+#pragma once
+
+#include "engine/Math.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tandrel::Levels {
+
+// The four swipes in the game's own order (SwipeDirection Right = 1 … Down = 4, less one).
+enum class Move : uint8_t { Right = 0, Left = 1, Up = 2, Down = 3 };
+constexpr int MoveCount = 4;
+constexpr char MoveLetters[MoveCount + 1] = "RLUD";
+constexpr Engine::Vector2Int MoveSteps[MoveCount] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+
+// The letter's move; false for anything but R, L, U, D.
+bool ParseMove(char letter, Move& move);
+// R <-> L: a mirrored board is solved by the reflected letters.
+std::string MirrorMoves(std::string_view moves);
+
+// What a level is made of, in grid terms: the board as the game registers it at level start
+// (cells from the scene's cell list, cubes where their views stand, after any mirroring).
+struct Board {
+    struct Cube {
+        Engine::Vector2Int Cell;
+        int32_t Number = 0;
+        bool Player = false;
+    };
+    std::string Name;
+    int32_t Target = 0;
+    Engine::Vector2Int Size;
+    bool Flip = false;
+    std::vector<Engine::Vector2Int> Cells;
+    // In the order the game makes their entities (scene order).
+    std::vector<Cube> Cubes;
+};
+
+// The limits of the compact state below.
+constexpr int MaxCells = 255;
+constexpr int MaxStaticCubes = 64;
+constexpr int MaxPlayers = 4;
+constexpr int MaxMerges = 63;
+
+// One position of a level, small enough to hash by the million: which standing cubes are
+// left (bit i: standing cube i), and per player's cube its cell, how many times it has
+// doubled and whether it is still there. Standing cubes never change their number (only
+// sliding cubes merge into their double, and only the player's cubes slide), so a bit each
+// is all they need.
+struct State {
+    uint64_t Cubes = 0;
+    uint64_t Players = 0; // 16 bits per player: cell (8), merges (6), alive (1)
+
+    friend bool operator==(const State& a, const State& b) { return a.Cubes == b.Cubes && a.Players == b.Players; }
+    friend bool operator!=(const State& a, const State& b) { return !(a == b); }
+};
+
+constexpr uint64_t PlayerBits(int cell, int merges, bool alive)
+{
+    return static_cast<uint64_t>(cell) | (static_cast<uint64_t>(merges) << 8) | (alive ? uint64_t{1} << 14 : 0);
+}
+constexpr int PlayerCell(uint64_t players, int i) { return static_cast<int>((players >> (16 * i)) & 0xFF); }
+constexpr int PlayerMerges(uint64_t players, int i) { return static_cast<int>((players >> (16 * i + 8)) & 0x3F); }
+constexpr bool PlayerAlive(uint64_t players, int i) { return ((players >> (16 * i + 14)) & 1) != 0; }
+
+// A board compiled for play: cells by index with their neighbours, the standing cubes, the
+// player's cubes' start numbers. Built once per level; every swipe reads only this.
+struct Rules {
+    std::vector<Engine::Vector2Int> Cells;
+    std::vector<std::array<int16_t, MoveCount>> Next; // neighbour cell per move, -1: no cell
+    std::vector<int8_t> CubeAt;                      // standing cube on each cell, -1: none
+    std::vector<Engine::Vector2Int> CubeCell;        // standing cube i's cell position
+    std::vector<int> CubeCellIndex;                  // and its cell index
+    std::vector<int64_t> CubeNumber;
+    std::vector<int64_t> PlayerStart; // the player's cubes' numbers at level start
+    // Doublings that take each player's cube to the target exactly; -1 when none does.
+    std::vector<int> PlayerGoal;
+    int64_t Target = 0;
+    State Start;
+    // Standing cubes that stand on no cell: registered by the game but never reachable.
+    int OffCellCubes = 0;
+
+    int PlayerCount() const { return static_cast<int>(PlayerStart.size()); }
+    int CellIndex(Engine::Vector2Int cell) const;
+};
+
+// Compiles a board. Throws std::invalid_argument with a designer-readable message for boards
+// the game cannot play as one level (no player's cube, a player's cube off the cells, two
+// cubes on one cell) or that exceed the limits above.
+Rules Compile(const Board& board);
+
+struct SwipeResult {
+    State Next;
+    bool Moved = false; // at least one player's cube left its cell
+    bool Won = false;   // a player's cube showed exactly the target at some point of the slide
+    int Starts = 0;     // player's cubes the swipe started: what the game's swipe counter adds
+    // Two player's cubes touched during the slide in a way that the order the game happens
+    // to keep them in decides the outcome; such a position has no single answer.
+    bool OrderDependent = false;
+};
+
+// One swipe from `state`, as the game plays it: every player's cube that can enter its next
+// cell slides cell after cell, merging into equal cubes (its number doubles and it slides
+// on), and stops before a position without a cell or with a different number. A win is
+// counted the moment a player's number equals the target, even mid-slide; the slide still
+// runs to its end, as it does on screen.
+SwipeResult Swipe(const Rules& rules, const State& state, Move move);
+
+// The one-player case, the solver's hot path: the same answer as Swipe for one player.
+SwipeResult SwipeOne(const Rules& rules, const State& state, Move move);
+
+// A state made readable: what is where.
+struct Snapshot {
+    struct Player {
+        Engine::Vector2Int Cell;
+        int64_t Number = 0;
+        bool Alive = false;
+    };
+    std::vector<Player> Players;
+    // Standing cubes still on the board: cell and number, in board order.
+    std::vector<std::pair<Engine::Vector2Int, int64_t>> Cubes;
+};
+Snapshot Describe(const Rules& rules, const State& state);
+
+// Plays `moves` from the start: swipes that move nothing change nothing, and nothing is
+// played after the swipe that wins (the game ignores swipes once the level is won).
+struct Playthrough {
+    State Final;
+    bool Won = false;
+    int Moving = 0; // swipes that moved a cube
+    int Starts = 0; // the game's swipe counter: one per player's cube each swipe started
+    bool OrderDependent = false;
+};
+Playthrough Play(const Rules& rules, std::string_view moves);
+
+} // namespace Tandrel::Levels

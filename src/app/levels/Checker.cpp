@@ -1,0 +1,172 @@
+#include "app/levels/Checker.h"
+
+#include "app/levels/Rules.h"
+#include "model/Configuration.h"
+#include "model/SceneData.h"
+#include "shell/Game.h"
+#include "views/CellView.h"
+#include "views/CubeView.h"
+
+#include "engine/Assets.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace Tandrel::Levels {
+namespace {
+bool Doubles(int64_t from, int64_t to)
+{
+    for (int64_t n = from * 2; n > 0 && n <= to; n *= 2)
+        if (n == to)
+            return true;
+    return false;
+}
+
+std::string Where(Engine::Vector2Int cell) { return fmt::format("({}, {})", cell.x, cell.y); }
+} // namespace
+
+std::vector<std::string> CheckScene(const BuiltScene& scene, const CheckLimits& limits)
+{
+    std::vector<std::string> faults;
+    auto fault = [&](const std::string& message) { faults.push_back(scene.File + ": " + message); };
+    auto objectFault = [&](const Engine::SceneObject& object, const std::string& message) {
+        fault(fmt::format("object '{}': {}", BuiltScene::PathOf(object), message));
+    };
+
+    const std::vector<Game*> games = scene.All<Game>();
+    if (games.size() != 1)
+        fault(fmt::format("{} Game objects: a level has exactly one", games.size()));
+    for (const Game* game : games) {
+        if (!game->SceneData)
+            objectFault(game->Object(), "the Game has no SceneData");
+        if (!game->Configuration)
+            objectFault(game->Object(), "the Game has no Configuration");
+    }
+    const std::vector<SceneData*> descriptions = scene.All<SceneData>();
+    if (descriptions.size() != 1) {
+        fault(fmt::format("{} SceneData components: a level has exactly one", descriptions.size()));
+        return faults;
+    }
+    const SceneData& data = *descriptions.front();
+    if (!data.Camera)
+        objectFault(data.Object(), "SceneData has no Camera to place");
+    const Engine::Vector2Int size = data.Size;
+    if (size.x < 0 || size.y < 1)
+        objectFault(data.Object(), fmt::format("Size {} is not a board of two rows or more: the camera sees a single row "
+                                               "edge-on", Where(size)));
+
+    // A view must be a top-level object at a whole-number position: mirroring moves only
+    // top-level objects, and the grid is read by truncating world x and z.
+    auto place = [&](const Engine::SceneObject& object, Engine::Vector2Int& cell) {
+        const Engine::Vector3 p = object.GetTransform().Position();
+        bool good = true;
+        if (object.Parent()) {
+            objectFault(object, "not a top-level object: the mirror moves top-level objects only");
+            good = false;
+        }
+        if (p.x != std::floor(p.x) || p.z != std::floor(p.z) || p.y != 0.0f) {
+            objectFault(object, fmt::format("stands at ({}, {}, {}): a cell or cube stands at whole-number x and z with y 0",
+                                            p.x, p.y, p.z));
+            good = false;
+        }
+        cell = {static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)};
+        if (cell.x < 0 || cell.y < 0 || cell.x > size.x || cell.y > size.y) {
+            objectFault(object, fmt::format("stands at {}, outside Size {}", Where(cell), Where(size)));
+            good = false;
+        }
+        return good;
+    };
+
+    std::set<const CellView*> listed;
+    std::map<Engine::Vector2Int, const Engine::SceneObject*, bool (*)(Engine::Vector2Int, Engine::Vector2Int)> cells(
+        [](Engine::Vector2Int a, Engine::Vector2Int b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    for (std::size_t i = 0; i < data.GridData.Cells.size(); ++i) {
+        const CellView* view = data.GridData.Cells[i].Get();
+        if (!view) {
+            objectFault(data.Object(), fmt::format("GridData.Cells[{}] names no cell", i));
+            continue;
+        }
+        if (!listed.insert(view).second) {
+            objectFault(view->Object(), "listed twice in GridData.Cells");
+            continue;
+        }
+        Engine::Vector2Int cell;
+        place(view->Object(), cell);
+        if (auto [at, fresh] = cells.emplace(cell, &view->Object()); !fresh)
+            objectFault(view->Object(), fmt::format("a second cell at {} (the first is '{}')", Where(cell), at->second->Name()));
+    }
+    for (const CellView* view : scene.All<CellView>(false))
+        if (!listed.count(view))
+            objectFault(view->Object(), "a cell missing from GridData.Cells: the game would not register it");
+    if (!cells.empty()) {
+        int minX = cells.begin()->first.x, maxX = minX, minY = cells.begin()->first.y, maxY = minY;
+        for (const auto& [cell, object] : cells) {
+            minX = std::min(minX, cell.x);
+            maxX = std::max(maxX, cell.x);
+            minY = std::min(minY, cell.y);
+            maxY = std::max(maxY, cell.y);
+        }
+        if (maxX - minX + 1 > limits.MaxWidth || maxY - minY + 1 > limits.MaxDepth)
+            fault(fmt::format("the board is {} cells wide and {} deep: at most {} by {} reads on a phone", maxX - minX + 1,
+                              maxY - minY + 1, limits.MaxWidth, limits.MaxDepth));
+    }
+
+    std::map<Engine::Vector2Int, const Engine::SceneObject*, bool (*)(Engine::Vector2Int, Engine::Vector2Int)> cubes(
+        [](Engine::Vector2Int a, Engine::Vector2Int b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    std::vector<int64_t> players;
+    for (const CubeView* view : scene.All<CubeView>(false)) {
+        const bool player = dynamic_cast<const StartCube*>(view) != nullptr;
+        if (view->Number < 1)
+            objectFault(view->Object(), fmt::format("number {}: cube numbers are positive", view->Number));
+        Engine::Vector2Int cell;
+        const bool placed = place(view->Object(), cell);
+        if (placed && !cells.count(cell))
+            objectFault(view->Object(), fmt::format("stands on no cell at {}", Where(cell)));
+        if (auto [at, fresh] = cubes.emplace(cell, &view->Object()); !fresh)
+            objectFault(view->Object(), fmt::format("a second cube on {} (the first is '{}')", Where(cell), at->second->Name()));
+        if (player)
+            players.push_back(view->Number);
+    }
+    if (players.empty())
+        fault("no StartCube: the level has no player's cube");
+    else if (players.size() > static_cast<std::size_t>(MaxPlayers))
+        fault(fmt::format("{} player's cubes: a level has at most {}", players.size(), MaxPlayers));
+    else if (std::none_of(players.begin(), players.end(), [&](int64_t n) { return Doubles(n, data.TargetNumber); }))
+        objectFault(data.Object(), fmt::format("TargetNumber {} is not a player's number doubled once or more",
+                                               data.TargetNumber));
+    return faults;
+}
+
+std::vector<std::string> CheckLevels(SceneLoader& loader, const CheckLimits& limits)
+{
+    std::vector<std::string> faults;
+    const Configuration* settings = nullptr;
+    try {
+        settings = &loader.Settings();
+    } catch (const std::exception& e) {
+        faults.push_back(e.what());
+        return faults;
+    }
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < settings->Levels.size(); ++i) {
+        const std::string& name = settings->Levels[i];
+        if (!seen.insert(name).second)
+            faults.push_back(fmt::format("{}: field 'Levels[{}]': '{}' is listed twice",
+                                         loader.GetAssets().PathOf("configuration").string(), i, name));
+        try {
+            const BuiltScene scene = loader.Load(name);
+            for (std::string& f : CheckScene(scene, limits))
+                faults.push_back(std::move(f));
+        } catch (const std::exception& e) {
+            faults.push_back(e.what());
+        }
+    }
+    return faults;
+}
+
+} // namespace Tandrel::Levels

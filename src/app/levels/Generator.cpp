@@ -1,0 +1,202 @@
+#include "app/levels/Generator.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <iostream>
+#include <set>
+#include <stdexcept>
+
+namespace Tandrel::Levels {
+
+LevelMap RandomMap(const GeneratorSettings& settings, std::mt19937_64& random)
+{
+    LevelMap map;
+    map.Target = settings.Target;
+    std::vector<Engine::Vector2Int> open;
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int y = settings.Depth - 1; y >= 0; --y)
+        for (int x = 0; x < settings.Width; ++x)
+            if (unit(random) >= settings.Holes)
+                open.push_back({x, y});
+    map.Cells = open;
+
+    std::vector<int32_t> numbers;
+    for (int32_t n = settings.Start; n < settings.Target; n *= 2)
+        numbers.push_back(n);
+    std::vector<int32_t> cubes = numbers;
+    std::uniform_int_distribution<std::size_t> pick(0, numbers.size() - 1);
+    while (static_cast<int>(cubes.size()) < settings.Cubes)
+        cubes.push_back(numbers[pick(random)]);
+    if (static_cast<int>(open.size()) < static_cast<int>(cubes.size()) + 1)
+        return map; // too few cells: the caller's solver finds no player and drops it
+
+    std::vector<Engine::Vector2Int> spots = open;
+    std::shuffle(spots.begin(), spots.end(), random);
+    map.Cubes.push_back({spots[0], fmt::format("@{}", settings.Start), settings.Start, true});
+    for (std::size_t i = 0; i < cubes.size(); ++i)
+        map.Cubes.push_back({spots[i + 1], std::to_string(cubes[i]), cubes[i], false});
+    return map;
+}
+
+std::string MapText(const LevelMap& map, const std::string& comment)
+{
+    const Engine::Vector2Int size = map.Size();
+    std::set<std::pair<int, int>> open;
+    for (Engine::Vector2Int c : map.Cells)
+        open.insert({c.x, c.y});
+    int width = 0;
+    for (Engine::Vector2Int c : map.Cells)
+        width = std::max(width, c.x + 1);
+    int height = 0;
+    for (Engine::Vector2Int c : map.Cells)
+        height = std::max(height, c.y + 1);
+    std::string out = "; " + comment + "\n";
+    out += fmt::format("target {}\n", map.Target);
+    if (map.Flip)
+        out += "flip\n";
+    if (map.GivenSize)
+        out += fmt::format("size {} {}\n", size.x, size.y);
+    out += "map\n";
+    for (int y = height - 1; y >= 0; --y) {
+        std::string line;
+        for (int x = 0; x < width; ++x) {
+            std::string token = open.count({x, y}) ? "." : "#";
+            for (const LevelMap::Cube& cube : map.Cubes)
+                if (cube.Cell.x == x && cube.Cell.y == y)
+                    token = cube.Token;
+            if (x + 1 < width)
+                token.resize(std::max<std::size_t>(token.size() + 1, 3), ' ');
+            line += token;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+namespace {
+Board ToBoard(const LevelMap& map)
+{
+    Board board;
+    board.Target = map.Target;
+    board.Size = map.Size();
+    board.Cells = map.Cells;
+    for (const LevelMap::Cube& cube : map.Cubes)
+        board.Cubes.push_back({cube.Cell, cube.Number, cube.Player});
+    return board;
+}
+
+// Long, lonely wins with many ways to go wrong rank first.
+double Score(const Solution& s)
+{
+    const double dead = s.States ? static_cast<double>(s.DeadEnds) / static_cast<double>(s.States) : 0.0;
+    return s.Optimal + 6.0 * dead + 1.5 * s.StartTraps - 0.5 * std::min<double>(static_cast<double>(s.ShortestWins) - 1.0, 4.0);
+}
+} // namespace
+
+std::vector<Candidate> Generate(const GeneratorSettings& settings, int tries, uint64_t seed)
+{
+    std::mt19937_64 random(seed);
+    std::vector<Candidate> kept;
+    SolveOptions options;
+    options.MaxStates = settings.MaxStates;
+    for (int t = 0; t < tries; ++t) {
+        LevelMap map = RandomMap(settings, random);
+        if (map.Cubes.empty())
+            continue;
+        // Every row and column of the drawn grid must hold a cell, or the board is smaller
+        // than asked and its size would be wrong.
+        Engine::Vector2Int size = map.Size();
+        if (size.x != settings.Width - 1 || size.y != settings.Depth - 1)
+            continue;
+        Solution s;
+        try {
+            s = Solve(Compile(ToBoard(map)), options);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!s.Solved || s.Truncated || s.Optimal < settings.MinSwipes || s.Optimal > settings.MaxSwipes)
+            continue;
+        const double dead = static_cast<double>(s.DeadEnds) / static_cast<double>(s.States);
+        if (dead < settings.MinDeadShare || s.ShortestWins > static_cast<uint64_t>(settings.MaxWins))
+            continue;
+        kept.push_back({std::move(map), s, Score(s)});
+    }
+    std::sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.Score > b.Score; });
+    return kept;
+}
+
+int RunGenerator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    GeneratorSettings settings;
+    int tries = 2000;
+    int keep = 5;
+    uint64_t seed = 1;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help") {
+            out << "usage: tandrel-levels generate [--width W] [--depth D] [--start N] [--target T] [--cubes C]\n"
+                   "         [--holes SHARE] [--min-swipes A] [--max-swipes B] [--min-dead SHARE] [--max-wins K]\n"
+                   "         [--tries N] [--keep K] [--seed S]\n"
+                   "Draws random boards, solves each and prints the best K that fit as text maps.\n";
+            return 0;
+        }
+        if (i + 1 >= args.size()) {
+            err << "tandrel-levels generate: " << a << " needs a value\n";
+            return 2;
+        }
+        const std::string value = args[++i];
+        try {
+            if (a == "--width")
+                settings.Width = std::stoi(value);
+            else if (a == "--depth")
+                settings.Depth = std::stoi(value);
+            else if (a == "--start")
+                settings.Start = std::stoi(value);
+            else if (a == "--target")
+                settings.Target = std::stoi(value);
+            else if (a == "--cubes")
+                settings.Cubes = std::stoi(value);
+            else if (a == "--holes")
+                settings.Holes = std::stod(value);
+            else if (a == "--min-swipes")
+                settings.MinSwipes = std::stoi(value);
+            else if (a == "--max-swipes")
+                settings.MaxSwipes = std::stoi(value);
+            else if (a == "--min-dead")
+                settings.MinDeadShare = std::stod(value);
+            else if (a == "--max-wins")
+                settings.MaxWins = std::stoi(value);
+            else if (a == "--tries")
+                tries = std::stoi(value);
+            else if (a == "--keep")
+                keep = std::stoi(value);
+            else if (a == "--seed")
+                seed = std::stoull(value);
+            else {
+                err << "tandrel-levels generate: unknown option " << a << "\n";
+                return 2;
+            }
+        } catch (const std::exception&) {
+            err << "tandrel-levels generate: " << a << " takes a number, got '" << value << "'\n";
+            return 2;
+        }
+    }
+    if (settings.Width < 1 || settings.Depth < 2 || settings.Start < 1 || settings.Target <= settings.Start) {
+        err << "tandrel-levels generate: a board needs a width, two rows or more and a target above the start\n";
+        return 2;
+    }
+    const std::vector<Candidate> found = Generate(settings, tries, seed);
+    for (std::size_t i = 0; i < found.size() && static_cast<int>(i) < keep; ++i) {
+        const Solution& s = found[i].Result;
+        out << MapText(found[i].Map, fmt::format("seed {} #{}: {} swipes {}, {} states, {} dead, {} traps, {} wins, "
+                                                 "branching {:.2f}",
+                                                 seed, i, s.Optimal, s.Moves, s.States, s.DeadEnds, s.StartTraps,
+                                                 s.ShortestWins, s.Branching()))
+            << "\n";
+    }
+    err << found.size() << " of " << tries << " boards kept\n";
+    return 0;
+}
+
+} // namespace Tandrel::Levels

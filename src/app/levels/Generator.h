@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/levels/MapReader.h"
+#include "app/levels/Solver.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Tandrel::Levels {
+
+// What the generator draws boards from and which of them it keeps.
+struct GeneratorSettings {
+    int Width = 5;
+    int Depth = 5;
+    int32_t Start = 2;     // the player's number
+    int32_t Target = 32;
+    int Cubes = 6;         // cubes besides the player's
+    double Holes = 0.2;    // share of positions left without a cell
+    int MinSwipes = 6;
+    int MaxSwipes = 30;
+    double MinDeadShare = 0.0; // dead ends over reachable states
+    int MaxWins = 1 << 30;     // distinct shortest wins allowed
+    uint64_t MaxStates = 400'000;
+};
+
+struct Candidate {
+    LevelMap Map;
+    Solution Result;
+    double Score = 0.0;
+};
+
+// One random board: holes, the player's cube, the chain of numbers that doubles its number
+// up to the target, and further cubes drawn from the same numbers (some of them are false
+// friends: they merge, but leave the chain unable to finish).
+LevelMap RandomMap(const GeneratorSettings& settings, std::mt19937_64& random);
+
+// A board's text map, as a designer would write it.
+std::string MapText(const LevelMap& map, const std::string& comment);
+
+// Draws `tries` boards and keeps those whose figures fit, best first.
+std::vector<Candidate> Generate(const GeneratorSettings& settings, int tries, uint64_t seed);
+
+// `tandrel-levels generate ...`
+int RunGenerator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace Tandrel::Levels

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/Math.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tandrel::Levels {
+
+// A level's text map, the designer's source of truth for its scene:
+//
+//   ; a comment (from ';' to the end of any line)
+//   target 16        the number to make
+//   flip             optional: mirrored on every pass
+//   slider           optional: the development meter is shown
+//   size 4 1         optional: the grid's extent (default: largest x, largest y)
+//   map              then one line per grid row, the far edge (highest y) first:
+//   .  .  2  #       .  an open cell   #  no cell   N  a cube of number N on a cell
+//   @2 .  .  4       @N the player's cube, of number N, on a cell
+struct LevelMap {
+    struct Cube {
+        Engine::Vector2Int Cell;
+        std::string Token; // as written, for the object's name
+        int32_t Number = 0;
+        bool Player = false;
+    };
+
+    std::string Name; // the file's stem: the scene's name
+    std::string Note; // the first comment line, for the level table
+    int32_t Target = 0;
+    bool Flip = false;
+    bool Slider = false;
+    std::optional<Engine::Vector2Int> GivenSize;
+    // Open cells in map order (far row first, left to right) and the cubes on them.
+    std::vector<Engine::Vector2Int> Cells;
+    std::vector<Cube> Cubes;
+
+    // Largest x and largest y of the open cells, unless the map gives a size.
+    Engine::Vector2Int Size() const;
+};
+
+// Reads a map. Every fault found is appended to `faults` as one line "FILE:LINE: what is
+// wrong"; the map is usable only when none was added.
+LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::string name,
+                  std::vector<std::string>& faults);
+LevelMap ReadMap(const std::filesystem::path& file, const std::string& fileLabel, std::vector<std::string>& faults);
+
+} // namespace Tandrel::Levels

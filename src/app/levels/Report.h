@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/levels/Rules.h"
+#include "app/levels/Solver.h"
+
+#include <string>
+#include <vector>
+
+namespace Tandrel::Levels {
+
+// One configured level with its solver's figures.
+struct LevelFigures {
+    int Index = 0; // the level number in the first pass, counted from 0
+    std::string Scene;
+    std::string Note; // the map's first comment line, when it has a map
+    Board Layout;
+    Solution Result;
+};
+
+// Cells across and rows of a board's open cells.
+Engine::Vector2Int Extent(const Board& board);
+
+// docs/levels.md: one row per configured level, then how the endless cycle replays them.
+std::string RenderReport(const std::vector<LevelFigures>& levels, int nonRepeatLevelOffset);
+
+} // namespace Tandrel::Levels

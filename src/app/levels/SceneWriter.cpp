@@ -1,0 +1,66 @@
+#include "app/levels/SceneWriter.h"
+
+#include <fmt/format.h>
+
+namespace Tandrel::Levels {
+
+std::string CellId(Engine::Vector2Int cell) { return fmt::format("cell_{}_{}", cell.x, cell.y); }
+
+nlohmann::ordered_json WriteScene(const LevelMap& map, const std::vector<std::string>& cellOrder)
+{
+    using Json = nlohmann::ordered_json;
+    const Engine::Vector2Int size = map.Size();
+    Json objects = Json::array();
+    objects.push_back({{"id", "camera"}, {"name", "Main Camera"}, {"components", Json::array({{{"type", "Camera"}, {"FieldOfView", 50}}})}});
+
+    Json cells = Json::array();
+    Json refs = Json::array();
+    for (Engine::Vector2Int cell : map.Cells) {
+        cells.push_back({{"id", CellId(cell)},
+                         {"template", "Cell"},
+                         {"name", fmt::format("Cell {},{}", cell.x, cell.y)},
+                         {"position", {cell.x, 0, cell.y}}});
+        if (cellOrder.empty())
+            refs.push_back({{"ref", CellId(cell)}});
+    }
+    for (const std::string& id : cellOrder)
+        refs.push_back({{"ref", id}});
+    Json views = Json::array();
+    for (const LevelMap::Cube& cube : map.Cubes) {
+        if (cube.Player)
+            views.push_back({{"template", "StartCube"},
+                             {"name", fmt::format("Player {}", cube.Token.substr(1))},
+                             {"position", {cube.Cell.x, 0, cube.Cell.y}},
+                             {"overrides", {{"StartCube", {{"Number", cube.Number}}}}}});
+        else
+            views.push_back({{"template", "Cube"},
+                             {"name", fmt::format("Cube {} at {},{}", cube.Token, cube.Cell.x, cube.Cell.y)},
+                             {"position", {cube.Cell.x, 0, cube.Cell.y}},
+                             {"overrides", {{"CubeView", {{"Number", cube.Number}}}}}});
+    }
+
+    Json sceneData = {{"type", "SceneData"},
+                      {"TargetNumber", map.Target},
+                      {"Size", {size.x, size.y}},
+                      {"Camera", {{"ref", "camera"}}},
+                      {"GridData", {{"Cells", refs}}}};
+    if (map.Flip)
+        sceneData["Flip"] = true;
+    if (map.Slider)
+        sceneData["ShowAdSlider"] = true;
+    objects.push_back({{"id", "scene"}, {"name", "Scene Data"}, {"components", Json::array({sceneData})}});
+    objects.push_back({{"name", "Game"},
+                       {"components", Json::array({{{"type", "Game"}, {"SceneData", {{"ref", "scene"}}}, {"Configuration", "configuration"}}})}});
+    // The backdrop sits under the board's centre, a little below the cells.
+    objects.push_back({{"template", "Background"},
+                       {"position", {static_cast<double>(size.x) / 2.0, -0.3, static_cast<double>(size.y) / 2.0}}});
+    for (auto& cell : cells)
+        objects.push_back(std::move(cell));
+    for (auto& view : views)
+        objects.push_back(std::move(view));
+    return {{"objects", objects}};
+}
+
+std::string Dump(const nlohmann::ordered_json& scene) { return scene.dump(1) + "\n"; }
+
+} // namespace Tandrel::Levels

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/levels/MapReader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace Tandrel::Levels {
+
+// The id of the cell object at a grid position: stable across rebuilds, so a hand-ordered
+// cell list keeps naming the same cells.
+std::string CellId(Engine::Vector2Int cell);
+
+// The scene file of a map: the camera, the level's SceneData, the Game, the background and
+// one top-level Cell per open cell, one Cube or StartCube per cube, at whole-number
+// positions. `cellOrder` gives GridData.Cells as ids; empty: map order.
+nlohmann::ordered_json WriteScene(const LevelMap& map, const std::vector<std::string>& cellOrder = {});
+
+// The bytes of a scene file: one-space indent, keys in the order written, a final newline.
+std::string Dump(const nlohmann::ordered_json& scene);
+
+} // namespace Tandrel::Levels

@@ -3,6 +3,7 @@
 #include "levels/LoadingScreen.h"
 #include "model/Configuration.h"
 #include "model/Service.h"
+#include "services/AnalyticsStartup.h"
 #include "services/IronSourceWrapper.h"
 #include "ui/UI.h"
 
@@ -15,6 +16,9 @@ void FullInit()
 {
     // The social, install-attribution and analytics clients, then the overlay and the UI
     // root, then the rewarded-video service.
+    InitializeSocial();
+    InitilizeTenjin();
+    InitializeGameAnalytics();
     InitializeLoadingScreen();
     InitializeUi();
     InitializeIronSource();

@@ -8,6 +8,7 @@
 #include "model/SceneData.h"
 #include "model/Service.h"
 #include "progress/Progress.h"
+#include "services/AnalyticsWrapper.h"
 #include "shell/GameTypes.h"
 #include "ui/Screens.h"
 #include "ui/UI.h"
@@ -108,6 +109,8 @@ int RunHeadless(const Options& options, const char* argv0)
     if (options.Level)
         Progress::SetCurrentLevel(*options.Level);
     runtime->SetUiPass(&uiPass);
+    // The analytics files go with the progress: nowhere unless a data directory was given.
+    Wrappers::AnalyticsWrapper::SetDataDirectory(options.DataDirectory);
     runtime->LoadScene("Boot");
     SwipeDriver driver(options.Swipes, input, {360.0f, 640.0f});
     int frames = 0;
@@ -140,6 +143,7 @@ int RunHeadless(const Options& options, const char* argv0)
 
     runtime.reset();
     ResetServices();
+    Wrappers::AnalyticsWrapper::SetDataDirectory({});
     Engine::Log::SetSink(nullptr);
     return errors > 0 ? 3 : 0;
 }

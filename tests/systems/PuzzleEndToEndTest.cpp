@@ -102,8 +102,8 @@ TEST_F(PuzzleEndToEnd, RestartGivesANewWorldAndCountsTheRestart)
 
 TEST_F(PuzzleEndToEnd, MirroredLevelFourIsWonWithTheMirroredSolution)
 {
-    // Level04 at the start of the second pass: L = 13, k = 3 maps level 13 to scene 3.
-    Boot(13);
+    // Level04 at the start of the second pass: L = 40, k = 3 maps level 40 to scene 3.
+    Boot(40);
     UntilReady();
     ASSERT_EQ(runtime->ActiveSceneName(), "Level04");
     EXPECT_EQ(PlayerEntity().Get<Position>().value, (Vector2Int{3, 0}));
@@ -114,7 +114,7 @@ TEST_F(PuzzleEndToEnd, MirroredLevelFourIsWonWithTheMirroredSolution)
     Play("DL");
     Frames(2);
     EXPECT_EQ(Data()->State, State::Win);
-    EXPECT_EQ(Progress::CurrentLevel(), 14);
+    EXPECT_EQ(Progress::CurrentLevel(), 41);
 }
 
 TEST_F(PuzzleEndToEnd, SlidesPaintTheirPathAndASkinChangeRecoloursCubesAndCells)

@@ -1,0 +1,179 @@
+#include "engine/backends/ImGuiLayer.h"
+
+#include "engine/Log.h"
+#include "engine/Widgets.h"
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+
+namespace Engine::Backends {
+namespace {
+// Latin with its accents, and the dashes, quotes and ellipsis a designer types into labels.
+const ImWchar GlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x205E, 0};
+} // namespace
+
+ImGuiLayer::ImGuiLayer(SDL_Window* window, SDL_GLContext context, std::filesystem::path fontFile)
+    : _window(window), _context(context), _fontFile(std::move(fontFile))
+{
+}
+
+ImGuiLayer::~ImGuiLayer()
+{
+    if (_glReady)
+        ImGui_ImplOpenGL3_Shutdown();
+    if (_sdlReady)
+        ImGui_ImplSDL2_Shutdown();
+    if (_created)
+        ImGui::DestroyContext();
+}
+
+bool ImGuiLayer::Initialize(std::string& error)
+{
+    std::ifstream in(_fontFile, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    _fontData.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (_fontData.empty() || !in.read(reinterpret_cast<char*>(_fontData.data()), size)) {
+        error = fmt::format("the interface font {} cannot be read", _fontFile.string());
+        return false;
+    }
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    _created = true;
+    ImGuiIO& io = ImGui::GetIO();
+    // Nothing of the interface's layout is the player's to save.
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.FrameRounding = 12.0f;
+    style.WindowRounding = 16.0f;
+
+    _sdlReady = ImGui_ImplSDL2_InitForOpenGL(_window, _context);
+    if (!_sdlReady) {
+        error = "ImGui's SDL backend did not start";
+        return false;
+    }
+    _glReady = ImGui_ImplOpenGL3_Init("#version 300 es");
+    if (!_glReady) {
+        error = "ImGui's OpenGL ES 3 backend did not start";
+        return false;
+    }
+    // SDL starts desktop windows with text entry on; keys belong to the game until a field
+    // is being edited.
+    SDL_StopTextInput();
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(_window, &width, &height);
+    if (!BuildFonts(Widget::ReferenceScale({width, height}))) {
+        error = fmt::format("the interface font {} cannot be used", _fontFile.string());
+        return false;
+    }
+    return true;
+}
+
+bool ImGuiLayer::BuildFonts(float scale)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    _fonts.Entries.clear();
+    scale = std::max(scale, 0.25f);
+    for (float reference : FontReferenceSizes) {
+        ImFontConfig config;
+        // The atlas reads our copy of the file; it must not free it.
+        config.FontDataOwnedByAtlas = false;
+        // Small type gains from sub-pixel placement; large type does not, and oversampling
+        // it only makes the atlas (and start-up) bigger.
+        config.OversampleH = reference * scale <= 36.0f ? 2 : 1;
+        config.OversampleV = 1;
+        config.PixelSnapH = false;
+        const float pixels = std::round(reference * scale);
+        ImFont* font = io.Fonts->AddFontFromMemoryTTF(_fontData.data(), static_cast<int>(_fontData.size()), pixels, &config,
+                                                      GlyphRanges);
+        if (!font)
+            return false;
+        _fonts.Entries.push_back({pixels, font});
+    }
+    // ImGui's own windows (the text field) use the middle size.
+    io.FontDefault = _fonts.Entries[1].Font;
+    if (!io.Fonts->Build())
+        return false;
+    _fontScale = scale;
+    return true;
+}
+
+void ImGuiLayer::ProcessEvent(const SDL_Event& event) { ImGui_ImplSDL2_ProcessEvent(&event); }
+
+void ImGuiLayer::BeginFrame(Vector2Int screen, float scale)
+{
+    if (_fontScale > 0.0f && std::abs(scale - _fontScale) > _fontScale * 0.05f) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        if (!BuildFonts(scale))
+            Log::Error(fmt::format("The interface font {} could not be rebuilt", _fontFile.string()));
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    const float toPixelsX = windowWidth > 0 ? static_cast<float>(screen.x) / static_cast<float>(windowWidth) : 1.0f;
+    const float toPixelsY = windowHeight > 0 ? static_cast<float>(screen.y) / static_cast<float>(windowHeight) : 1.0f;
+    io.DisplaySize = {static_cast<float>(screen.x), static_cast<float>(screen.y)};
+    io.DisplayFramebufferScale = {1.0f, 1.0f};
+    if (io.MousePos.x > -FLT_MAX * 0.5f && io.MousePos.y > -FLT_MAX * 0.5f)
+        io.MousePos = {io.MousePos.x * toPixelsX, io.MousePos.y * toPixelsY};
+    ImGui::NewFrame();
+}
+
+void ImGuiLayer::SetTextEntry(bool on, ImVec4 area)
+{
+    if (!on) {
+        SDL_StopTextInput();
+        return;
+    }
+    // SDL places the on-screen keyboard and the IME box in window points.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    SDL_GL_GetDrawableSize(_window, &pixelWidth, &pixelHeight);
+    const float x = pixelWidth > 0 ? static_cast<float>(windowWidth) / static_cast<float>(pixelWidth) : 1.0f;
+    const float y = pixelHeight > 0 ? static_cast<float>(windowHeight) / static_cast<float>(pixelHeight) : 1.0f;
+    SDL_Rect rect{static_cast<int>(area.x * x), static_cast<int>(area.y * y), static_cast<int>((area.z - area.x) * x),
+                  static_cast<int>((area.w - area.y) * y)};
+    SDL_SetTextInputRect(&rect);
+    SDL_StartTextInput();
+}
+
+void ImGuiLayer::EndFrame()
+{
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+ImGuiInterfacePass::ImGuiInterfacePass(ImGuiLayer& layer, const UiPass* uiPass) : _layer(layer), _drawer(uiPass) {}
+
+void ImGuiInterfacePass::Run()
+{
+    Runtime* runtime = Runtime::TryCurrent();
+    if (!runtime)
+        return;
+    const Vector2Int screen = runtime->GetPlatform().ScreenSize;
+    _layer.BeginFrame(screen, Widget::ReferenceScale(screen));
+    _drawer.Draw(*runtime, _layer.Fonts());
+    _layer.EndFrame();
+
+    const bool editing = _drawer.EditingText();
+    if (editing != _textEntry)
+        _layer.SetTextEntry(editing, _drawer.EditedRect());
+    _textEntry = editing;
+}
+
+} // namespace Engine::Backends

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/backends/ImGuiWidgets.h"
+
+#include "engine/Math.h"
+#include "engine/Runtime.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Engine::Backends {
+
+// Dear ImGui over SDL2 and OpenGL ES 3: the context, both backends and the interface's fonts.
+// ImGui's display is the drawable in pixels, not SDL's window points, so one ImGui unit is one
+// screen pixel (what the widgets' rectangles are in) on every display density.
+class ImGuiLayer {
+public:
+    // Reference pixels of the interface's type sizes; each is rasterised at the screen's
+    // scale, so a 40 px label is sharp on a phone and on a monitor alike.
+    static constexpr float FontReferenceSizes[] = {24.0f, 32.0f, 44.0f, 60.0f, 80.0f};
+
+    ImGuiLayer(SDL_Window* window, SDL_GLContext context, std::filesystem::path fontFile);
+    // Needs the GL context still current.
+    ~ImGuiLayer();
+    ImGuiLayer(const ImGuiLayer&) = delete;
+    ImGuiLayer& operator=(const ImGuiLayer&) = delete;
+
+    bool Initialize(std::string& error);
+    void ProcessEvent(const SDL_Event& event);
+
+    // A frame over a screen of `screen` pixels whose widgets are `scale` pixels per reference
+    // pixel; the fonts are rebuilt when the scale moved (a resize, another monitor).
+    void BeginFrame(Vector2Int screen, float scale);
+    // Draws the frame into the bound framebuffer.
+    void EndFrame();
+
+    const FontSizes& Fonts() const { return _fonts; }
+
+    // Opens the platform's text entry (a phone's keyboard) for a field at `area` (pixels,
+    // ImGui's min and max corners), or closes it. Closed at start: keys are the game's.
+    void SetTextEntry(bool on, ImVec4 area = {});
+
+private:
+    bool BuildFonts(float scale);
+
+    SDL_Window* _window;
+    SDL_GLContext _context;
+    std::filesystem::path _fontFile;
+    std::vector<unsigned char> _fontData;
+    FontSizes _fonts;
+    float _fontScale = 0.0f;
+    bool _created = false;
+    bool _sdlReady = false;
+    bool _glReady = false;
+};
+
+// The interface step of the draw: the retained widgets over the scene, in one ImGui frame.
+// It also opens and closes the platform's text entry (the phone's keyboard) as a text field
+// starts and ends an edit.
+class ImGuiInterfacePass final : public IFramePass {
+public:
+    ImGuiInterfacePass(ImGuiLayer& layer, const UiPass* uiPass);
+    void Run() override;
+
+    ImGuiWidgetDrawer& Drawer() { return _drawer; }
+
+private:
+    ImGuiLayer& _layer;
+    ImGuiWidgetDrawer _drawer;
+    bool _textEntry = false;
+};
+
+} // namespace Engine::Backends

@@ -1,0 +1,417 @@
+#include "engine/backends/ImGuiWidgets.h"
+
+#include "engine/backends/ImGuiIcons.h"
+
+#include "engine/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Engine::Backends {
+namespace {
+ImU32 ToU32(const ImVec4& c) { return ImGui::ColorConvertFloat4ToU32(c); }
+
+ImVec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+ImVec4 Faded(ImVec4 c, float alpha) { return {c.x, c.y, c.z, c.w * alpha}; }
+
+ImVec4 Mixed(ImVec4 a, ImVec4 b, float t)
+{
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+}
+
+bool IsWhite(const Color& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
+
+float Luminance(const ImVec4& c) { return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z; }
+
+// A soft shadow under a rounded shape: a few widening, fading copies below it.
+void SoftShadow(ImDrawList& list, ImVec2 min, ImVec2 max, float rounding, float depth, float alpha)
+{
+    constexpr int Layers = 4;
+    for (int i = Layers; i >= 1; --i) {
+        const float t = static_cast<float>(i) / Layers;
+        const float grow = depth * t;
+        list.AddRectFilled({min.x - grow * 0.5f, min.y - grow * 0.25f + depth * 0.6f},
+                           {max.x + grow * 0.5f, max.y + grow + depth * 0.6f}, ToU32({0.0f, 0.0f, 0.0f, alpha * (1.1f - t) / Layers}),
+                           rounding + grow);
+    }
+}
+
+ImVec2 Centre(ImVec2 min, ImVec2 max) { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
+
+// Text at `size` pixels, shrunk to fit `width` when it would not.
+float FittedSize(ImFont& font, float size, std::string_view text, float width)
+{
+    if (text.empty() || !(width > 0.0f))
+        return size;
+    const float natural = font.CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+    return natural > width ? size * width / natural : size;
+}
+
+// Text with a soft dark halo so it reads over any board colour; only light text gets one, a
+// dark shadow under dark text would only smudge it.
+void ShadowedText(ImDrawList& list, ImFont& font, float size, ImVec2 at, std::string_view text, const ImVec4& colour)
+{
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (Luminance(colour) > 0.45f && colour.w > 0.0f) {
+        const float reach = std::max(1.0f, size * 0.05f);
+        const ImU32 halo = ToU32({0.0f, 0.0f, 0.0f, 0.16f * colour.w});
+        constexpr int Directions = 8;
+        for (int i = 0; i < Directions; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / Directions;
+            list.AddText(&font, size, {at.x + std::cos(a) * reach, at.y + std::sin(a) * reach + reach * 0.6f}, halo, begin,
+                         end);
+        }
+        list.AddText(&font, size, {at.x, at.y + reach * 1.4f}, ToU32({0.0f, 0.0f, 0.0f, 0.3f * colour.w}), begin, end);
+    }
+    list.AddText(&font, size, at, ToU32(colour), begin, end);
+}
+
+// One line (or a few) of text placed in a rectangle: horizontally by `align`, centred
+// vertically.
+void PlaceText(ImDrawList& list, ImFont& font, float size, ImVec2 min, ImVec2 max, std::string_view text,
+               std::string_view align, const ImVec4& colour, bool shadow)
+{
+    if (text.empty())
+        return;
+    const ImVec2 extent = font.CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    float x = (min.x + max.x - extent.x) * 0.5f;
+    if (align == "left")
+        x = min.x;
+    else if (align == "right")
+        x = max.x - extent.x;
+    const ImVec2 at{std::round(x), std::round((min.y + max.y - extent.y) * 0.5f)};
+    if (shadow)
+        ShadowedText(list, font, size, at, text, colour);
+    else
+        list.AddText(&font, size, at, ToU32(colour), text.data(), text.data() + text.size());
+}
+
+struct EditBuffer {
+    std::string* Text;
+    bool* CursorToEnd;
+};
+
+// ImGui's InputText over a std::string that grows as the player types. A field that just took
+// the keyboard starts with the cursor after its text, as a tap on a phone's field does, rather
+// than with the whole text selected for replacing.
+int EditCallback(ImGuiInputTextCallbackData* data)
+{
+    auto* edit = static_cast<EditBuffer*>(data->UserData);
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        edit->Text->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = edit->Text->data();
+    } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && *edit->CursorToEnd) {
+        data->CursorPos = data->BufTextLen;
+        data->SelectionStart = data->BufTextLen;
+        data->SelectionEnd = data->BufTextLen;
+        *edit->CursorToEnd = false;
+    }
+    return 0;
+}
+} // namespace
+
+ImFont* FontSizes::For(float pixels) const
+{
+    ImFont* best = nullptr;
+    for (const Entry& entry : Entries) {
+        best = entry.Font;
+        if (entry.Pixels >= pixels)
+            break;
+    }
+    return best;
+}
+
+void ToImGuiRect(const Rect& rect, float screenHeight, ImVec2& min, ImVec2& max)
+{
+    min = {rect.X, screenHeight - (rect.Y + rect.Height)};
+    max = {rect.X + rect.Width, screenHeight - rect.Y};
+}
+
+ImGuiWidgetDrawer::ImGuiWidgetDrawer(const UiPass* uiPass, WidgetLook look) : _uiPass(uiPass), _look(look) {}
+
+bool ImGuiWidgetDrawer::IsHovered(const Widget& widget) const
+{
+    if (!_showHover || !_uiPass)
+        return false;
+    const Widget* hovered = _uiPass->Hovered();
+    if (!hovered)
+        return false;
+    // A label or icon on the button is the button, as far as the pointer is concerned.
+    for (const SceneObject* o = &hovered->Object(); o; o = o->Parent())
+        if (o == &widget.Object())
+            return true;
+    return false;
+}
+
+void ImGuiWidgetDrawer::Draw(Runtime& runtime, const FontSizes& fonts)
+{
+    ImDrawList& list = *ImGui::GetBackgroundDrawList();
+    const Vector2Int size = runtime.GetPlatform().ScreenSize;
+    const ImVec2 screen{static_cast<float>(size.x), static_cast<float>(size.y)};
+    const float scale = Widget::ReferenceScale(size);
+    _seenThisFrame = false;
+    _collector.Collect(runtime);
+    for (const PlacedWidget& placed : _collector.Widgets()) {
+        ImVec2 min;
+        ImVec2 max;
+        ToImGuiRect(placed.Bounds, screen.y, min, max);
+        if (!(max.x > min.x) || !(max.y > min.y))
+            continue;
+        Widget* widget = placed.Target;
+        if (const auto* button = dynamic_cast<const Button*>(widget))
+            DrawButton(list, *button, min, max, scale, fonts, IsHovered(*button));
+        else if (const auto* text = dynamic_cast<const Text*>(widget))
+            DrawText(list, *text, min, max, scale, fonts);
+        else if (const auto* image = dynamic_cast<const Image*>(widget))
+            DrawImage(list, *image, min, max, scale, screen);
+        else if (const auto* toggle = dynamic_cast<const Toggle*>(widget))
+            DrawToggle(list, *toggle, min, max);
+        else if (const auto* slider = dynamic_cast<const SliderWidget*>(widget))
+            DrawSlider(list, *slider, min, max);
+        else if (auto* field = dynamic_cast<TextInput*>(widget))
+            DrawTextInput(runtime, list, *field, min, max, scale, fonts);
+    }
+    // The field being edited was hidden or went away: its edit ends with what was typed.
+    if (_editing.Get() && !_seenThisFrame)
+        EndEdit(runtime);
+}
+
+void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec2 min, ImVec2 max, float scale,
+                                   const FontSizes& fonts, bool hovered) const
+{
+    const bool enabled = button.Interactable;
+    const bool pressed = enabled && button.Pressed();
+    if (pressed) {
+        const ImVec2 c = Centre(min, max);
+        const float s = _look.PressedScale;
+        min = {c.x + (min.x - c.x) * s, c.y + (min.y - c.y) * s};
+        max = {c.x + (max.x - c.x) * s, c.y + (max.y - c.y) * s};
+    }
+    const float width = max.x - min.x;
+    const float height = max.y - min.y;
+    const float rounding = std::min(width, height) * _look.CornerShare;
+    const float alpha = enabled ? 1.0f : _look.DisabledAlpha;
+
+    // A designer's tint recolours the panel (a bright call to action); white keeps the house look.
+    ImVec4 panel = IsWhite(button.Tint) ? _look.Panel : ImVec4{button.Tint.r, button.Tint.g, button.Tint.b, 0.92f};
+    panel.w *= button.Tint.a;
+    if (hovered && enabled && !pressed)
+        panel = IsWhite(button.Tint) ? _look.PanelHovered : Mixed(panel, {1.0f, 1.0f, 1.0f, panel.w}, 0.12f);
+    if (pressed)
+        panel = Mixed(panel, {0.0f, 0.0f, 0.0f, panel.w}, 0.25f);
+    panel.w *= alpha;
+
+    if (!pressed)
+        SoftShadow(list, min, max, rounding, 10.0f * scale, 0.55f * alpha * button.Tint.a);
+    list.AddRectFilled(min, max, ToU32(panel), rounding);
+    // A light rim along the top reads as a raised edge; a pressed button loses it.
+    const ImVec4 rim = pressed ? ImVec4{1.0f, 1.0f, 1.0f, 0.05f * alpha} : ImVec4{1.0f, 1.0f, 1.0f, 0.13f * alpha};
+    list.AddRect(min, max, ToU32(rim), rounding, ImDrawFlags_RoundCornersAll, std::max(1.0f, 2.0f * scale));
+
+    const ImVec4 content = Faded(IsWhite(button.Tint) || Luminance(panel) < 0.55f ? _look.Content
+                                                                                 : ImVec4{0.08f, 0.09f, 0.13f, 1.0f},
+                                 alpha);
+    const bool icon = HasIcon(button.Icon);
+    const std::string_view label = button.Label;
+    const float pad = std::min(width, height) * 0.12f;
+    ImFont* font = nullptr;
+
+    if (width >= height * 1.6f) {
+        // Wide: the icon leads the label, the pair centred together.
+        const float iconSize = icon ? height * 0.42f : 0.0f;
+        const float gap = icon && !label.empty() ? height * 0.14f : 0.0f;
+        float textSize = height * 0.27f;
+        font = fonts.For(textSize);
+        float textWidth = 0.0f;
+        if (font && !label.empty()) {
+            textSize = FittedSize(*font, textSize, label, width - 2.0f * pad - iconSize - gap);
+            textWidth = font->CalcTextSizeA(textSize, FLT_MAX, 0.0f, label.data(), label.data() + label.size()).x;
+        }
+        const float left = (min.x + max.x - (iconSize + gap + textWidth)) * 0.5f;
+        const float middle = (min.y + max.y) * 0.5f;
+        if (icon)
+            DrawIcon(list, button.Icon, {left + iconSize * 0.5f, middle}, iconSize, ToU32(content));
+        if (font && !label.empty())
+            PlaceText(list, *font, textSize, {left + iconSize + gap, min.y}, {left + iconSize + gap + textWidth, max.y},
+                      label, "left", content, false);
+        return;
+    }
+    // Square: the icon above, the label along the bottom.
+    if (icon) {
+        const bool withLabel = !label.empty();
+        const float iconSize = std::min(width, height) * (withLabel ? 0.44f : 0.56f);
+        const float iconY = withLabel ? min.y + height * 0.40f : (min.y + max.y) * 0.5f;
+        DrawIcon(list, button.Icon, {(min.x + max.x) * 0.5f, iconY}, iconSize, ToU32(content));
+        if (withLabel) {
+            float textSize = height * 0.16f;
+            font = fonts.For(textSize);
+            if (font) {
+                textSize = FittedSize(*font, textSize, label, width - 2.0f * pad);
+                PlaceText(list, *font, textSize, {min.x + pad, min.y + height * 0.66f}, {max.x - pad, max.y - height * 0.08f},
+                          label, "center", Faded(content, 0.92f), false);
+            }
+        }
+        return;
+    }
+    float textSize = std::min(height * 0.3f, 40.0f * scale);
+    font = fonts.For(textSize);
+    if (font) {
+        textSize = FittedSize(*font, textSize, label, width - 2.0f * pad);
+        PlaceText(list, *font, textSize, min, max, label, "center", content, false);
+    }
+}
+
+void ImGuiWidgetDrawer::DrawText(ImDrawList& list, const Text& text, ImVec2 min, ImVec2 max, float scale,
+                                 const FontSizes& fonts) const
+{
+    const std::string plain = text.PlainText();
+    if (plain.empty() || text.Color.a <= 0.0f)
+        return;
+    float size = std::max(text.FontSize, 1.0f) * scale;
+    ImFont* font = fonts.For(size);
+    if (!font)
+        return;
+    size = FittedSize(*font, size, plain, max.x - min.x);
+    PlaceText(list, *font, size, min, max, plain, text.Align, ToVec4(text.Color), true);
+}
+
+void ImGuiWidgetDrawer::DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, float scale,
+                                  ImVec2 screen) const
+{
+    if (image.Color.a <= 0.0f)
+        return;
+    // A backdrop over the whole screen has square corners; anything smaller is a card.
+    const bool fullScreen = min.x <= 0.5f && min.y <= 0.5f && max.x >= screen.x - 0.5f && max.y >= screen.y - 0.5f;
+    const float rounding = fullScreen ? 0.0f : std::min(std::min(max.x - min.x, max.y - min.y) * 0.12f, 28.0f * scale);
+    list.AddRectFilled(min, max, ToU32(ToVec4(image.Color)), rounding);
+}
+
+void ImGuiWidgetDrawer::DrawToggle(ImDrawList& list, const Toggle& toggle, ImVec2 min, ImVec2 max) const
+{
+    // A switch: a pill track as wide as the widget allows at twice its height, and a knob.
+    const float height = std::min(max.y - min.y, (max.x - min.x) * 0.5f);
+    const float width = height * 2.0f;
+    const ImVec2 c = Centre(min, max);
+    const ImVec2 trackMin{c.x - width * 0.5f, c.y - height * 0.5f};
+    const ImVec2 trackMax{c.x + width * 0.5f, c.y + height * 0.5f};
+    const float alpha = toggle.Interactable ? 1.0f : _look.DisabledAlpha;
+    list.AddRectFilled(trackMin, trackMax, ToU32(Faded(toggle.IsOn() ? _look.Accent : _look.Off, alpha)), height * 0.5f);
+    const float knob = height * 0.5f - std::max(2.0f, height * 0.09f);
+    const float knobX = toggle.IsOn() ? trackMax.x - height * 0.5f : trackMin.x + height * 0.5f;
+    list.AddCircleFilled({knobX, c.y + height * 0.04f}, knob, ToU32({0.0f, 0.0f, 0.0f, 0.25f * alpha}), 32);
+    list.AddCircleFilled({knobX, c.y}, knob, ToU32(Faded(_look.Content, alpha)), 32);
+}
+
+void ImGuiWidgetDrawer::DrawSlider(ImDrawList& list, const SliderWidget& slider, ImVec2 min, ImVec2 max) const
+{
+    const float height = max.y - min.y;
+    const float middle = (min.y + max.y) * 0.5f;
+    const float track = std::max(4.0f, height * 0.22f);
+    const float range = slider.MaxValue - slider.MinValue;
+    const float t = range != 0.0f ? std::clamp((slider.Value - slider.MinValue) / range, 0.0f, 1.0f) : 0.0f;
+    // The knob's centre runs the whole width: the UI pass maps the pointer's x across it.
+    const float x = min.x + (max.x - min.x) * t;
+    const float alpha = slider.Interactable ? 1.0f : _look.DisabledAlpha;
+    list.AddRectFilled({min.x, middle - track * 0.5f}, {max.x, middle + track * 0.5f}, ToU32(Faded(_look.Panel, alpha)),
+                       track * 0.5f);
+    list.AddRectFilled({min.x, middle - track * 0.5f}, {x, middle + track * 0.5f}, ToU32(Faded(_look.Accent, alpha)),
+                       track * 0.5f);
+    const float knob = std::max(track, height * 0.36f);
+    list.AddCircleFilled({x, middle + knob * 0.12f}, knob, ToU32({0.0f, 0.0f, 0.0f, 0.25f * alpha}), 32);
+    list.AddCircleFilled({x, middle}, knob, ToU32(Faded(_look.Content, alpha)), 32);
+}
+
+void ImGuiWidgetDrawer::DrawTextInput(Runtime& runtime, ImDrawList& list, TextInput& field, ImVec2 min, ImVec2 max,
+                                      float scale, const FontSizes& fonts)
+{
+    const float height = max.y - min.y;
+    const float rounding = std::min(height * 0.3f, 24.0f * scale);
+    const bool editing = field.Focused() && field.Interactable;
+    const float alpha = field.Interactable ? 1.0f : _look.DisabledAlpha;
+    list.AddRectFilled(min, max, ToU32(Faded(_look.Panel, alpha)), rounding);
+    list.AddRect(min, max, ToU32(editing ? _look.Accent : ImVec4{1.0f, 1.0f, 1.0f, 0.14f * alpha}), rounding,
+                 ImDrawFlags_RoundCornersAll, std::max(1.0f, (editing ? 3.0f : 2.0f) * scale));
+    const float pad = std::max(height * 0.25f, 8.0f * scale);
+    const float textSize = height * 0.48f;
+    ImFont* font = fonts.For(textSize);
+    if (!font)
+        return;
+
+    if (&field == _editing.Get() && !editing) {
+        // The UI pass ended the edit (a press elsewhere): it ends with what was typed.
+        EndEdit(runtime);
+    }
+    if (!editing) {
+        const bool empty = field.Value.empty();
+        PlaceText(list, *font, textSize, {min.x + pad, min.y}, {max.x - pad, max.y}, empty ? field.Placeholder : field.Value,
+                  "left", Faded(_look.Content, (empty ? 0.45f : 1.0f) * alpha), false);
+        return;
+    }
+
+    if (_editing.Get() != &field) {
+        if (_editing.Get())
+            EndEdit(runtime);
+        _editing = &field;
+        _buffer = field.Value;
+        _focusPending = true;
+    }
+    _seenThisFrame = true;
+    _editedRect = {min.x, min.y, max.x, max.y};
+
+    ImGui::SetNextWindowPos(min);
+    ImGui::SetNextWindowSize({max.x - min.x, height});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {pad, std::max(0.0f, (height - textSize) * 0.5f)});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0.0f, 0.0f});
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Text, ToU32(_look.Content));
+    constexpr ImGuiWindowFlags Flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                       ImGuiWindowFlags_NoFocusOnAppearing;
+    bool entered = false;
+    bool deactivated = false;
+    if (ImGui::Begin("##text-field", nullptr, Flags)) {
+        ImGui::PushFont(font);
+        ImGui::SetWindowFontScale(textSize / font->FontSize);
+        ImGui::SetNextItemWidth(-1.0f);
+        if (_focusPending) {
+            ImGui::SetKeyboardFocusHere();
+            _focusPending = false;
+            _cursorToEnd = true;
+        }
+        EditBuffer edit{&_buffer, &_cursorToEnd};
+        entered = ImGui::InputText("##value", _buffer.data(), _buffer.capacity() + 1,
+                                   ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackResize |
+                                       ImGuiInputTextFlags_CallbackAlways,
+                                   &EditCallback, &edit);
+        deactivated = ImGui::IsItemDeactivated();
+        ImGui::PopFont();
+    }
+    ImGui::End();
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(3);
+    // Typing shows in the field at once; only the end of the edit is an event.
+    field.Value = _buffer;
+    if (entered || deactivated)
+        EndEdit(runtime);
+}
+
+void ImGuiWidgetDrawer::EndEdit(Runtime& runtime)
+{
+    TextInput* field = _editing.Get();
+    _editing = nullptr;
+    _focusPending = false;
+    if (!field)
+        return;
+    // Listeners run in the UI step of the next frame, where every other UI event is raised,
+    // not in the middle of drawing.
+    runtime.Post([target = Ref<TextInput>(field), text = _buffer] {
+        if (TextInput* f = target.Get())
+            f->Submit(text);
+    });
+}
+
+} // namespace Engine::Backends

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/UiPass.h"
+#include "engine/Widgets.h"
+
+#include <imgui.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+class Runtime;
+}
+
+namespace Engine::Backends {
+
+// One typeface at a few pixel sizes. Text is drawn with the nearest size at or above the one
+// it asks for and scaled down, which stays crisp; scaling a small size up would blur.
+struct FontSizes {
+    struct Entry {
+        float Pixels;
+        ImFont* Font;
+    };
+    std::vector<Entry> Entries; // smallest first
+
+    ImFont* For(float pixels) const;
+};
+
+// How the retained widgets look: dark translucent panels with round corners, white content,
+// one accent colour. In screen pixels per reference pixel where it is a length.
+struct WidgetLook {
+    ImVec4 Panel{0.07f, 0.08f, 0.13f, 0.78f};
+    ImVec4 PanelHovered{0.13f, 0.15f, 0.22f, 0.84f};
+    ImVec4 Content{0.97f, 0.97f, 1.0f, 1.0f};
+    ImVec4 Accent{0.31f, 0.84f, 0.56f, 1.0f};
+    ImVec4 Off{0.33f, 0.36f, 0.44f, 1.0f};
+    float CornerShare = 0.24f;  // of a button's shorter side
+    float PressedScale = 0.94f; // a held button sinks in a little
+    float DisabledAlpha = 0.4f;
+};
+
+// Draws the widgets of a runtime's shown canvases into the current ImGui frame, bottom first
+// in the order the UI pass hits them, so what is on top is what takes the tap. The ImGui
+// display must be the screen in pixels. Drawing changes nothing the game sees, with one
+// exception: a text field being edited is a real ImGui input, and the text it takes goes back
+// to the field (its end raised in the next frame's UI step, like every other event).
+class ImGuiWidgetDrawer {
+public:
+    // The UI pass tells the drawer what the pointer is over; without one nothing shows hover.
+    explicit ImGuiWidgetDrawer(const UiPass* uiPass = nullptr, WidgetLook look = {});
+
+    // Hover is a mouse's feedback; on a touch screen the pointer stays where the last finger
+    // lifted, and a button would look hovered after every tap.
+    void SetShowHover(bool show) { _showHover = show; }
+
+    void Draw(Runtime& runtime, const FontSizes& fonts);
+
+    // A text field is being edited: the platform should show its keyboard near EditedRect.
+    bool EditingText() const { return _editing.Get() != nullptr; }
+    // ImGui's coordinates (pixels, top-left origin).
+    ImVec4 EditedRect() const { return _editedRect; }
+
+    // The widget drawers, public for tests and tools. Rectangles are ImGui's: min top-left.
+    void DrawButton(ImDrawList& list, const Button& button, ImVec2 min, ImVec2 max, float scale, const FontSizes& fonts,
+                    bool hovered) const;
+    void DrawText(ImDrawList& list, const Text& text, ImVec2 min, ImVec2 max, float scale, const FontSizes& fonts) const;
+
+private:
+    void DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, float scale, ImVec2 screen) const;
+    void DrawToggle(ImDrawList& list, const Toggle& toggle, ImVec2 min, ImVec2 max) const;
+    void DrawSlider(ImDrawList& list, const SliderWidget& slider, ImVec2 min, ImVec2 max) const;
+    void DrawTextInput(Runtime& runtime, ImDrawList& list, TextInput& field, ImVec2 min, ImVec2 max, float scale,
+                       const FontSizes& fonts);
+    void EndEdit(Runtime& runtime);
+    bool IsHovered(const Widget& widget) const;
+
+    const UiPass* _uiPass;
+    WidgetLook _look;
+    bool _showHover = true;
+    WidgetCollector _collector;
+    Ref<TextInput> _editing;
+    std::string _buffer;
+    bool _focusPending = false;
+    bool _cursorToEnd = false;
+    bool _seenThisFrame = false;
+    ImVec4 _editedRect{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// Where a widget's screen rectangle (origin bottom-left, y up) is in ImGui's coordinates
+// (origin top-left, y down) on a screen `screenHeight` pixels tall.
+void ToImGuiRect(const Rect& rect, float screenHeight, ImVec2& min, ImVec2& max);
+
+} // namespace Engine::Backends

@@ -1,0 +1,444 @@
+#include "engine/backends/ImGuiIcons.h"
+#include "engine/backends/ImGuiWidgets.h"
+
+#include "engine/Input.h"
+#include "engine/Runtime.h"
+#include "engine/UiPass.h"
+#include "engine/Widgets.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cfloat>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Engine::Vector2;
+using Engine::Vector2Int;
+using Engine::Backends::ImGuiWidgetDrawer;
+using Engine::Backends::ToImGuiRect;
+
+// --- Rectangles -------------------------------------------------------------------------------
+
+struct RectCase {
+    const char* Name;
+    Engine::Rect Rect;
+    float ScreenHeight;
+    ImVec2 Min, Max;
+};
+
+class ImGuiRect : public ::testing::TestWithParam<RectCase> {};
+
+TEST_P(ImGuiRect, TurnsBottomUpRectanglesIntoTopDownCorners)
+{
+    const RectCase& c = GetParam();
+    ImVec2 min;
+    ImVec2 max;
+    ToImGuiRect(c.Rect, c.ScreenHeight, min, max);
+    EXPECT_FLOAT_EQ(min.x, c.Min.x);
+    EXPECT_FLOAT_EQ(min.y, c.Min.y);
+    EXPECT_FLOAT_EQ(max.x, c.Max.x);
+    EXPECT_FLOAT_EQ(max.y, c.Max.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImGuiRect,
+    ::testing::Values(RectCase{"BottomLeftCorner", {0, 0, 100, 50}, 1280, {0, 1230}, {100, 1280}},
+                      RectCase{"TopRightCorner", {620, 1180, 100, 100}, 1280, {620, 0}, {720, 100}},
+                      RectCase{"WholeScreen", {0, 0, 720, 1280}, 1280, {0, 0}, {720, 1280}},
+                      RectCase{"Middle", {300, 600, 120, 80}, 1280, {300, 600}, {420, 680}}),
+    [](const auto& test) { return std::string(test.param.Name); });
+
+// --- Drawing a runtime's widgets ----------------------------------------------------------------
+
+// A bare ImGui context with its own small font: enough to lay out and record draw lists,
+// nothing to show them on.
+class ImGuiFrames {
+public:
+    explicit ImGuiFrames(ImVec2 display)
+    {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = display;
+        io.DeltaTime = 1.0f / 60.0f;
+        io.KeyMap[ImGuiKey_Enter] = 13;
+        ImFont* font = io.Fonts->AddFontDefault();
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        Fonts.Entries.push_back({13.0f, font});
+    }
+    ~ImGuiFrames() { ImGui::DestroyContext(); }
+    ImGuiFrames(const ImGuiFrames&) = delete;
+    ImGuiFrames& operator=(const ImGuiFrames&) = delete;
+
+    // One frame; `draw` records into it, and the background list (the widgets') is returned.
+    std::vector<ImDrawVert> Frame(const std::function<void()>& draw)
+    {
+        ImGui::NewFrame();
+        draw();
+        const ImVector<ImDrawVert>& list = ImGui::GetBackgroundDrawList()->VtxBuffer;
+        std::vector<ImDrawVert> vertices(list.begin(), list.end());
+        ImGui::Render();
+        return vertices;
+    }
+
+    Engine::Backends::FontSizes Fonts;
+};
+
+struct Box {
+    float MinX = FLT_MAX, MinY = FLT_MAX, MaxX = -FLT_MAX, MaxY = -FLT_MAX;
+};
+
+Box Bounds(const std::vector<ImDrawVert>& vertices)
+{
+    Box box;
+    for (const ImDrawVert& v : vertices) {
+        box.MinX = std::min(box.MinX, v.pos.x);
+        box.MinY = std::min(box.MinY, v.pos.y);
+        box.MaxX = std::max(box.MaxX, v.pos.x);
+        box.MaxY = std::max(box.MaxY, v.pos.y);
+    }
+    return box;
+}
+
+Engine::RuntimeOptions OptionsFor(Engine::InjectedInput& input)
+{
+    Engine::RuntimeOptions options;
+    options.InputSource = &input;
+    options.Facts.ScreenSize = {720, 1280};
+    return options;
+}
+
+// The reference screen, a dispatcher and one canvas; a widget's offset from the bottom-left
+// corner is its centre in screen pixels.
+class WidgetDrawer : public ::testing::Test {
+protected:
+    WidgetDrawer() : runtime(OptionsFor(input)), frames({720.0f, 1280.0f}), drawer(&pass)
+    {
+        runtime.SetUiPass(&pass);
+        runtime.CreateObject("EventSystem").AddComponent<Engine::EventDispatcher>();
+        canvasObject = &runtime.CreateObject("Canvas");
+        canvas = &canvasObject->AddComponent<Engine::Canvas>();
+    }
+
+    template <class W>
+    W& Add(const std::string& name, Vector2 centre, Vector2 size, Engine::SceneObject* parent = nullptr)
+    {
+        W& widget = runtime.CreateObject(name, parent ? parent : canvasObject).AddComponent<W>();
+        widget.Anchor = {0, 0};
+        widget.Offset = centre;
+        widget.Size = size;
+        return widget;
+    }
+
+    std::vector<ImDrawVert> Draw()
+    {
+        return frames.Frame([this] { drawer.Draw(runtime, frames.Fonts); });
+    }
+
+    // Taps the field (the UI pass focuses it, as in the headless build), then draws until
+    // ImGui's input has the keyboard; false if it never does.
+    bool StartEditing(Engine::TextInput& field, Vector2 at)
+    {
+        input.Press(at);
+        runtime.RunFrame();
+        input.Release(at);
+        runtime.RunFrame();
+        if (!field.Focused())
+            return false;
+        for (int i = 0; i < 5; ++i) {
+            Draw();
+            if (ImGui::GetIO().WantTextInput)
+                return drawer.EditingText();
+        }
+        return false;
+    }
+
+    Engine::InjectedInput input;
+    Engine::UiPass pass;
+    Engine::Runtime runtime;
+    ImGuiFrames frames;
+    ImGuiWidgetDrawer drawer;
+    Engine::SceneObject* canvasObject = nullptr;
+    Engine::Canvas* canvas = nullptr;
+};
+
+TEST_F(WidgetDrawer, ATopAnchoredLabelIsDrawnAtTheTopOfTheScreenInsideItsRectangle)
+{
+    auto& label = Add<Engine::Text>("Goal", {0, -100}, {600, 100});
+    label.Anchor = {0.5f, 1.0f};
+    label.Value = "Make 32";
+    label.FontSize = 13.0f;
+    runtime.RunFrame();
+    const std::vector<ImDrawVert> drawn = Draw();
+    ASSERT_FALSE(drawn.empty());
+    // The label's rectangle, top-down: x 60..660, y 50..150; the halo may reach a pixel or so out.
+    const Box box = Bounds(drawn);
+    EXPECT_GE(box.MinX, 60.0f - 2.0f);
+    EXPECT_LE(box.MaxX, 660.0f + 2.0f);
+    EXPECT_GE(box.MinY, 50.0f - 2.0f);
+    EXPECT_LE(box.MaxY, 150.0f + 2.0f);
+    // Centred, as its alignment says.
+    EXPECT_NEAR((box.MinX + box.MaxX) * 0.5f, 360.0f, 3.0f);
+}
+
+struct AlignCase {
+    const char* Align;
+    float ExpectedCentreX; // of the drawn text, in a 400 px wide box from x 160 to 560
+};
+
+class WidgetDrawerAlignment : public WidgetDrawer, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(WidgetDrawerAlignment, TextSitsWhereItsAlignmentSays)
+{
+    auto& label = Add<Engine::Text>("Label", {360, 640}, {400, 60});
+    label.Value = "ab";
+    label.FontSize = 13.0f;
+    label.Align = GetParam().Align;
+    runtime.RunFrame();
+    const Box box = Bounds(Draw());
+    const float width = box.MaxX - box.MinX;
+    ASSERT_GT(width, 0.0f);
+    ASSERT_LT(width, 60.0f);
+    const float centre = (box.MinX + box.MaxX) * 0.5f;
+    if (std::string(GetParam().Align) == "left")
+        EXPECT_NEAR(box.MinX, 160.0f, 2.0f);
+    else if (std::string(GetParam().Align) == "right")
+        EXPECT_NEAR(box.MaxX, 560.0f, 2.0f);
+    else
+        EXPECT_NEAR(centre, GetParam().ExpectedCentreX, 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WidgetDrawerAlignment,
+                         ::testing::Values(AlignCase{"left", 0.0f}, AlignCase{"center", 360.0f},
+                                           AlignCase{"right", 0.0f}),
+                         [](const auto& test) { return std::string(test.param.Align); });
+
+TEST_F(WidgetDrawer, TextTooWideForItsBoxIsShrunkToFit)
+{
+    auto& label = Add<Engine::Text>("Label", {360, 640}, {100, 60});
+    label.Value = "a label far too long for a hundred pixels";
+    label.FontSize = 13.0f;
+    runtime.RunFrame();
+    const Box box = Bounds(Draw());
+    EXPECT_GE(box.MinX, 310.0f - 2.0f);
+    EXPECT_LE(box.MaxX, 410.0f + 2.0f);
+}
+
+TEST_F(WidgetDrawer, NothingOfAHiddenCanvasOrObjectIsDrawn)
+{
+    auto& image = Add<Engine::Image>("Panel", {360, 640}, {200, 200});
+    image.Color = {1, 0, 0, 1};
+    runtime.RunFrame();
+    EXPECT_FALSE(Draw().empty());
+
+    canvas->SetEnabled(false);
+    runtime.RunFrame();
+    EXPECT_TRUE(Draw().empty());
+
+    canvas->SetEnabled(true);
+    image.Object().SetActive(false);
+    runtime.RunFrame();
+    EXPECT_TRUE(Draw().empty());
+}
+
+TEST_F(WidgetDrawer, AClearImageDrawsNothingButItsChildrenStillShow)
+{
+    // The game screen is a transparent full-screen frame holding the buttons.
+    auto& frame = Add<Engine::Image>("Frame", {360, 640}, {720, 1280});
+    frame.Color = {0, 0, 0, 0};
+    auto& button = Add<Engine::Button>("Restart", {0, 0}, {150, 150}, &frame.Object());
+    button.Anchor = {0.5f, 0.5f};
+    button.Icon = "restart";
+    runtime.RunFrame();
+    const std::vector<ImDrawVert> drawn = Draw();
+    ASSERT_FALSE(drawn.empty());
+    // Everything drawn belongs to the button (its shadow reaches a little below it).
+    const Box box = Bounds(drawn);
+    EXPECT_GE(box.MinX, 285.0f - 10.0f);
+    EXPECT_LE(box.MaxX, 435.0f + 10.0f);
+    EXPECT_GE(box.MinY, 565.0f - 10.0f);
+    EXPECT_LE(box.MaxY, 715.0f + 20.0f);
+}
+
+TEST_F(WidgetDrawer, AHigherSortOrderIsDrawnOverALowerOne)
+{
+    auto& top = Add<Engine::Image>("On top", {360, 640}, {200, 200});
+    top.Color = {1, 0, 0, 1};
+    canvas->SortOrder = 5;
+    Engine::SceneObject& lowerObject = runtime.CreateObject("Lower canvas");
+    lowerObject.AddComponent<Engine::Canvas>().SortOrder = 1;
+    auto& below = runtime.CreateObject("Below", &lowerObject).AddComponent<Engine::Image>();
+    below.Anchor = {0, 0};
+    below.Offset = {360, 640};
+    below.Size = {200, 200};
+    below.Color = {0, 0, 1, 1};
+    runtime.RunFrame();
+    const std::vector<ImDrawVert> drawn = Draw();
+    ASSERT_FALSE(drawn.empty());
+    // Later vertices are painted over earlier ones: red must come last. (Each shape's edge has
+    // a transparent fringe for anti-aliasing; only opaque vertices say whose colour it is.)
+    std::vector<ImU32> opaque;
+    for (const ImDrawVert& v : drawn)
+        if (((v.col >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF)
+            opaque.push_back(v.col);
+    ASSERT_FALSE(opaque.empty());
+    EXPECT_EQ(opaque.front(), IM_COL32(0, 0, 255, 255));
+    EXPECT_EQ(opaque.back(), IM_COL32(255, 0, 0, 255));
+}
+
+TEST_F(WidgetDrawer, AHeldButtonSinksIn)
+{
+    auto& button = Add<Engine::Button>("Next", {360, 640}, {420, 150});
+    button.Label = "Next level";
+    button.Icon = "next";
+    runtime.RunFrame();
+    const Box resting = Bounds(Draw());
+
+    input.Press({360, 640});
+    runtime.RunFrame();
+    ASSERT_TRUE(button.Pressed());
+    const Box held = Bounds(Draw());
+    EXPECT_LT(held.MaxX - held.MinX, resting.MaxX - resting.MinX);
+    EXPECT_GT(held.MinY, resting.MinY);
+}
+
+TEST_F(WidgetDrawer, AGreyedOutButtonIsFainter)
+{
+    auto& button = Add<Engine::Button>("Skip", {360, 640}, {300, 120});
+    button.Label = "Skip";
+    runtime.RunFrame();
+    auto alphaSum = [](const std::vector<ImDrawVert>& vertices) {
+        double sum = 0.0;
+        for (const ImDrawVert& v : vertices)
+            sum += (v.col >> IM_COL32_A_SHIFT) & 0xFF;
+        return sum;
+    };
+    const double active = alphaSum(Draw());
+    button.Interactable = false;
+    const double greyed = alphaSum(Draw());
+    EXPECT_LT(greyed, active * 0.6);
+}
+
+TEST_F(WidgetDrawer, ATextFieldTakesTypedTextAndEndsItsEditOnEnterInTheNextUiStep)
+{
+    auto& field = Add<Engine::TextInput>("Level", {360, 640}, {400, 80});
+    field.Value = "1";
+    std::vector<std::string> ended;
+    field.OnEndEdit.AddListener([&](std::string text) { ended.push_back(std::move(text)); });
+
+    ASSERT_TRUE(StartEditing(field, {360, 640}));
+
+    ImGui::GetIO().AddInputCharactersUTF8("23");
+    Draw();
+    EXPECT_EQ(field.Value, "123");
+    EXPECT_TRUE(ended.empty()) << "typing is not the end of the edit";
+
+    ImGui::GetIO().KeysDown[13] = true;
+    Draw();
+    ImGui::GetIO().KeysDown[13] = false;
+    EXPECT_TRUE(ended.empty()) << "raised while drawing";
+    runtime.RunFrame();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0], "123");
+    EXPECT_FALSE(field.Focused());
+    Draw();
+    EXPECT_FALSE(drawer.EditingText());
+}
+
+TEST_F(WidgetDrawer, ATextFieldLosingFocusToAPressElsewhereEndsItsEditWithWhatWasTyped)
+{
+    auto& field = Add<Engine::TextInput>("Name", {360, 640}, {400, 80});
+    std::vector<std::string> ended;
+    field.OnEndEdit.AddListener([&](std::string text) { ended.push_back(std::move(text)); });
+    ASSERT_TRUE(StartEditing(field, {360, 640}));
+    ImGui::GetIO().AddInputCharactersUTF8("ok");
+    Draw();
+
+    input.Press({100, 100});
+    runtime.RunFrame();
+    EXPECT_FALSE(field.Focused());
+    Draw();
+    runtime.RunFrame();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0], "ok");
+}
+
+// --- Icons ------------------------------------------------------------------------------------
+
+class Icon : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Icon, IsDrawnInsideItsBox)
+{
+    ImGuiFrames frames({400.0f, 400.0f});
+    const std::vector<ImDrawVert> drawn = frames.Frame([] {
+        EXPECT_TRUE(Engine::Backends::DrawIcon(*ImGui::GetBackgroundDrawList(), GetParam(), {200.0f, 200.0f}, 100.0f,
+                                               IM_COL32_WHITE));
+    });
+    ASSERT_FALSE(drawn.empty());
+    const Box box = Bounds(drawn);
+    // The box runs 150..250; anti-aliased edges add a pixel.
+    EXPECT_GE(box.MinX, 149.0f);
+    EXPECT_LE(box.MaxX, 251.0f);
+    EXPECT_GE(box.MinY, 149.0f);
+    EXPECT_LE(box.MaxY, 251.0f);
+    // And it fills a fair part of it: an icon drawn at a tenth of its size would pass the above.
+    EXPECT_GT(box.MaxX - box.MinX, 60.0f);
+    EXPECT_GT(box.MaxY - box.MinY, 50.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, Icon, ::testing::Values("restart", "settings", "skins", "video", "debug", "next"));
+
+TEST(Icons, AnUnknownNameDrawsNothing)
+{
+    ImGuiFrames frames({400.0f, 400.0f});
+    const std::vector<ImDrawVert> drawn = frames.Frame([] {
+        EXPECT_FALSE(Engine::Backends::DrawIcon(*ImGui::GetBackgroundDrawList(), "trophy", {200, 200}, 100.0f,
+                                                IM_COL32_WHITE));
+        EXPECT_FALSE(Engine::Backends::DrawIcon(*ImGui::GetBackgroundDrawList(), "", {200, 200}, 100.0f, IM_COL32_WHITE));
+    });
+    EXPECT_TRUE(drawn.empty());
+}
+
+// The icons of every button component in a scene or template file.
+void CollectIcons(const nlohmann::json& node, std::set<std::string>& out)
+{
+    if (node.is_object()) {
+        if (node.value("type", std::string()) == "Button" && node.contains("Icon") && node["Icon"].is_string() &&
+            !node["Icon"].get<std::string>().empty())
+            out.insert(node["Icon"].get<std::string>());
+        for (auto it = node.begin(); it != node.end(); ++it)
+            CollectIcons(it.value(), out);
+    } else if (node.is_array()) {
+        for (const auto& item : node)
+            CollectIcons(item, out);
+    }
+}
+
+TEST(Icons, EveryIconTheShippedScreensNameCanBeDrawn)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TANDREL_SOURCE_ASSETS))) {
+        if (entry.path().extension() != ".json")
+            continue;
+        std::ifstream in(entry.path());
+        CollectIcons(nlohmann::json::parse(in, nullptr, false), names);
+    }
+    ASSERT_FALSE(names.empty()) << "the shipped screens name no icons at all";
+    for (const std::string& name : names)
+        EXPECT_TRUE(Engine::Backends::HasIcon(name)) << "'" << name << "' has no drawing";
+}
+
+} // namespace

@@ -23,13 +23,20 @@ long long ParseInteger(const std::string& option, const std::string& text)
 const char* Usage()
 {
     return "usage: tandrel [--headless] [--data-dir DIR] [--assets DIR] [--frames N] [--level N] [--dpi X]\n"
+           "               [--screenshot FILE] [--frame-times FILE] [--report-cells]\n"
            "  --headless      run the game's frames without a window (fixed 1/60 s step)\n"
-           "  --data-dir DIR  where the preference store lives (headless default: memory only)\n"
+           "  --data-dir DIR  where the preference store lives (headless default: memory only;\n"
+           "                  window default: the user's data folder for Tandrel)\n"
            "  --assets DIR    the assets folder to load\n"
-           "  --frames N      run frames 0 .. N-1, then stop (headless default 180)\n"
+           "  --frames N      run frames 0 .. N-1, then stop (headless default 180; the window\n"
+           "                  runs until it is closed)\n"
            "  --level N       store N (0 or more) as the current level before boot\n"
            "  --swipes SEQ    play these swipes (R, L, U, D) as pointer drags, then stop\n"
-           "  --dpi X         screen density for the headless platform (default 160)\n";
+           "                  (in a window: the drags stand in for the pointer, the run goes on)\n"
+           "  --dpi X         screen density (headless default 160; window: the display's, else 96)\n"
+           "  --screenshot F  window: write the last frame of --frames to the PNG file F\n"
+           "  --frame-times F window: write each frame's milliseconds of work to F, one a line\n"
+           "  --report-cells  window: print where each cell of the level is on screen, once it plays\n";
 }
 
 Options ParseOptions(const std::vector<std::string>& arguments)
@@ -55,6 +62,7 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             if (n < 0)
                 throw std::invalid_argument("--frames must be 0 or more");
             options.Frames = static_cast<int>(n);
+            options.FramesGiven = true;
         } else if (arg == "--level") {
             long long n = ParseInteger(arg, value());
             if (n < 0)
@@ -66,6 +74,12 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             for (char c : options.Swipes)
                 if (c != 'R' && c != 'L' && c != 'U' && c != 'D')
                     throw std::invalid_argument(std::string("--swipes takes letters R, L, U, D; got '") + c + "'");
+        } else if (arg == "--screenshot") {
+            options.Screenshot = value();
+        } else if (arg == "--frame-times") {
+            options.FrameTimes = value();
+        } else if (arg == "--report-cells") {
+            options.ReportCells = true;
         } else if (arg == "--dpi") {
             const std::string& text = value();
             char* end = nullptr;
@@ -77,6 +91,8 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             throw std::invalid_argument("unknown option '" + arg + "'");
         }
     }
+    if (!options.Screenshot.empty() && (options.Headless || !options.FramesGiven || options.Frames < 1))
+        throw std::invalid_argument("--screenshot needs a window and --frames N (1 or more): it keeps frame N");
     return options;
 }
 

@@ -11,9 +11,14 @@ struct Options {
     std::string DataDirectory;
     std::string AssetsDirectory;
     int Frames = 180;
+    bool FramesGiven = false; // a window runs until it is closed unless --frames says otherwise
     std::optional<int> Level;
     std::optional<float> Dpi;
     std::string Swipes; // R, L, U, D
+    // Window build only.
+    std::string Screenshot;  // PNG of the last frame of --frames
+    std::string FrameTimes;  // one line per frame: milliseconds of work
+    bool ReportCells = false; // print where the level's cells are on screen
     bool Help = false;
 };
 

@@ -1,6 +1,8 @@
 #include "app/tandrel/Headless.h"
 #include "app/tandrel/Options.h"
+#include "app/tandrel/Window.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -8,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    const auto started = std::chrono::steady_clock::now();
     Tandrel::App::Options options;
     try {
         options = Tandrel::App::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -19,9 +22,7 @@ int main(int argc, char** argv)
         std::fputs(Tandrel::App::Usage(), stdout);
         return 0;
     }
-    if (!options.Headless) {
-        std::fputs("tandrel: this build has no window yet; run it with --headless\n", stderr);
-        return 1;
-    }
+    if (!options.Headless)
+        return Tandrel::App::RunWindow(options, argc > 0 ? argv[0] : "tandrel", started);
     return Tandrel::App::RunHeadless(options, argc > 0 ? argv[0] : "tandrel");
 }

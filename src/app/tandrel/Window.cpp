@@ -1,0 +1,371 @@
+#include "app/tandrel/Window.h"
+
+#include "app/tandrel/Startup.h"
+#include "app/tandrel/SwipeDriver.h"
+#include "levels/LoadingScreen.h"
+#include "model/Configuration.h"
+#include "model/GameData.h"
+#include "model/SceneData.h"
+#include "model/Service.h"
+#include "progress/Progress.h"
+#include "services/AnalyticsWrapper.h"
+#include "shell/GameTypes.h"
+#include "systems/InitializeSystem.h"
+#include "views/CellView.h"
+
+#include "engine/backends/GlesRenderer.h"
+#include "engine/backends/ImGuiLayer.h"
+#include "engine/backends/RealClock.h"
+#include "engine/backends/Screenshot.h"
+#include "engine/backends/SdlAudio.h"
+#include "engine/backends/SdlInput.h"
+#include "engine/backends/SdlWindow.h"
+
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "engine/Log.h"
+#include "engine/MemoryPreferenceStore.h"
+#include "engine/Runtime.h"
+#include "engine/SqlitePreferenceStore.h"
+#include "engine/UiPass.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+#include <fmt/format.h>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+namespace Tandrel::App {
+namespace {
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double MillisecondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The interface and the labels are set in DejaVu Sans Bold: a copy in the assets wins (a
+// designer's, or a package's), else the system's.
+fs::path FindFont(const fs::path& assets)
+{
+    std::error_code ec;
+    for (const fs::path& candidate :
+         {assets / "fonts" / "DejaVuSans-Bold.ttf", fs::path("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")})
+        if (fs::is_regular_file(candidate, ec))
+            return candidate;
+    return assets / "fonts" / "DejaVuSans-Bold.ttf";
+}
+
+// Where the player's data lives when no --data-dir is given: the platform's per-user folder.
+fs::path DefaultDataDirectory()
+{
+    char* path = SDL_GetPrefPath("Tandrel", "Tandrel");
+    if (!path)
+        return {};
+    fs::path result(path);
+    SDL_free(path);
+    return result;
+}
+
+// A new screen shape needs the level's camera placed again, by the rule the level started
+// with, or a wider window would cut the board off at its sides.
+void FitLevelCamera()
+{
+    SceneData* sceneData = Service<SceneData>::Get();
+    Configuration* configuration = Service<Configuration>::Get();
+    Engine::Camera* camera = sceneData ? sceneData->Camera.Get() : nullptr;
+    if (!camera || !configuration)
+        return;
+    camera->GetTransform().SetPosition(InitializeSystem::CalculateCameraPosition(
+        *camera, sceneData->Size, configuration->CameraHeightMultiplier, configuration->CameraOffset));
+}
+
+// Where `world` shows on a `screen`-sized framebuffer (pixels from the top-left), by the same
+// projection the scene renderer draws with; false when it is behind the camera.
+bool ProjectToScreen(const Engine::Camera& camera, Engine::Vector3 world, Engine::Vector2Int screen, Engine::Vector2& out)
+{
+    const Engine::Transform& eye = camera.GetTransform();
+    const glm::mat4 eyeToWorld = glm::translate(glm::mat4(1.0f), eye.Position()) * glm::mat4_cast(eye.Rotation());
+    const glm::mat4 toGlEye = glm::scale(glm::mat4(1.0f), Engine::Vector3{1.0f, 1.0f, -1.0f});
+    const float aspect = static_cast<float>(screen.x) / static_cast<float>(std::max(screen.y, 1));
+    const float nearClip = std::max(camera.NearClip, 1e-3f);
+    const float farClip = std::max(camera.FarClip, nearClip * 1.001f);
+    const glm::mat4 projection = glm::perspective(glm::radians(std::clamp(camera.FieldOfView, 1.0f, 179.0f)), aspect,
+                                                  nearClip, farClip);
+    const glm::vec4 clip = projection * toGlEye * glm::affineInverse(eyeToWorld) * glm::vec4(world, 1.0f);
+    if (clip.w <= 0.0f)
+        return false;
+    const float x = clip.x / clip.w;
+    const float y = clip.y / clip.w;
+    out = {(x + 1.0f) * 0.5f * static_cast<float>(screen.x), (1.0f - y) * 0.5f * static_cast<float>(screen.y)};
+    return true;
+}
+
+// One line on standard output with the screen position of every cell's top face, so a test
+// driving the window with real pointer events knows where to look; false while the level
+// does not take swipes yet.
+bool ReportCells(Engine::Runtime& runtime)
+{
+    const GameData* gameData = Service<GameData>::Get();
+    const SceneData* sceneData = Service<SceneData>::Get();
+    const Engine::Camera* camera = sceneData ? sceneData->Camera.Get() : nullptr;
+    // Only once the level takes swipes: playing, and the loading overlay gone.
+    const LoadingScreen* overlay = Service<LoadingScreen>::Get();
+    if (!gameData || gameData->State != State::Playing || !camera || (overlay && overlay->Object().ActiveSelf()))
+        return false;
+    const Engine::Vector2Int screen = runtime.GetPlatform().ScreenSize;
+    nlohmann::json cells = nlohmann::json::array();
+    for (const auto& cellRef : sceneData->GridData.Cells) {
+        const CellView* view = cellRef.Get();
+        if (!view)
+            continue;
+        const Engine::Vector3 p = view->GetTransform().Position();
+        Engine::Vector2 at;
+        if (!ProjectToScreen(*camera, {p.x, 0.0f, p.z}, screen, at))
+            continue;
+        // The cell as the grid counts it: truncated toward zero, as the level start reads it.
+        cells.push_back({{"cell", {static_cast<int>(p.x), static_cast<int>(p.z)}}, {"screen", {at.x, at.y}}});
+    }
+    nlohmann::json line;
+    line["scene"] = runtime.ActiveSceneName();
+    line["screen"] = {screen.x, screen.y};
+    line["cells"] = cells;
+    std::cout << line.dump() << std::endl;
+    return true;
+}
+
+// The scripted drags of --swipes take the pointer's place; keys, closing the window and the
+// interface still come from SDL.
+class ScriptedPointer final : public Engine::IInputSource {
+public:
+    ScriptedPointer(Engine::IInputSource& window, Engine::InjectedInput& script) : _window(window), _script(script) {}
+    Engine::PointerSample Poll() override
+    {
+        Engine::PointerSample sample = _window.Poll();
+        const Engine::PointerSample scripted = _script.Poll();
+        sample.Position = scripted.Position;
+        sample.Held = scripted.Held;
+        return sample;
+    }
+    bool QuitRequested() override { return _window.QuitRequested(); }
+
+private:
+    Engine::IInputSource& _window;
+    Engine::InjectedInput& _script;
+};
+
+// Step 9 of the frame: the scene, then the interface over it, into the whole window.
+class WindowDrawPass final : public Engine::IFramePass {
+public:
+    WindowDrawPass(Engine::Backends::SdlWindow& window, Engine::Backends::GlesRenderer& renderer,
+                   Engine::Backends::ImGuiInterfacePass& interface)
+        : _window(window), _renderer(renderer), _interface(interface)
+    {
+    }
+    void Run() override
+    {
+        const Engine::Vector2Int size = _window.DrawableSize();
+        if (Engine::Runtime* runtime = Engine::Runtime::TryCurrent())
+            _renderer.Render(*runtime, size.x, size.y);
+        _interface.Run();
+    }
+
+private:
+    Engine::Backends::SdlWindow& _window;
+    Engine::Backends::GlesRenderer& _renderer;
+    Engine::Backends::ImGuiInterfacePass& _interface;
+};
+
+void WriteFrameTimes(const std::string& file, const std::vector<double>& times)
+{
+    std::ofstream out(file);
+    for (double ms : times)
+        out << fmt::format("{:.3f}\n", ms);
+    if (!out)
+        Engine::Log::Error(fmt::format("Frame times could not be written to {}", file));
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+} // namespace
+
+int RunWindow(const Options& options, const char* argv0, Clock::time_point started)
+{
+    RegisterGameTypes();
+    int errors = 0;
+    Engine::Log::SetSink([&errors](const Engine::LogLine& line) {
+        if (line.Level == Engine::LogLevel::Error || line.Level == Engine::LogLevel::Exception)
+            ++errors;
+    });
+    auto fail = [](int code, const std::string& message) {
+        std::fprintf(stderr, "tandrel: %s\n", message.c_str());
+        Engine::Log::SetSink(nullptr);
+        SDL_Quit();
+        return code;
+    };
+
+    if (SDL_Init(SDL_INIT_EVENTS) != 0)
+        return fail(1, fmt::format("SDL did not start: {}", SDL_GetError()));
+    std::string error;
+    std::unique_ptr<Engine::Backends::SdlWindow> window = Engine::Backends::SdlWindow::Open({}, error);
+    if (!window)
+        return fail(1, error);
+    const Engine::Backends::DisplayFacts display = window->ReadDisplay();
+    const Engine::Vector2Int drawable = window->DrawableSize();
+    Engine::Log::Info(fmt::format("Window {}x{} pixels; display refresh rate {} Hz, {} dpi, vsync {}; GL {}", drawable.x,
+                                  drawable.y, display.RefreshRate, display.Dpi, window->Vsync() ? "on" : "off",
+                                  reinterpret_cast<const char*>(glGetString(GL_VERSION))));
+
+    const fs::path assets = ResolveAssets(options.AssetsDirectory, argv0);
+    const fs::path font = FindFont(assets);
+    auto renderer = std::make_unique<Engine::Backends::GlesRenderer>(font);
+    if (!renderer->Initialize(error))
+        return fail(1, fmt::format("the scene renderer did not start: {}", error));
+    auto layer = std::make_unique<Engine::Backends::ImGuiLayer>(window->Handle(), window->Context(), font);
+    if (!layer->Initialize(error))
+        return fail(1, fmt::format("the interface did not start: {}", error));
+
+    std::unique_ptr<Engine::Backends::SdlMixerOutput> audio = Engine::Backends::SdlMixerOutput::Open(error);
+    if (!audio)
+        Engine::Log::Warning(error);
+
+    Engine::Backends::SdlInputSource sdlInput(window->Handle());
+    Engine::InjectedInput script;
+    ScriptedPointer scripted(sdlInput, script);
+    Engine::Backends::ImGuiLayer* layerForEvents = layer.get();
+    sdlInput.AddObserver([layerForEvents](const SDL_Event& event) { layerForEvents->ProcessEvent(event); });
+
+    Engine::RuntimeOptions runtimeOptions;
+    runtimeOptions.AssetsDirectory = assets;
+    const fs::path dataDirectory = options.DataDirectory.empty() ? DefaultDataDirectory() : fs::path(options.DataDirectory);
+    if (dataDirectory.empty()) {
+        Engine::Log::Warning("No folder for the player's data; progress lasts until the window closes");
+        runtimeOptions.Preferences = std::make_unique<Engine::MemoryPreferenceStore>();
+    } else {
+        runtimeOptions.Preferences = Engine::SqlitePreferenceStore::Open(dataDirectory);
+    }
+    runtimeOptions.Clock = std::make_unique<Engine::Backends::RealClock>();
+    runtimeOptions.InputSource = options.Swipes.empty() ? static_cast<Engine::IInputSource*>(&sdlInput) : &scripted;
+    runtimeOptions.Facts.Dpi = options.Dpi.value_or(display.Dpi);
+    runtimeOptions.Facts.RefreshRate = display.RefreshRate;
+    runtimeOptions.Facts.ScreenSize = drawable;
+    Engine::UiPass uiPass;
+
+    std::unique_ptr<Engine::Runtime> runtime;
+    try {
+        runtime = std::make_unique<Engine::Runtime>(std::move(runtimeOptions));
+        LoadConfiguration(runtime->GetAssets());
+        if (!runtime->GetAssets().HasScene("Boot"))
+            throw Engine::AssetError(runtime->GetAssets().Root().string() + ": no scenes/Boot.json");
+    } catch (const std::exception& e) {
+        runtime.reset();
+        return fail(2, e.what());
+    }
+
+    Engine::Backends::SdlWindow* windowForEvents = window.get();
+    Engine::Runtime* runtimeForEvents = runtime.get();
+    sdlInput.AddObserver([windowForEvents, runtimeForEvents](const SDL_Event& event) {
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            runtimeForEvents->GetPlatform().ScreenSize = windowForEvents->DrawableSize();
+            FitLevelCamera();
+        }
+    });
+
+    if (audio)
+        Engine::Audio::SetOutput(audio.get());
+    Progress::SetVolumeSetter(&Engine::Audio::SetVolume);
+    Engine::Audio::SetVolume(Progress::MusicOn() ? 1.0f : 0.0f);
+    if (options.Level)
+        Progress::SetCurrentLevel(*options.Level);
+    // The analytics files go with the progress.
+    Wrappers::AnalyticsWrapper::SetDataDirectory(dataDirectory);
+
+    Engine::Backends::ImGuiInterfacePass interface(*layer, &uiPass);
+    WindowDrawPass drawPass(*window, *renderer, interface);
+    runtime->SetUiPass(&uiPass);
+    runtime->SetDrawPass(&drawPass);
+    runtime->LoadScene("Boot");
+
+    const Engine::Vector2 centre{static_cast<float>(drawable.x) * 0.5f, static_cast<float>(drawable.y) * 0.5f};
+    SwipeDriver driver(options.Swipes, script, centre);
+    Engine::Backends::FramePacer pacer;
+    std::vector<double> frameTimes;
+    int pacedAt = -1;
+    bool cellsReported = false;
+    int frames = 0;
+    int exitCode = 0;
+    while (!runtime->QuitRequested() && (!options.FramesGiven || frames < options.Frames)) {
+        const Clock::time_point frameStart = Clock::now();
+        if (!options.Swipes.empty())
+            driver.BeforeFrame();
+        runtime->RunFrame();
+        if (!options.Swipes.empty())
+            driver.AfterFrame();
+        ++frames;
+        if (!options.Screenshot.empty() && frames == options.Frames) {
+            const Engine::Vector2Int size = window->DrawableSize();
+            if (Engine::Backends::SaveFramebufferPng(options.Screenshot, size.x, size.y, error))
+                Engine::Log::Info(fmt::format("Screenshot of frame {} written to {}", frames, options.Screenshot));
+            else {
+                std::fprintf(stderr, "tandrel: the screenshot failed: %s\n", error.c_str());
+                exitCode = 1;
+            }
+        }
+        window->Swap();
+        const Clock::time_point frameEnd = Clock::now();
+        if (frames == 1)
+            Engine::Log::Info(fmt::format("First frame drawn after {:.0f} ms", MillisecondsBetween(started, frameEnd)));
+        if (!options.FrameTimes.empty())
+            frameTimes.push_back(MillisecondsBetween(frameStart, frameEnd));
+        if (options.ReportCells && !cellsReported)
+            cellsReported = ReportCells(*runtime);
+
+        const Engine::Platform& platform = runtime->GetPlatform();
+        const int rate = Engine::Backends::PacedFrameRate(platform.TargetFrameRate, platform.RefreshRate, window->Vsync());
+        if (rate != pacedAt) {
+            Engine::Log::Info(rate > 0 ? fmt::format("Pacing frames at {} fps", rate) : std::string("Frames paced by vsync"));
+            pacedAt = rate;
+        }
+        const Clock::time_point next = pacer.NextStart(frameEnd, rate);
+        if (next > Clock::now())
+            std::this_thread::sleep_until(next);
+    }
+
+    if (!options.FrameTimes.empty()) {
+        WriteFrameTimes(options.FrameTimes, frameTimes);
+        Engine::Log::Info(fmt::format("Median frame time {:.2f} ms over {} frames", Median(frameTimes), frameTimes.size()));
+    }
+
+    // The scene goes while GL and the mixer are still there; then the interface and the renderer,
+    // whose GL objects need their context; the window and its context last.
+    runtime.reset();
+    ResetServices();
+    Progress::SetVolumeSetter(nullptr);
+    Engine::Audio::SetOutput(nullptr);
+    audio.reset();
+    layer.reset();
+    renderer.reset();
+    window.reset();
+    SDL_Quit();
+    Engine::Log::SetSink(nullptr);
+    if (exitCode != 0)
+        return exitCode;
+    return errors > 0 ? 3 : 0;
+}
+
+} // namespace Tandrel::App

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +46,7 @@ public:
 
 class SkinData final : public Engine::Asset {
 public:
+    std::string Name; // what the skin is called where players pick it
     Tandrel::Colors* Colors = nullptr;
     std::string Icon; // name of the picture on the skin's button
 

@@ -35,7 +35,10 @@ void RegisterGameTypes()
         .Field("Pairs", &Colors::Pairs)
         .Field("BackgroundColors", &Colors::BackgroundColors)
         .Field("CellColors", &Colors::CellColors);
-    r.AssetType<SkinData>("SkinData").Field("Colors", &SkinData::Colors).Field("Icon", &SkinData::Icon);
+    r.AssetType<SkinData>("SkinData")
+        .Field("Name", &SkinData::Name)
+        .Field("Colors", &SkinData::Colors)
+        .Field("Icon", &SkinData::Icon);
 
     r.AssetType<Configuration>("Configuration")
         .Field("Levels", &Configuration::Levels)

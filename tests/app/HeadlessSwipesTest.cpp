@@ -1,4 +1,5 @@
 #include "support/Tandrel.h"
+#include "systems/TestLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,10 @@ namespace {
 // --swipes drives the real input path; the outcome line describes the board at the end.
 TEST(HeadlessSwipes, ASolvingSequenceEndsOnTheWinScreen)
 {
-    RunResult run = RunTandrel({"--headless", "--level", "0", "--swipes", "R", "--frames", "600"});
+    RunResult run = RunTandrel({"--headless", "--assets", TestAssets().string(), "--level", "0", "--swipes", "R", "--frames", "600"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const nlohmann::json outcome = run.Outcome();
-    EXPECT_EQ(outcome["scene"], "Level01");
+    EXPECT_EQ(outcome["scene"], "T1");
     EXPECT_EQ(outcome["state"], "Win");
     EXPECT_EQ(outcome["win_screen"], true);
     EXPECT_EQ(outcome["target"], 4);
@@ -40,7 +41,7 @@ TEST(HeadlessSwipes, BlockedLettersArePerformedAndLettersAfterTheWinAreNot)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Swipes);
-        RunResult run = RunTandrel({"--headless", "--level", "0", "--swipes", c.Swipes, "--frames", "600"});
+        RunResult run = RunTandrel({"--headless", "--assets", TestAssets().string(), "--level", "0", "--swipes", c.Swipes, "--frames", "600"});
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
         const nlohmann::json outcome = run.Outcome();
         EXPECT_EQ(outcome["swipes"], c.Swipe);
@@ -55,7 +56,7 @@ TEST(HeadlessSwipes, BlockedLettersArePerformedAndLettersAfterTheWinAreNot)
 
 TEST(HeadlessSwipes, BadLettersAreRefused)
 {
-    RunResult run = RunTandrel({"--headless", "--swipes", "RX"});
+    RunResult run = RunTandrel({"--headless", "--assets", TestAssets().string(), "--swipes", "RX"});
     EXPECT_EQ(run.ExitCode, 2);
     EXPECT_NE(run.Err.find("--swipes"), std::string::npos);
 }

@@ -1,7 +1,8 @@
 #include "systems/PuzzleFixture.h"
 
 #include "model/Colors.h"
-#include "services/AnalyticsWrapper.h"
+#include "services/GameAnalyticsSdk.h"
+#include "services/SocialSdk.h"
 #include "views/CellView.h"
 
 #include "engine/Material.h"
@@ -25,7 +26,7 @@ TEST_F(PuzzleEndToEnd, CubesRegisterOnTheLevelsThirdFrameAndAOneSwipeLevelIsWon)
     Frames(2); // the boot scene starts the services; a frame later it asks for the level
     ASSERT_EQ(runtime->ActiveSceneName(), "Boot");
     Frames(1); // level frame 0: the level is built and playing
-    ASSERT_EQ(runtime->ActiveSceneName(), "Level01");
+    ASSERT_EQ(runtime->ActiveSceneName(), "T1");
     EXPECT_EQ(Data()->State, State::Playing);
     EXPECT_TRUE(Data()->Cubes.empty());
     Frames(1); // level frame 1: the cube views make their entities
@@ -37,7 +38,6 @@ TEST_F(PuzzleEndToEnd, CubesRegisterOnTheLevelsThirdFrameAndAOneSwipeLevelIsWon)
     EXPECT_EQ(Ui()->GameScreen->TargetLabel->Value, "Make 4");
     EXPECT_EQ(Ui()->GameScreen->LevelLabel->Value, "Level 1");
 
-    Wrappers::AnalyticsWrapper::ClearRecorded();
     Play("R");
     Frames(2);
     EXPECT_EQ(Data()->State, State::Win);
@@ -46,11 +46,13 @@ TEST_F(PuzzleEndToEnd, CubesRegisterOnTheLevelsThirdFrameAndAOneSwipeLevelIsWon)
     EXPECT_EQ(Progress::CurrentLevel(), 1);
     EXPECT_EQ(Progress::MaxLevel(), 1);
     EXPECT_EQ(Data()->SwipeNumber, 1);
-    const auto& records = Wrappers::AnalyticsWrapper::Recorded();
-    ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records.back().Event, "LevelWin");
-    EXPECT_EQ(records.back().Level, 0);
-    EXPECT_EQ(records.back().Value, 1);
+    // The win as the social network hears it: the first level is 0, won in one swipe.
+    const std::vector<std::string> social = Service<Wrappers::SocialSdk>::Get()->Events().Recent();
+    ASSERT_FALSE(social.empty());
+    const nlohmann::json won = nlohmann::json::parse(social.back());
+    EXPECT_EQ(won["name"], "CompletedLevel");
+    EXPECT_EQ(won["params"]["fb_level"], 0);
+    EXPECT_EQ(won["params"]["SwipeNumber"], 1);
     // One cube is left, the player's, showing the target on the merge cell.
     EXPECT_EQ(World()->GetFilter<Ecs::Filter<Ecs::Inc<Cube>>>().GetCount(), 1);
     EXPECT_EQ(PlayerEntity().Get<Cube>().Number, 4);
@@ -69,7 +71,7 @@ TEST_F(PuzzleEndToEnd, NextLevelButtonLoadsTheNextLevelWithFreshState)
 
     Ui()->WinScreen->NextLevelButton->Click();
     UntilReady();
-    EXPECT_EQ(runtime->ActiveSceneName(), "Level02");
+    EXPECT_EQ(runtime->ActiveSceneName(), "T2");
     EXPECT_NE(Data(), first);
     EXPECT_NE(World(), firstWorld);
     EXPECT_EQ(Data()->Level, 1);
@@ -95,26 +97,26 @@ TEST_F(PuzzleEndToEnd, RestartGivesANewWorldAndCountsTheRestart)
     EXPECT_NE(World(), before);
     EXPECT_NE(Data(), data);
     EXPECT_EQ(Data()->SwipeNumber, 0);
-    EXPECT_EQ(runtime->ActiveSceneName(), "Level03");
+    EXPECT_EQ(runtime->ActiveSceneName(), "T3");
     EXPECT_EQ(runtime->Preferences().GetInt("ReloadsFor2", 0), 1);
     EXPECT_EQ(PlayerEntity().Get<Position>().value, (Vector2Int{0, 1}));
 }
 
 TEST_F(PuzzleEndToEnd, MirroredLevelFourIsWonWithTheMirroredSolution)
 {
-    // Level04 at the start of the second pass: L = 40, k = 3 maps level 40 to scene 3.
-    Boot(40);
+    // T4 on the second pass: L = 4, k = 1 maps level 6 to scene 3, cycle 1.
+    Boot(6);
     UntilReady();
-    ASSERT_EQ(runtime->ActiveSceneName(), "Level04");
+    ASSERT_EQ(runtime->ActiveSceneName(), "T4");
     EXPECT_EQ(PlayerEntity().Get<Position>().value, (Vector2Int{3, 0}));
-    // Level04's solution RULDR, reflected.
+    // T4's solution RULDR, reflected.
     Play("LUR");
     EXPECT_EQ(PlayerEntity().Get<Position>().value, (Vector2Int{3, 2}));
     EXPECT_EQ(PlayerEntity().Get<Cube>().Number, 8);
     Play("DL");
     Frames(2);
     EXPECT_EQ(Data()->State, State::Win);
-    EXPECT_EQ(Progress::CurrentLevel(), 41);
+    EXPECT_EQ(Progress::CurrentLevel(), 7);
 }
 
 TEST_F(PuzzleEndToEnd, SlidesPaintTheirPathAndASkinChangeRecoloursCubesAndCells)
@@ -152,7 +154,7 @@ TEST_F(PuzzleEndToEnd, SlidesPaintTheirPathAndASkinChangeRecoloursCubesAndCells)
 
 TEST_F(PuzzleEndToEnd, ASwipeMadeWhileSlidingStartsTheCubeWhenItComesToRest)
 {
-    Boot(2); // Level03: the player at (0, 1) above a 2
+    Boot(2); // T3: the player at (0, 1) above a 2
     UntilReady();
     Drag('D');
     ASSERT_FALSE(World()->GetFilter<Ecs::Filter<Ecs::Inc<Velocity>>>().IsEmpty());
@@ -167,7 +169,7 @@ TEST_F(PuzzleEndToEnd, ASwipeMadeWhileSlidingStartsTheCubeWhenItComesToRest)
 
 TEST_F(PuzzleEndToEnd, LongFramesStepAtMostHalfACellAndSlidesEndOnTheCellCentre)
 {
-    Boot(2, TANDREL_SOURCE_ASSETS, 0.5f); // Level03, with frames half a second long
+    Boot(2, TestAssets(), 0.5f); // T3, with frames half a second long
     UntilReady();
     CubeView* view = PlayerEntity().Get<Cube>().View.Get();
     ASSERT_NE(view, nullptr);
@@ -195,8 +197,8 @@ TEST_F(PuzzleEndToEnd, TwoPlayersWinningTogetherAdvanceTheLevelOnce)
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("tandrel-two-players-" + std::to_string(::getpid()));
     fs::remove_all(folder);
-    fs::copy(TANDREL_SOURCE_ASSETS, folder, fs::copy_options::recursive);
-    nlohmann::json scene = nlohmann::json::parse(std::ifstream(folder / "scenes" / "Level01.json"));
+    fs::copy(TestAssets(), folder, fs::copy_options::recursive);
+    nlohmann::json scene = nlohmann::json::parse(std::ifstream(folder / "scenes" / "T1.json"));
     nlohmann::json objects = nlohmann::json::array();
     nlohmann::json cells = nlohmann::json::array();
     for (const auto& object : scene["objects"])
@@ -216,19 +218,20 @@ TEST_F(PuzzleEndToEnd, TwoPlayersWinningTogetherAdvanceTheLevelOnce)
             object["components"][0]["Size"] = {1, 1};
         }
     scene["objects"] = objects;
-    std::ofstream(folder / "scenes" / "Level01.json") << scene.dump(1);
+    std::ofstream(folder / "scenes" / "T1.json") << scene.dump(1);
 
     Boot(0, folder);
     UntilReady();
-    Wrappers::AnalyticsWrapper::ClearRecorded();
+    Wrappers::EventFile& gameEvents = Service<Wrappers::GameAnalyticsSdk>::Get()->Events();
+    gameEvents.ClearRecent();
     Play("R");
     Frames(3);
     EXPECT_EQ(Data()->State, State::Win);
     EXPECT_EQ(Progress::CurrentLevel(), 1);
     EXPECT_EQ(Progress::MaxLevel(), 1);
     int wins = 0;
-    for (const auto& record : Wrappers::AnalyticsWrapper::Recorded())
-        wins += record.Event == "LevelWin" ? 1 : 0;
+    for (const std::string& line : gameEvents.Recent())
+        wins += nlohmann::json::parse(line).value("status", "") == "complete" ? 1 : 0;
     EXPECT_EQ(wins, 1);
     runtime.reset();
     fs::remove_all(folder);

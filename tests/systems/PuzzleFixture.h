@@ -8,6 +8,7 @@
 #include "progress/Progress.h"
 #include "shell/GameTypes.h"
 #include "ui/Screens.h"
+#include "systems/TestLevels.h"
 #include "ui/UI.h"
 #include "views/CubeView.h"
 
@@ -36,7 +37,7 @@ protected:
         ResetServices();
     }
 
-    void Boot(int level = 0, std::filesystem::path assets = TANDREL_SOURCE_ASSETS, float step = 1.0f / 60.0f)
+    void Boot(int level = 0, std::filesystem::path assets = TestAssets(), float step = 1.0f / 60.0f)
     {
         Engine::RuntimeOptions options;
         options.Clock = std::make_unique<Engine::FixedClock>(step);

@@ -1,6 +1,6 @@
 #include "systems/PuzzleFixture.h"
 
-#include "services/AnalyticsWrapper.h"
+#include "services/GameAnalyticsSdk.h"
 
 #include "engine/Widgets.h"
 
@@ -56,17 +56,15 @@ TEST_F(Screens, TheFourthRestartOffersTheSkipInsteadAndClearsTheCount)
         EXPECT_EQ(store.GetInt("ReloadsFor4", 0), press);
         UntilReady();
     }
-    Wrappers::AnalyticsWrapper::ClearRecorded();
+    Wrappers::EventFile& gameEvents = Service<Wrappers::GameAnalyticsSdk>::Get()->Events();
+    gameEvents.ClearRecent();
     GameData* before = Data();
     Ui()->GameScreen->RestartButton->Click();
     Frames(3);
     EXPECT_EQ(Data(), before) << "the fourth press must not restart";
     EXPECT_FALSE(store.HasKey("ReloadsFor4"));
     EXPECT_TRUE(Ui()->GameScreen->SkipLevelButton->Object().ActiveSelf());
-    ASSERT_EQ(Wrappers::AnalyticsWrapper::Recorded().size(), 1u);
-    EXPECT_EQ(Wrappers::AnalyticsWrapper::Recorded()[0].Event, "RewardedSuggested");
-    EXPECT_EQ(Wrappers::AnalyticsWrapper::Recorded()[0].Placement, "SkipLevel");
-    EXPECT_EQ(Wrappers::AnalyticsWrapper::Recorded()[0].Level, 4);
+    EXPECT_EQ(gameEvents.Recent(), std::vector<std::string>{R"({"kind":"design","name":"Rewarded:SkipLevel:Suggested:4"})"});
     // The offer left visible is cleared by the next level start.
     Ui()->GameScreen->RestartButton->Click();
     UntilReady();

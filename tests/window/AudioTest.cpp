@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <ostream>
 
 namespace {
 
@@ -132,6 +133,8 @@ struct LevelCase {
     float Scale;
     float ExpectedPeak;
 };
+
+std::ostream& operator<<(std::ostream& out, const LevelCase& c) { return out << c.Name; }
 
 class DiskAudioLevels : public DiskAudio, public ::testing::WithParamInterface<LevelCase> {};
 

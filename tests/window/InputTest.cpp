@@ -51,6 +51,8 @@ struct FingerCase {
     Vector2 Expected;
 };
 
+std::ostream& operator<<(std::ostream& out, const FingerCase& c) { return out << c.Name; }
+
 class FingerPosition : public ::testing::TestWithParam<FingerCase> {};
 
 TEST_P(FingerPosition, ScalesTheUnitSquareToPixelsWithYUp)
@@ -74,6 +76,8 @@ struct KeyCase {
     SDL_Scancode Key;
     int32_t Direction;
 };
+
+std::ostream& operator<<(std::ostream& out, const KeyCase& c) { return out << SDL_GetScancodeName(c.Key); }
 
 class DirectionKey : public ::testing::TestWithParam<KeyCase> {};
 

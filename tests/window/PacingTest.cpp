@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 
 namespace {
 
@@ -19,6 +20,8 @@ struct RateCase {
     bool Vsync;
     int Expected;
 };
+
+std::ostream& operator<<(std::ostream& out, const RateCase& c) { return out << c.Name; }
 
 class PacedRate : public ::testing::TestWithParam<RateCase> {};
 

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <ostream>
 
 namespace {
 
@@ -35,6 +36,8 @@ struct RectCase {
     float ScreenHeight;
     ImVec2 Min, Max;
 };
+
+std::ostream& operator<<(std::ostream& out, const RectCase& c) { return out << c.Name; }
 
 class ImGuiRect : public ::testing::TestWithParam<RectCase> {};
 
@@ -198,6 +201,8 @@ struct AlignCase {
     const char* Align;
     float ExpectedCentreX; // of the drawn text, in a 400 px wide box from x 160 to 560
 };
+
+std::ostream& operator<<(std::ostream& out, const AlignCase& c) { return out << c.Align; }
 
 class WidgetDrawerAlignment : public WidgetDrawer, public ::testing::WithParamInterface<AlignCase> {};
 

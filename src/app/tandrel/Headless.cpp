@@ -108,6 +108,7 @@ int RunHeadless(const Options& options, const char* argv0)
 
     if (options.Level)
         Progress::SetCurrentLevel(*options.Level);
+    ApplyAdOption(options);
     runtime->SetUiPass(&uiPass);
     // The analytics files go with the progress: nowhere unless a data directory was given.
     Wrappers::AnalyticsWrapper::SetDataDirectory(options.DataDirectory);

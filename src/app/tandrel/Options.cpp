@@ -33,6 +33,8 @@ const char* Usage()
            "  --level N       store N (0 or more) as the current level before boot\n"
            "  --swipes SEQ    play these swipes (R, L, U, D) as pointer drags, then stop\n"
            "                  (in a window: the drags stand in for the pointer, the run goes on)\n"
+           "  --ad-sdk MODE   development builds: a simulated ad platform (reward, fail, no-reward,\n"
+           "                  unavailable)\n"
            "  --dpi X         screen density (headless default 160; window: the display's, else 96)\n"
            "  --screenshot F  window: write the last frame of --frames to the PNG file F\n"
            "  --frame-times F window: write each frame's milliseconds of work to F, one a line\n"
@@ -80,6 +82,15 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             options.FrameTimes = value();
         } else if (arg == "--report-cells") {
             options.ReportCells = true;
+        } else if (arg == "--ad-sdk") {
+            options.AdSdk = value();
+            if (options.AdSdk != "reward" && options.AdSdk != "fail" && options.AdSdk != "no-reward" &&
+                options.AdSdk != "unavailable")
+                throw std::invalid_argument("--ad-sdk takes reward, fail, no-reward or unavailable; got '" +
+                                            options.AdSdk + "'");
+#ifndef TANDREL_DEVELOPMENT
+            throw std::invalid_argument("--ad-sdk is for development builds only");
+#endif
         } else if (arg == "--dpi") {
             const std::string& text = value();
             char* end = nullptr;

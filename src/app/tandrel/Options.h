@@ -15,6 +15,7 @@ struct Options {
     std::optional<int> Level;
     std::optional<float> Dpi;
     std::string Swipes; // R, L, U, D
+    std::string AdSdk;  // development builds: what the simulated ad SDK does
     // Window build only.
     std::string Screenshot;  // PNG of the last frame of --frames
     std::string FrameTimes;  // one line per frame: milliseconds of work

@@ -1,6 +1,9 @@
 #include "app/tandrel/Startup.h"
 
+#include "app/tandrel/Options.h"
 #include "model/Configuration.h"
+#include "services/IronSourceWrapper.h"
+#include "services/SimulatedAdSdk.h"
 
 #include "engine/Assets.h"
 
@@ -25,6 +28,15 @@ fs::path ResolveAssets(const std::string& given, const char* argv0)
 #else
     return exe.parent_path() / "assets";
 #endif
+}
+
+void ApplyAdOption(const Options& options)
+{
+    Wrappers::SimulatedAdMode mode = Wrappers::SimulatedAdMode::Reward;
+    if (options.AdSdk.empty() || !Wrappers::ParseSimulatedAdMode(options.AdSdk, mode))
+        return;
+    Wrappers::IronSourceWrapper::DeclaredAdPlatform = true;
+    Wrappers::SetSimulatedAdMode(mode);
 }
 
 Configuration& LoadConfiguration(Engine::Assets& assets)

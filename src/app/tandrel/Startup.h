@@ -17,6 +17,11 @@ namespace Tandrel::App {
 // source tree's.
 std::filesystem::path ResolveAssets(const std::string& given, const char* argv0);
 
+struct Options;
+
+// A development run may declare an ad-capable platform for the simulated ad SDK.
+void ApplyAdOption(const Options& options);
+
 // Loads and checks the settings asset and that every configured level scene exists. Throws
 // Engine::AssetError naming the file and field.
 Configuration& LoadConfiguration(Engine::Assets& assets);

@@ -25,11 +25,12 @@ std::string RenderReport(const std::vector<LevelFigures>& levels, int nonRepeatL
     out += "# Levels\n\n";
     out += "Written by `tandrel-levels report` from the shipped settings and scenes; do not edit by hand.\n\n";
     out += "Figures come from a breadth-first search over every position reachable from the start:\n\n";
+    out += "* **Board**: cells across and rows; **Cubes**: cubes on it, the player's included.\n";
     out += "* **Swipes**: the fewest swipes that win (swipes that move nothing are not counted).\n";
     out += "* **States**: distinct positions reachable (player's cell and number, cubes left), won ones included.\n";
     out += "* **Dead ends**: reachable positions from which no win can be reached any more; the share is of all states.\n";
     out += "* **Traps**: first swipes that lead straight into a dead end.\n";
-    out += "* **Branching**: mean number of swipes that move the cube, per position not yet won.\n";
+    out += "* **Branching**: mean number of swipes that move a cube, per position not yet won.\n";
     out += "* **Wins**: how many different shortest winning sequences there are.\n\n";
     out += "| # | Scene | Target | Board | Cubes | Swipes | States | Dead ends | Traps | Branching | Wins | Solution | Note |\n";
     out += "|--:|-------|-------:|:-----:|------:|-------:|-------:|----------:|------:|----------:|-----:|----------|------|\n";
@@ -44,10 +45,20 @@ std::string RenderReport(const std::vector<LevelFigures>& levels, int nonRepeatL
                            s.StartTraps, s.Branching(), s.ShortestWins, s.Moves, level.Note);
     }
     const int count = static_cast<int>(levels.size());
-    if (count > nonRepeatLevelOffset && nonRepeatLevelOffset >= 0) {
+    const int offset = nonRepeatLevelOffset;
+    if (count > offset && offset >= 0) {
         out += fmt::format("\nAfter level {} the game replays levels {} to {} (`NonRepeatLevelOffset` {}), mirrored on every "
-                           "other pass; the first {} are not replayed.\n",
-                           count - 1, nonRepeatLevelOffset, count - 1, nonRepeatLevelOffset, nonRepeatLevelOffset);
+                           "other pass; the first {} are never replayed.",
+                           count - 1, offset, count - 1, offset, offset);
+        // Inside each block of `count` level numbers the replayed scenes start over once they
+        // run out, so the first few of them come round twice in a row at every block's end.
+        const int twice = std::min(offset, count - offset);
+        if (twice > 0)
+            out += fmt::format(" At the end of every {} level numbers the first {} of them ({} to {}) are played twice in a "
+                               "row.",
+                               count, twice, levels[static_cast<std::size_t>(offset)].Scene,
+                               levels[static_cast<std::size_t>(offset + twice - 1)].Scene);
+        out += "\n";
     }
     return out;
 }

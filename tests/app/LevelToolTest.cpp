@@ -1,0 +1,607 @@
+#include "app/levels/Checker.h"
+#include "app/levels/Generator.h"
+#include "app/levels/Grab.h"
+#include "app/levels/MapReader.h"
+#include "app/levels/Rules.h"
+#include "app/levels/SceneLoader.h"
+#include "app/levels/SceneWriter.h"
+#include "app/levels/Solver.h"
+#include "app/levels/Tool.h"
+#include "support/Files.h"
+
+#include "engine/Assets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Tandrel::Testing {
+namespace {
+
+using namespace Levels;
+using Json = nlohmann::json;
+
+LevelMap MustParse(const std::string& text)
+{
+    std::vector<std::string> faults;
+    LevelMap map = ParseMap(text, "test.txt", "Test", faults);
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f;
+    return map;
+}
+
+Board BoardOf(const LevelMap& map)
+{
+    Board board;
+    board.Name = map.Name;
+    board.Target = map.Target;
+    board.Size = map.Size();
+    board.Cells = map.Cells;
+    for (const LevelMap::Cube& cube : map.Cubes)
+        board.Cubes.push_back({cube.Cell, cube.Number, cube.Player});
+    return board;
+}
+
+Rules RulesOf(const std::string& text) { return Compile(BoardOf(MustParse(text))); }
+
+// For boards the map reader rightly refuses but the rules must still handle.
+Rules LooseRules(const std::string& text)
+{
+    std::vector<std::string> faults;
+    return Compile(BoardOf(ParseMap(text, "test.txt", "Test", faults)));
+}
+
+// --- Maps -------------------------------------------------------------------------------------
+
+TEST(LevelMaps, EveryFaultIsOneLineNamingItsLine)
+{
+    struct Case {
+        const char* Name;
+        const char* Text;
+        std::vector<std::string> Expected; // each must appear in one fault line, in order
+    };
+    const Case cases[] = {
+        {"unknown keyword", "target 4\nspeed 3\nmap\n@2 2\n. .\n", {"test.txt:2: unknown line 'speed 3'"}},
+        {"no target", "map\n@2 2\n. .\n", {"test.txt:1: no 'target' line"}},
+        {"target not a number", "target four\nmap\n@2 2\n. .\n", {"test.txt:1: 'target' takes one whole number"}},
+        {"target with extra words", "target 4 8\nmap\n@2 2\n. .\n", {"test.txt:1: 'target' takes one whole number"}},
+        {"second target", "target 4\ntarget 8\nmap\n@2 2\n. .\n", {"test.txt:2: a second 'target' line (the first is line 1)"}},
+        {"bad size", "target 4\nsize 3\nmap\n@2 2\n. .\n", {"test.txt:2: 'size' takes two whole numbers"}},
+        {"size too small", "target 4\nsize 0 1\nmap\n@2 2\n. .\n", {"test.txt:2: 'size 0 1' leaves the cell at (1, 1) outside"}},
+        {"flip with a word", "target 4\nflip always\nmap\n@2 2\n. .\n", {"test.txt:2: 'flip' stands alone"}},
+        {"no map line", "target 4\n", {"no 'map' line"}},
+        {"map without rows", "target 4\nmap\n; nothing here\n", {"test.txt:2: the map has no rows"}},
+        {"bad tokens", "target 4\nmap\n@2 x  0\n. @ 2\n", {"test.txt:3: 'x' (column 2)", "test.txt:3: '0' (column 3)", "test.txt:4: '@' (column 2)"}},
+        {"no player", "target 4\nmap\n2 2\n. .\n", {"test.txt:2: no player's cube"}},
+        {"five players", "target 4\nmap\n@2 @2 @2\n@2 @2 .\n", {"test.txt:2: 5 player's cubes"}},
+        {"target off the ladder", "target 12\nmap\n@2 2\n. .\n", {"test.txt:1: the target 12 is not a player's number doubled"}},
+        {"target is the start", "target 2\nmap\n@2 2\n. .\n", {"test.txt:1: the target 2 is not a player's number doubled"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> faults;
+        ParseMap(c.Text, "test.txt", "Test", faults);
+        ASSERT_EQ(faults.size(), c.Expected.size()) << (faults.empty() ? std::string("no fault") : faults.front());
+        for (std::size_t i = 0; i < faults.size(); ++i)
+            EXPECT_NE(faults[i].find(c.Expected[i]), std::string::npos) << faults[i];
+    }
+}
+
+TEST(LevelMaps, AMapReadsIntoCellsCubesAndSize)
+{
+    const LevelMap map = MustParse("; Corner first.\ntarget 16\nflip\nmap\n4  .  #\n.  #  .   ; a comment after a row\n@2 2  .\n");
+    EXPECT_EQ(map.Note, "Corner first.");
+    EXPECT_EQ(map.Target, 16);
+    EXPECT_TRUE(map.Flip);
+    EXPECT_FALSE(map.Slider);
+    // The first row is the far edge: y counts up from the last row.
+    const std::vector<Engine::Vector2Int> cells{{0, 2}, {1, 2}, {0, 1}, {2, 1}, {0, 0}, {1, 0}, {2, 0}};
+    EXPECT_EQ(map.Cells, cells);
+    ASSERT_EQ(map.Cubes.size(), 3u);
+    EXPECT_EQ(map.Cubes[0].Cell, (Engine::Vector2Int{0, 2}));
+    EXPECT_EQ(map.Cubes[0].Number, 4);
+    EXPECT_TRUE(map.Cubes[1].Player);
+    EXPECT_EQ(map.Cubes[1].Cell, (Engine::Vector2Int{0, 0}));
+    EXPECT_EQ(map.Size(), (Engine::Vector2Int{2, 2}));
+    EXPECT_EQ(MustParse("target 4\nsize 5 3\nmap\n@2 2\n. .\n").Size(), (Engine::Vector2Int{5, 3}));
+}
+
+// The tool's scene, built by the engine's loader and read back, is the map's board; on an odd
+// pass the board is its mirror image about x = Size.x / 2.
+TEST(LevelMaps, TheBuiltSceneIsTheMapsBoardAndMirrorsOntoItself)
+{
+    const LevelMap map = MustParse("target 16\nmap\n4  .  #  .\n.  #  .  8\n@2 2  .  .\n");
+    SceneLoader loader(TANDREL_SOURCE_ASSETS);
+    const BuiltScene scene = loader.Build(Json::parse(Dump(WriteScene(map))), "Test.json");
+    const Board plain = ReadBoard(scene, "Test", false);
+    const Board expected = BoardOf(map);
+    EXPECT_EQ(plain.Target, 16);
+    EXPECT_EQ(plain.Size, (Engine::Vector2Int{3, 2}));
+    EXPECT_EQ(plain.Cells, expected.Cells);
+    ASSERT_EQ(plain.Cubes.size(), expected.Cubes.size());
+    bool mirrored = false;
+    const Board reflected = ReadBoard(scene, "Test", true, &mirrored);
+    EXPECT_TRUE(mirrored);
+    for (std::size_t i = 0; i < plain.Cubes.size(); ++i) {
+        EXPECT_EQ(plain.Cubes[i].Cell, expected.Cubes[i].Cell);
+        EXPECT_EQ(plain.Cubes[i].Number, expected.Cubes[i].Number);
+        EXPECT_EQ(plain.Cubes[i].Player, expected.Cubes[i].Player);
+        EXPECT_EQ(reflected.Cubes[i].Cell, (Engine::Vector2Int{3 - plain.Cubes[i].Cell.x, plain.Cubes[i].Cell.y}));
+    }
+    // A mirrored board is solved by the reflected letters, in as many swipes.
+    const Solution a = Solve(Compile(plain));
+    const Solution b = Solve(Compile(reflected));
+    ASSERT_TRUE(a.Solved);
+    EXPECT_EQ(a.Optimal, b.Optimal);
+    EXPECT_TRUE(Play(Compile(reflected), MirrorMoves(a.Moves)).Won);
+}
+
+// --- Grab -------------------------------------------------------------------------------------
+
+TEST(LevelGrab, AHandOrderedListStaysWhileItStillNamesEveryCell)
+{
+    const std::vector<std::string> found{"a", "b", "c"};
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Current;
+        std::vector<std::string> Kept;
+    };
+    const Case cases[] = {
+        {"no list yet", {}, found},
+        {"reordered by hand", {"c", "a", "b"}, {"c", "a", "b"}},
+        {"a cell was added", {"a", "b"}, found},
+        {"a cell was deleted", {"a", "b", "c", "d"}, found},
+        {"an entry names a deleted cell", {"a", "b", "x"}, found},
+        {"an entry names nothing", {"a", "", "c"}, found},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Grab(found, c.Current), c.Kept);
+    }
+}
+
+TEST(LevelGrab, TheCellsAreTheSceneCellViewsInSceneOrder)
+{
+    const LevelMap map = MustParse("target 8\nmap\n.  .  #\n@2 2  4\n");
+    SceneLoader loader(TANDREL_SOURCE_ASSETS);
+    Json document = Json::parse(Dump(WriteScene(map)));
+    // An inactive cell view is not one the editor collects.
+    for (Json& object : document["objects"])
+        if (object.value("id", "") == "cell_1_1")
+            object["active"] = false;
+    const BuiltScene scene = loader.Build(document, "Test.json");
+    EXPECT_EQ(FindCells(scene, document), (std::vector<std::string>{"cell_0_1", "cell_0_0", "cell_1_0", "cell_2_0"}));
+    EXPECT_EQ(ListedCells(document), (std::vector<std::string>{"cell_0_1", "cell_1_1", "cell_0_0", "cell_1_0", "cell_2_0"}));
+}
+
+// --- The build command, end to end on a copy of the assets ------------------------------------
+
+class LevelToolRun : public ::testing::Test {
+protected:
+    int Run(std::vector<std::string> args)
+    {
+        Out.str("");
+        Err.str("");
+        args.insert(args.begin(), {"--assets", Copy.Path().string()});
+        return RunTool(args, Out, Err, TANDREL_SOURCE_ASSETS);
+    }
+    std::string Scene(const std::string& name) const { return ReadBytes(Copy.Path() / "scenes" / (name + ".json")); }
+    std::string Map(const std::string& name) const { return (Copy.Path() / "levels" / (name + ".txt")).string(); }
+
+    AssetsCopy Copy;
+    std::ostringstream Out;
+    std::ostringstream Err;
+};
+
+TEST_F(LevelToolRun, RebuildingKeepsAHandOrderedCellListUntilTheCellsChange)
+{
+    Copy.EditJson("scenes/Level04.json", [](Json& scene) {
+        for (Json& object : scene["objects"])
+            if (object.value("id", "") == "scene") {
+                Json& cells = object["components"][0]["GridData"]["Cells"];
+                std::reverse(cells.begin(), cells.end());
+            }
+    });
+    const std::vector<std::string> reversed = ListedCells(Json::parse(Scene("Level04")));
+    ASSERT_EQ(Run({"build", Map("Level04")}), 0) << Err.str();
+    EXPECT_EQ(ListedCells(Json::parse(Scene("Level04"))), reversed);
+    EXPECT_EQ(Run({"build", "--check"}), 0) << Err.str();
+
+    // Opening the hole adds a cell: the list is collected again, in scene order.
+    std::string map = ReadBytes(Map("Level04"));
+    map.replace(map.find('#'), 1, ".");
+    WriteBytes(Map("Level04"), map);
+    ASSERT_EQ(Run({"build", Map("Level04")}), 0) << Err.str();
+    const std::vector<std::string> listed = ListedCells(Json::parse(Scene("Level04")));
+    EXPECT_EQ(listed.size(), reversed.size() + 1);
+    EXPECT_EQ(listed.front(), "cell_0_2");
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), [](const std::string& a, const std::string& b) {
+        // Scene order is map order: rows from the far edge down, each left to right.
+        auto key = [](const std::string& id) {
+            const std::size_t x = id.find('_') + 1;
+            const std::size_t y = id.find('_', x) + 1;
+            return std::make_pair(-std::stoi(id.substr(y)), std::stoi(id.substr(x)));
+        };
+        return key(a) < key(b);
+    }));
+}
+
+TEST_F(LevelToolRun, CheckListsEveryDifferingSceneAndABadMapWritesNothing)
+{
+    Copy.EditJson("scenes/Level07.json", [](Json& scene) { scene["objects"][1]["components"][0]["TargetNumber"] = 32; });
+    std::filesystem::remove(Copy.Path() / "scenes" / "Level09.json");
+    EXPECT_EQ(Run({"build", "--check"}), 1);
+    EXPECT_NE(Err.str().find("Level07.json: differs from what"), std::string::npos) << Err.str();
+    EXPECT_NE(Err.str().find("Level09.json: missing"), std::string::npos) << Err.str();
+    const std::string lines = Err.str();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
+
+    const std::string before = Scene("Level05");
+    WriteBytes(Map("Level05"), "target 16\nmap\n@2 2 x\n.  . .\n");
+    EXPECT_EQ(Run({"build", Map("Level05")}), 1);
+    EXPECT_NE(Err.str().find("Level05.txt:3: 'x' (column 3)"), std::string::npos) << Err.str();
+    EXPECT_EQ(Scene("Level05"), before);
+
+    // Rebuilding every map repairs what was edited by hand; only the broken map is refused.
+    EXPECT_EQ(Run({"build", "--all"}), 1);
+    EXPECT_EQ(Run({"build", "--check"}), 1);
+    EXPECT_EQ(Err.str().find("Level07"), std::string::npos) << Err.str();
+    EXPECT_NE(Err.str().find("Level05.txt:3:"), std::string::npos) << Err.str();
+}
+
+TEST_F(LevelToolRun, SolveAndReportSpeakForTheShippedLevels)
+{
+    EXPECT_EQ(Run({"solve", "Level01"}), 0) << Err.str();
+    EXPECT_EQ(Out.str().rfind("Level01: R\n", 0), 0u) << Out.str();
+    EXPECT_NE(Out.str().find("optimal 1 swipes, 2 states, 0 dead ends"), std::string::npos) << Out.str();
+
+    EXPECT_EQ(Run({"solve", (Copy.Path() / "scenes" / "Level04.json").string(), "--mirror"}), 0) << Err.str();
+    EXPECT_NE(Out.str().find("Level04 (mirrored): "), std::string::npos) << Out.str();
+    EXPECT_NE(Out.str().find("optimal 5 swipes"), std::string::npos) << Out.str();
+
+    const std::string table = (Copy.Path() / "levels.md").string();
+    EXPECT_EQ(Run({"report", "--out", table}), 0) << Err.str();
+    const std::string text = ReadBytes(table);
+    const Json settings = ReadJson(Copy.Path() / "configuration.json");
+    std::size_t rows = 0;
+    for (std::size_t at = text.find("\n| "); at != std::string::npos; at = text.find("\n| ", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, settings["Levels"].size() + 1) << "one row per level and the header";
+    EXPECT_NE(text.find("| 0 | Level01 | 4 |"), std::string::npos);
+}
+
+TEST_F(LevelToolRun, ALevelThatCannotBeWonFailsTheSolve)
+{
+    // Two halves with no way across.
+    Copy.Write("levels/Split.txt", "target 8\nmap\n@2 #  2\n.  #  .\n");
+    ASSERT_EQ(Run({"build", Map("Split")}), 0) << Err.str();
+    EXPECT_EQ(Run({"solve", (Copy.Path() / "scenes" / "Split.json").string()}), 1);
+    EXPECT_NE(Err.str().find("Split: cannot be won: none of its 2 reachable positions is a win"), std::string::npos) << Err.str();
+    Copy.EditJson("configuration.json", [](Json& settings) { settings["Levels"].push_back("Split"); });
+    EXPECT_EQ(Run({"solve", "--all"}), 1);
+    EXPECT_NE(Err.str().find("Split: cannot be won"), std::string::npos) << Err.str();
+}
+
+TEST_F(LevelToolRun, CommandLineMistakesAreRefused)
+{
+    EXPECT_EQ(Run({}), 2);
+    EXPECT_EQ(Run({"shuffle"}), 2);
+    EXPECT_EQ(Run({"build"}), 2);
+    EXPECT_EQ(Run({"build", "--all", Map("Level04")}), 2);
+    EXPECT_EQ(Run({"solve"}), 2);
+    EXPECT_EQ(Run({"solve", "Level01", "Level02"}), 2);
+    EXPECT_EQ(Run({"check", "extra"}), 2);
+    EXPECT_EQ(Run({"solve", "Nowhere"}), 1);
+    EXPECT_NE(Err.str().find("no scene named 'Nowhere'"), std::string::npos) << Err.str();
+}
+
+// --- The checker ------------------------------------------------------------------------------
+
+TEST(LevelCheck, EveryBrokenRuleIsOneFault)
+{
+    const std::string base = "target 8\nmap\n.  .  #\n@2 2  4\n";
+    auto named = [](Json& scene, const std::string& name) -> Json& {
+        for (Json& object : scene["objects"])
+            if (object.value("name", "") == name)
+                return object;
+        throw std::runtime_error("no object " + name);
+    };
+    auto sceneData = [](Json& scene) -> Json& { return scene["objects"][1]["components"][0]; };
+    struct Case {
+        const char* Name;
+        std::string Map;
+        std::function<void(Json&)> Edit;
+        std::string Fault; // empty: none
+        std::size_t Count = 1;
+    };
+    const std::vector<Case> cases = {
+        {"as built", base, [](Json&) {}, ""},
+        {"two games", base, [](Json& s) { s["objects"].push_back(s["objects"][2]); }, "2 Game objects"},
+        {"two scene descriptions", base,
+         [](Json& s) {
+             Json copy = s["objects"][1];
+             copy.erase("id");
+             s["objects"].push_back(copy);
+         },
+         "2 SceneData components"},
+        {"no camera", base, [&](Json& s) { sceneData(s).erase("Camera"); }, "SceneData has no Camera"},
+        {"no player", base,
+         [&](Json& s) {
+             Json& player = named(s, "Player 2");
+             player["template"] = "Cube";
+             player["overrides"] = {{"CubeView", {{"Number", 2}}}};
+         },
+         "no StartCube"},
+        {"a cube on a hole", base, [&](Json& s) { named(s, "Cube 4 at 2,0")["position"] = {2, 0, 1}; }, "stands on no cell at (2, 1)"},
+        {"two cubes on a cell", base, [&](Json& s) { named(s, "Cube 4 at 2,0")["position"] = {1, 0, 0}; }, "a second cube on (1, 0)"},
+        // The cell and the cube on it both stand outside.
+        {"outside the size", base, [&](Json& s) { sceneData(s)["Size"] = {1, 1}; }, "stands at (2, 0), outside Size (1, 1)", 2},
+        {"between cells", base, [&](Json& s) { named(s, "Cube 4 at 2,0")["position"] = {2.5, 0, 0}; }, "whole-number x and z"},
+        {"nested", base,
+         [&](Json& s) {
+             Json cube = named(s, "Cube 4 at 2,0");
+             auto& objects = s["objects"];
+             objects.erase(std::find(objects.begin(), objects.end(), cube));
+             cube["position"] = {2, 0, 0};
+             objects[2]["children"] = Json::array({cube});
+         },
+         "not a top-level object"},
+        {"an unlisted cell", base, [&](Json& s) { sceneData(s)["GridData"]["Cells"].erase(0); }, "missing from GridData.Cells"},
+        {"a cell listed twice", base,
+         [&](Json& s) { sceneData(s)["GridData"]["Cells"].push_back(sceneData(s)["GridData"]["Cells"][0]); }, "listed twice"},
+        {"an unreachable target", base, [&](Json& s) { sceneData(s)["TargetNumber"] = 12; }, "TargetNumber 12 is not a player's number"},
+        {"a single row", "target 4\nmap\n@2 .  2\n", [](Json&) {}, "two rows or more"},
+        {"too wide for a phone", "target 4\nmap\n@2 .  .  .  .  .  2\n.  .  .  .  .  .  .\n", [](Json&) {}, "7 cells wide and 2 deep"},
+    };
+    SceneLoader loader(TANDREL_SOURCE_ASSETS);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Json document = Json::parse(Dump(WriteScene(MustParse(c.Map))));
+        c.Edit(document);
+        const std::vector<std::string> faults = CheckScene(loader.Build(document, "Test.json"));
+        if (c.Fault.empty()) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), c.Count) << (faults.empty() ? std::string("no fault") : faults[0] + " / " + faults.back());
+        EXPECT_EQ(faults[0].rfind("Test.json: ", 0), 0u) << faults[0];
+        EXPECT_NE(faults[0].find(c.Fault), std::string::npos) << faults[0];
+    }
+}
+
+TEST(LevelCheck, AScenesTheLoaderRefusesIsAFaultNamingTheFile)
+{
+    const AssetsCopy copy;
+    copy.EditJson("scenes/Level06.json", [](Json& scene) { scene["objects"][1]["components"][0]["Camera"] = {{"ref", "nobody"}}; });
+    SceneLoader shipped(TANDREL_SOURCE_ASSETS);
+    EXPECT_TRUE(CheckLevels(shipped).empty());
+    SceneLoader loader(copy.Path());
+    const std::vector<std::string> faults = CheckLevels(loader);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("Level06.json"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[0].find("no object with id 'nobody'"), std::string::npos) << faults[0];
+}
+
+// --- Rules ------------------------------------------------------------------------------------
+
+TEST(LevelRules, SlidesMergeStopAndWinAsTheGameDoes)
+{
+    struct Case {
+        const char* Name;
+        std::string Map;
+        std::string Swipes;
+        Engine::Vector2Int Cell;
+        int64_t Number;
+        std::size_t CubesLeft;
+        bool Won;
+        int Moving;
+    };
+    const char* chain = "map\n.  .  .  .  .\n@2 2  4  8  .\n";
+    const Case cases[] = {
+        {"won mid-slide, the slide runs on", std::string("target 8\n") + chain, "R", {4, 0}, 16, 0, true, 1},
+        {"nothing is played after the win", std::string("target 8\n") + chain, "RLL", {4, 0}, 16, 0, true, 1},
+        {"a number off the ladder never wins", std::string("target 12\n") + chain, "R", {4, 0}, 16, 0, false, 1},
+        {"a swipe into the edge does nothing", std::string("target 8\n") + chain, "LD", {0, 0}, 2, 3, false, 0},
+        {"a different number stops the slide before it", "target 8\nmap\n.  .  .  .\n@2 .  4  2\n", "R", {1, 0}, 2, 2, false, 1},
+        {"a hole stops it too", "target 8\nmap\n.  .  .  .\n@2 .  #  2\n", "RU", {1, 1}, 2, 1, false, 2},
+        {"a doubled number merges on", "target 16\nmap\n.  .  .\n@2 2  4\n", "R", {2, 0}, 8, 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Rules rules = LooseRules(c.Map);
+        const Playthrough play = Play(rules, c.Swipes);
+        const Snapshot at = Describe(rules, play.Final);
+        ASSERT_EQ(at.Players.size(), 1u);
+        EXPECT_EQ(at.Players[0].Cell, c.Cell);
+        EXPECT_EQ(at.Players[0].Number, c.Number);
+        EXPECT_EQ(at.Cubes.size(), c.CubesLeft);
+        EXPECT_EQ(play.Won, c.Won);
+        EXPECT_EQ(play.Moving, c.Moving);
+    }
+}
+
+// The stepwise slide of several cubes answers exactly like the one-cube slide when the other
+// cube is shut in a cell of its own and never moves.
+TEST(LevelRules, SeveralCubesSlideLikeOneWhenTheOthersCannotMove)
+{
+    GeneratorSettings settings;
+    settings.Width = 4;
+    settings.Depth = 4;
+    settings.Target = 32;
+    settings.Cubes = 6;
+    std::mt19937_64 random(5);
+    int compared = 0;
+    for (int i = 0; i < 60; ++i) {
+        const LevelMap map = RandomMap(settings, random);
+        if (map.Cubes.empty())
+            continue;
+        Board one = BoardOf(map);
+        Board two = one;
+        two.Cells.push_back({9, 9});
+        two.Cubes.push_back({{9, 9}, 2, true});
+        const Solution a = Solve(Compile(one));
+        const Solution b = Solve(Compile(two));
+        EXPECT_EQ(a.Solved, b.Solved);
+        EXPECT_EQ(a.Optimal, b.Optimal);
+        EXPECT_EQ(a.States, b.States);
+        EXPECT_EQ(a.DeadEnds, b.DeadEnds);
+        EXPECT_EQ(a.MovingSwipes, b.MovingSwipes);
+        EXPECT_EQ(a.Moves, b.Moves);
+        EXPECT_FALSE(b.OrderDependent);
+        compared += a.Solved ? 1 : 0;
+    }
+    EXPECT_GT(compared, 5);
+}
+
+TEST(LevelRules, CubesOfThePlayerThatChaseEachOtherHaveNoSingleAnswer)
+{
+    // Both 2s slide right together; the one behind reaches the cell the other is leaving.
+    const Rules rules = RulesOf("target 8\nmap\n.  .  .  .\n@2 @2 .  .\n");
+    EXPECT_TRUE(Swipe(rules, rules.Start, Move::Right).OrderDependent);
+    // Side by side in two rows they never meet.
+    const Rules apart = RulesOf("target 4\nmap\n@2 .  .  2\n@2 .  .  2\n");
+    const SwipeResult r = Swipe(apart, apart.Start, Move::Right);
+    EXPECT_FALSE(r.OrderDependent);
+    EXPECT_TRUE(r.Won);
+    EXPECT_EQ(r.Starts, 2);
+}
+
+// --- Solver -----------------------------------------------------------------------------------
+
+TEST(LevelSolver, FiguresOfBoardsWorkedOutByHand)
+{
+    struct Case {
+        const char* Name;
+        const char* Map;
+        bool Solved;
+        int Optimal;
+        uint64_t States, DeadEnds, WinStates, ShortestWins;
+        int Traps;
+        double Branching;
+    };
+    const Case cases[] = {
+        // Right wins at once; up leads round to the same win.
+        {"one swipe", "target 4\nmap\n.  .  .\n@2 .  2\n", true, 1, 4, 0, 1, 1, 0, 2.0},
+        // Up merges the wrong 2: the 4 behind the other 2 can then never be reached.
+        {"a wrong first merge", "target 8\nmap\n2  #  4\n@2 .  2\n", true, 2, 7, 3, 1, 1, 1, 1.5},
+        {"two ways round", "target 4\nmap\n.  .  2\n@2 .  .\n", true, 2, 4, 0, 1, 2, 0, 2.0},
+        {"no way across", "target 8\nmap\n@2 #  2\n.  #  .\n", false, -1, 2, 2, 0, 0, 1, 1.0},
+        {"won from the start", "target 4\nmap\n@4 .\n.  .\n", true, 0, 1, 0, 1, 1, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Rules rules = LooseRules(c.Map);
+        const Solution s = Solve(rules);
+        EXPECT_EQ(s.Solved, c.Solved);
+        EXPECT_EQ(s.Optimal, c.Optimal);
+        EXPECT_EQ(s.States, c.States);
+        EXPECT_EQ(s.DeadEnds, c.DeadEnds);
+        EXPECT_EQ(s.WinStates, c.WinStates);
+        EXPECT_EQ(s.ShortestWins, c.ShortestWins);
+        EXPECT_EQ(s.StartTraps, c.Traps);
+        EXPECT_DOUBLE_EQ(s.Branching(), c.Branching);
+        EXPECT_FALSE(s.Truncated);
+        if (c.Solved) {
+            EXPECT_TRUE(Play(rules, s.Moves).Won) << s.Moves;
+        }
+    }
+}
+
+// The search against the plainest possible one: every sequence of swipes tried in turn, and
+// the reachable positions kept in a std::map, walked backwards for the dead ends.
+TEST(LevelSolver, AgreesWithAnExhaustiveSearchOnDrawnBoards)
+{
+    GeneratorSettings settings;
+    settings.Width = 4;
+    settings.Depth = 3;
+    settings.Target = 16;
+    settings.Cubes = 5;
+    settings.Holes = 0.15;
+    std::mt19937_64 random(3);
+    int solved = 0;
+    for (int n = 0; n < 30; ++n) {
+        const LevelMap map = RandomMap(settings, random);
+        if (map.Cubes.empty())
+            continue;
+        const Rules rules = Compile(BoardOf(map));
+        const Solution s = Solve(rules);
+        SCOPED_TRACE(MapText(map, "board " + std::to_string(n)));
+
+        using Key = std::pair<uint64_t, uint64_t>;
+        std::map<Key, std::vector<Key>> next;
+        std::set<Key> won;
+        std::vector<State> queue{rules.Start};
+        next[{rules.Start.Cubes, rules.Start.Players}];
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            const Key from{queue[i].Cubes, queue[i].Players};
+            if (IsWon(rules, queue[i])) {
+                won.insert(from);
+                continue;
+            }
+            for (int m = 0; m < MoveCount; ++m) {
+                const SwipeResult r = Swipe(rules, queue[i], static_cast<Move>(m));
+                if (!r.Moved)
+                    continue;
+                const Key to{r.Next.Cubes, r.Next.Players};
+                next[from].push_back(to);
+                if (next.emplace(to, std::vector<Key>{}).second)
+                    queue.push_back(r.Next);
+            }
+        }
+        std::set<Key> winnable = won;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& [from, tos] : next)
+                if (!winnable.count(from))
+                    for (const Key& to : tos)
+                        if (winnable.count(to)) {
+                            winnable.insert(from);
+                            grew = true;
+                            break;
+                        }
+        }
+        EXPECT_EQ(s.States, next.size());
+        EXPECT_EQ(s.WinStates, won.size());
+        EXPECT_EQ(s.DeadEnds, next.size() - winnable.size());
+
+        int shortest = -1;
+        for (int length = 0; length <= 7 && shortest < 0; ++length) {
+            std::string swipes(static_cast<std::size_t>(length), 'R');
+            for (int code = 0; code < (1 << (2 * length)) && shortest < 0; ++code) {
+                for (int k = 0; k < length; ++k)
+                    swipes[static_cast<std::size_t>(k)] = MoveLetters[(code >> (2 * k)) & 3];
+                const Playthrough p = Play(rules, swipes);
+                if (p.Won && p.Moving == length)
+                    shortest = length;
+            }
+        }
+        if (shortest >= 0) {
+            EXPECT_EQ(s.Optimal, shortest);
+            EXPECT_TRUE(Play(rules, s.Moves).Won);
+            ++solved;
+        } else {
+            EXPECT_TRUE(!s.Solved || s.Optimal > 7);
+        }
+    }
+    EXPECT_GE(solved, 5);
+}
+
+TEST(LevelSolver, ABoardPastTheLimitIsReportedAsTooLarge)
+{
+    SolveOptions options;
+    options.MaxStates = 3;
+    const Solution s = Solve(RulesOf("target 64\nmap\n.  .  .  .\n@2 .  #  .\n.  .  .  2\n"), options);
+    EXPECT_TRUE(s.Truncated);
+    EXPECT_FALSE(s.Solved);
+}
+
+} // namespace
+} // namespace Tandrel::Testing

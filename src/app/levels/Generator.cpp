@@ -26,16 +26,25 @@ LevelMap RandomMap(const GeneratorSettings& settings, std::mt19937_64& random)
         numbers.push_back(n);
     std::vector<int32_t> cubes = numbers;
     std::uniform_int_distribution<std::size_t> pick(0, numbers.size() - 1);
+    std::uniform_int_distribution<int> wall(1, 2);
+    for (int w = 0; w < settings.Walls; ++w)
+        cubes.push_back(settings.Target * (wall(random) * 2));
     while (static_cast<int>(cubes.size()) < settings.Cubes)
         cubes.push_back(numbers[pick(random)]);
-    if (static_cast<int>(open.size()) < static_cast<int>(cubes.size()) + 1)
-        return map; // too few cells: the caller's solver finds no player and drops it
+    const int players = std::max(1, settings.Players);
+    if (static_cast<int>(open.size()) < static_cast<int>(cubes.size()) + players)
+        return map; // too few cells: no player, and the caller drops it
 
     std::vector<Engine::Vector2Int> spots = open;
     std::shuffle(spots.begin(), spots.end(), random);
-    map.Cubes.push_back({spots[0], fmt::format("@{}", settings.Start), settings.Start, true});
+    for (int p = 0; p < players; ++p)
+        map.Cubes.push_back({spots[static_cast<std::size_t>(p)], fmt::format("@{}", settings.Start), settings.Start, true});
     for (std::size_t i = 0; i < cubes.size(); ++i)
-        map.Cubes.push_back({spots[i + 1], std::to_string(cubes[i]), cubes[i], false});
+        map.Cubes.push_back({spots[i + static_cast<std::size_t>(players)], std::to_string(cubes[i]), cubes[i], false});
+    // The map lists cubes in the order a designer reads it, far row first.
+    std::stable_sort(map.Cubes.begin(), map.Cubes.end(), [](const LevelMap::Cube& a, const LevelMap::Cube& b) {
+        return a.Cell.y != b.Cell.y ? a.Cell.y > b.Cell.y : a.Cell.x < b.Cell.x;
+    });
     return map;
 }
 
@@ -86,6 +95,23 @@ Board ToBoard(const LevelMap& map)
     return board;
 }
 
+} // namespace
+
+int LastSwipeMerges(const Rules& rules, const std::string& moves)
+{
+    if (moves.empty())
+        return 0;
+    const Playthrough before = Play(rules, moves.substr(0, moves.size() - 1));
+    Move last{};
+    ParseMove(moves.back(), last);
+    const SwipeResult r = Swipe(rules, before.Final, last);
+    int merges = 0;
+    for (int i = 0; i < rules.PlayerCount(); ++i)
+        merges += PlayerMerges(r.Next.Players, i) - PlayerMerges(before.Final.Players, i);
+    return merges;
+}
+
+namespace {
 // Long, lonely wins with many ways to go wrong rank first.
 double Score(const Solution& s)
 {
@@ -118,9 +144,13 @@ std::vector<Candidate> Generate(const GeneratorSettings& settings, int tries, ui
         if (!s.Solved || s.Truncated || s.Optimal < settings.MinSwipes || s.Optimal > settings.MaxSwipes)
             continue;
         const double dead = static_cast<double>(s.DeadEnds) / static_cast<double>(s.States);
-        if (dead < settings.MinDeadShare || s.ShortestWins > static_cast<uint64_t>(settings.MaxWins))
+        if (dead < settings.MinDeadShare || dead > settings.MaxDeadShare || s.StartTraps < settings.MinTraps ||
+            s.ShortestWins > static_cast<uint64_t>(settings.MaxWins) || s.OrderDependent)
             continue;
-        kept.push_back({std::move(map), s, Score(s)});
+        const int finale = LastSwipeMerges(Compile(ToBoard(map)), s.Moves);
+        if (finale < settings.FinaleMerges)
+            continue;
+        kept.push_back({std::move(map), s, finale, Score(s)});
     }
     std::sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.Score > b.Score; });
     return kept;
@@ -136,7 +166,8 @@ int RunGenerator(const std::vector<std::string>& args, std::ostream& out, std::o
         const std::string& a = args[i];
         if (a == "--help") {
             out << "usage: tandrel-levels generate [--width W] [--depth D] [--start N] [--target T] [--cubes C]\n"
-                   "         [--holes SHARE] [--min-swipes A] [--max-swipes B] [--min-dead SHARE] [--max-wins K]\n"
+                   "         [--players P] [--walls W] [--holes SHARE] [--min-swipes A] [--max-swipes B]\n"
+                   "         [--min-dead SHARE] [--max-dead SHARE] [--min-traps T] [--max-wins K] [--finale M]\n"
                    "         [--tries N] [--keep K] [--seed S]\n"
                    "Draws random boards, solves each and prints the best K that fit as text maps.\n";
             return 0;
@@ -165,6 +196,16 @@ int RunGenerator(const std::vector<std::string>& args, std::ostream& out, std::o
                 settings.MaxSwipes = std::stoi(value);
             else if (a == "--min-dead")
                 settings.MinDeadShare = std::stod(value);
+            else if (a == "--max-dead")
+                settings.MaxDeadShare = std::stod(value);
+            else if (a == "--min-traps")
+                settings.MinTraps = std::stoi(value);
+            else if (a == "--players")
+                settings.Players = std::stoi(value);
+            else if (a == "--walls")
+                settings.Walls = std::stoi(value);
+            else if (a == "--finale")
+                settings.FinaleMerges = std::stoi(value);
             else if (a == "--max-wins")
                 settings.MaxWins = std::stoi(value);
             else if (a == "--tries")
@@ -190,9 +231,9 @@ int RunGenerator(const std::vector<std::string>& args, std::ostream& out, std::o
     for (std::size_t i = 0; i < found.size() && static_cast<int>(i) < keep; ++i) {
         const Solution& s = found[i].Result;
         out << MapText(found[i].Map, fmt::format("seed {} #{}: {} swipes {}, {} states, {} dead, {} traps, {} wins, "
-                                                 "branching {:.2f}",
+                                                 "branching {:.2f}, finale {} merges",
                                                  seed, i, s.Optimal, s.Moves, s.States, s.DeadEnds, s.StartTraps,
-                                                 s.ShortestWins, s.Branching()))
+                                                 s.ShortestWins, s.Branching(), found[i].FinaleMerges))
             << "\n";
     }
     err << found.size() << " of " << tries << " boards kept\n";

@@ -217,7 +217,9 @@ TEST_F(LevelToolRun, RebuildingKeepsAHandOrderedCellListUntilTheCellsChange)
 
     // Opening the hole adds a cell: the list is collected again, in scene order.
     std::string map = ReadBytes(Map("Level04"));
-    map.replace(map.find('#'), 1, ".");
+    const std::size_t hole = map.find('#');
+    ASSERT_NE(hole, std::string::npos);
+    map[hole] = '.';
     WriteBytes(Map("Level04"), map);
     ASSERT_EQ(Run({"build", Map("Level04")}), 0) << Err.str();
     const std::vector<std::string> listed = ListedCells(Json::parse(Scene("Level04")));
@@ -459,6 +461,51 @@ TEST(LevelRules, SeveralCubesSlideLikeOneWhenTheOthersCannotMove)
         compared += a.Solved ? 1 : 0;
     }
     EXPECT_GT(compared, 5);
+}
+
+// Swipe takes short cuts: the one-cube slide for one cube, separate slides for cubes that
+// never come near each other. Over every position of drawn boards with one to three cubes of
+// the player's, both answer as the frame-by-frame slide does.
+TEST(LevelRules, ShortCutsAnswerAsTheFrameByFrameSlide)
+{
+    int compared = 0;
+    int touching = 0;
+    for (int players = 1; players <= 3; ++players) {
+        GeneratorSettings settings;
+        settings.Width = 5;
+        settings.Depth = 4;
+        settings.Target = 32;
+        settings.Cubes = 6;
+        settings.Players = players;
+        std::mt19937_64 random(static_cast<uint64_t>(17 + players));
+        for (int n = 0; n < 12; ++n) {
+            const LevelMap map = RandomMap(settings, random);
+            if (map.Cubes.empty())
+                continue;
+            const Rules rules = Compile(BoardOf(map));
+            std::vector<State> queue{rules.Start};
+            std::set<std::pair<uint64_t, uint64_t>> seen{{rules.Start.Cubes, rules.Start.Players}};
+            for (std::size_t i = 0; i < queue.size() && i < 400; ++i)
+                for (int m = 0; m < MoveCount; ++m) {
+                    const SwipeResult quick = Swipe(rules, queue[i], static_cast<Move>(m));
+                    const SwipeResult step = SwipeInStep(rules, queue[i], static_cast<Move>(m));
+                    EXPECT_EQ(quick.OrderDependent, step.OrderDependent);
+                    if (step.OrderDependent) {
+                        ++touching;
+                        continue;
+                    }
+                    EXPECT_EQ(quick.Next, step.Next);
+                    EXPECT_EQ(quick.Moved, step.Moved);
+                    EXPECT_EQ(quick.Won, step.Won);
+                    EXPECT_EQ(quick.Starts, step.Starts);
+                    ++compared;
+                    if (step.Moved && !step.Won && seen.insert({step.Next.Cubes, step.Next.Players}).second)
+                        queue.push_back(step.Next);
+                }
+        }
+    }
+    EXPECT_GT(compared, 1000);
+    EXPECT_GT(touching, 0) << "the boards never made the cubes touch";
 }
 
 TEST(LevelRules, CubesOfThePlayerThatChaseEachOtherHaveNoSingleAnswer)

@@ -139,16 +139,82 @@ SwipeResult SwipeOne(const Rules& rules, const State& state, Move move)
     return result;
 }
 
+namespace {
+// The cells one slide touches: where it starts, every cell it enters and the cell that stops
+// it, if there is one.
+struct Footprint {
+    std::array<uint64_t, (MaxCells + 64) / 64> Bits{};
+    void Add(int cell) { Bits[static_cast<std::size_t>(cell) / 64] |= uint64_t{1} << (cell % 64); }
+    bool Meets(const Footprint& other) const
+    {
+        for (std::size_t i = 0; i < Bits.size(); ++i)
+            if ((Bits[i] & other.Bits[i]) != 0)
+                return true;
+        return false;
+    }
+};
+
+// Most swipes of several cubes are several slides that never come near each other; then each
+// one is the one-cube slide over the standing cubes. False when any two of them touch the
+// same cell, for then the step-by-step slide below must decide.
+bool SwipeApart(const Rules& rules, const State& state, Move move, SwipeResult& result)
+{
+    const auto m = static_cast<std::size_t>(move);
+    const int count = rules.PlayerCount();
+    std::array<Footprint, MaxPlayers> touched;
+    uint64_t cubes = state.Cubes;
+    result = SwipeResult{};
+    result.Next.Players = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t bits = (state.Players >> (16 * i)) & 0xFFFF;
+        if (!PlayerAlive(state.Players, i)) {
+            result.Next.Players |= bits << (16 * i);
+            continue;
+        }
+        int cell = PlayerCell(state.Players, i);
+        int merges = PlayerMerges(state.Players, i);
+        int64_t number = rules.PlayerStart[static_cast<std::size_t>(i)] << merges;
+        Footprint& mine = touched[static_cast<std::size_t>(i)];
+        mine.Add(cell);
+        bool moved = false;
+        for (int next = rules.Next[static_cast<std::size_t>(cell)][m]; next >= 0;
+             next = rules.Next[static_cast<std::size_t>(cell)][m]) {
+            mine.Add(next);
+            const int cube = rules.CubeAt[static_cast<std::size_t>(next)];
+            if (cube >= 0 && ((cubes >> cube) & 1) != 0) {
+                if (rules.CubeNumber[static_cast<std::size_t>(cube)] != number)
+                    break;
+                cubes &= ~(uint64_t{1} << cube);
+                ++merges;
+                number <<= 1;
+                if (number == rules.Target)
+                    result.Won = true;
+            }
+            cell = next;
+            moved = true;
+        }
+        for (int j = 0; j < i; ++j)
+            if (mine.Meets(touched[static_cast<std::size_t>(j)]))
+                return false;
+        if (moved) {
+            result.Moved = true;
+            ++result.Starts;
+        }
+        result.Next.Players |= PlayerBits(cell, std::min(merges, MaxMerges), true) << (16 * i);
+    }
+    result.Next.Cubes = cubes;
+    return true;
+}
+} // namespace
+
 // Several player's cubes answer one swipe together and slide in step, one cell per step, as
 // the game moves them frame by frame: each step first tries every sliding cube against the
 // board as the previous step left it (numbers already doubled in this step are seen at
 // once, as the game reads them), then moves their registrations, checks the win and last
 // removes what was merged into.
-SwipeResult Swipe(const Rules& rules, const State& state, Move move)
+SwipeResult SwipeInStep(const Rules& rules, const State& state, Move move)
 {
     const int count = rules.PlayerCount();
-    if (count == 1)
-        return SwipeOne(rules, state, move);
     const auto m = static_cast<std::size_t>(move);
     constexpr int PlayerTag = 100;
 
@@ -294,6 +360,16 @@ SwipeResult Swipe(const Rules& rules, const State& state, Move move)
         result.Next.Players |= PlayerBits(cell[p], std::min(merges[p], MaxMerges), alive[p]) << (16 * i);
     }
     return result;
+}
+
+SwipeResult Swipe(const Rules& rules, const State& state, Move move)
+{
+    if (rules.PlayerCount() == 1)
+        return SwipeOne(rules, state, move);
+    SwipeResult apart;
+    if (SwipeApart(rules, state, move, apart))
+        return apart;
+    return SwipeInStep(rules, state, move);
 }
 
 Snapshot Describe(const Rules& rules, const State& state)

@@ -111,6 +111,10 @@ SwipeResult Swipe(const Rules& rules, const State& state, Move move);
 // The one-player case, the solver's hot path: the same answer as Swipe for one player.
 SwipeResult SwipeOne(const Rules& rules, const State& state, Move move);
 
+// The slide frame by frame, one cell per step for every sliding cube at once: what Swipe falls
+// back on when the cubes' slides touch. Any number of player's cubes.
+SwipeResult SwipeInStep(const Rules& rules, const State& state, Move move);
+
 // A state made readable: what is where.
 struct Snapshot {
     struct Player {

@@ -6,7 +6,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tools/install-deps.sh"
 cmake --preset asan -S "$root" -DTANDREL_WERROR=ON >/dev/null
 cmake --build "$root/build/asan"
-# The benchmarks build in the release tree only; make sure they still compile.
-cmake --preset release -S "$root" -DTANDREL_WERROR=ON >/dev/null
-cmake --build "$root/build/release" --target ecs_bench tandrel
+# The benchmarks build in the release tree only; make sure they still compile. (Warnings are
+# errors in the sanitizer build above; g++ 12 at -O3 reports false null dereferences in the
+# standard library, so the release build keeps them as warnings.)
+cmake --preset release -S "$root" -DTANDREL_WERROR=OFF >/dev/null
+cmake --build "$root/build/release" --target ecs_bench levels_bench tandrel tandrel-levels
 cd "$root" && ctest --preset asan -j "$(nproc)"

@@ -163,26 +163,35 @@ private:
     Engine::InjectedInput& _script;
 };
 
-// Step 9 of the frame: the scene, then the interface over it, into the whole window.
+// Step 9 of the frame: the scene, then the interface over it, into the whole window. Until the
+// scene renderer is ready (it starts once the first frame is on screen) the scene is only the
+// clear colour, which is all the boot scene, with no camera, has to show anyway.
 class WindowDrawPass final : public Engine::IFramePass {
 public:
-    WindowDrawPass(Engine::Backends::SdlWindow& window, Engine::Backends::GlesRenderer& renderer,
-                   Engine::Backends::ImGuiInterfacePass& interface)
-        : _window(window), _renderer(renderer), _interface(interface)
+    WindowDrawPass(Engine::Backends::SdlWindow& window, Engine::Backends::ImGuiInterfacePass& interface)
+        : _window(window), _interface(interface)
     {
     }
+    void SetRenderer(Engine::Backends::GlesRenderer* renderer) { _renderer = renderer; }
     void Run() override
     {
         const Engine::Vector2Int size = _window.DrawableSize();
-        if (Engine::Runtime* runtime = Engine::Runtime::TryCurrent())
-            _renderer.Render(*runtime, size.x, size.y);
+        Engine::Runtime* runtime = Engine::Runtime::TryCurrent();
+        if (_renderer && runtime) {
+            _renderer->Render(*runtime, size.x, size.y);
+        } else {
+            const Engine::Color clear = Engine::Backends::FallbackClearColor;
+            glViewport(0, 0, size.x, size.y);
+            glClearColor(clear.r, clear.g, clear.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
         _interface.Run();
     }
 
 private:
     Engine::Backends::SdlWindow& _window;
-    Engine::Backends::GlesRenderer& _renderer;
     Engine::Backends::ImGuiInterfacePass& _interface;
+    Engine::Backends::GlesRenderer* _renderer = nullptr;
 };
 
 void WriteFrameTimes(const std::string& file, const std::vector<double>& times)
@@ -233,16 +242,14 @@ int RunWindow(const Options& options, const char* argv0, Clock::time_point start
 
     const fs::path assets = ResolveAssets(options.AssetsDirectory, argv0);
     const fs::path font = FindFont(assets);
+    // What the first frame (the boot scene under the loading overlay) does not need, the scene
+    // renderer and the sound device, starts once that frame is on screen: the player sees the
+    // game a good deal sooner, and the overlay hides the wait.
     auto renderer = std::make_unique<Engine::Backends::GlesRenderer>(font);
-    if (!renderer->Initialize(error))
-        return fail(1, fmt::format("the scene renderer did not start: {}", error));
+    std::unique_ptr<Engine::Backends::SdlMixerOutput> audio;
     auto layer = std::make_unique<Engine::Backends::ImGuiLayer>(window->Handle(), window->Context(), font);
     if (!layer->Initialize(error))
         return fail(1, fmt::format("the interface did not start: {}", error));
-
-    std::unique_ptr<Engine::Backends::SdlMixerOutput> audio = Engine::Backends::SdlMixerOutput::Open(error);
-    if (!audio)
-        Engine::Log::Warning(error);
 
     Engine::Backends::SdlInputSource sdlInput(window->Handle());
     Engine::InjectedInput script;
@@ -286,8 +293,6 @@ int RunWindow(const Options& options, const char* argv0, Clock::time_point start
         }
     });
 
-    if (audio)
-        Engine::Audio::SetOutput(audio.get());
     Progress::SetVolumeSetter(&Engine::Audio::SetVolume);
     Engine::Audio::SetVolume(Progress::MusicOn() ? 1.0f : 0.0f);
     if (options.Level)
@@ -296,7 +301,7 @@ int RunWindow(const Options& options, const char* argv0, Clock::time_point start
     Wrappers::AnalyticsWrapper::SetDataDirectory(dataDirectory);
 
     Engine::Backends::ImGuiInterfacePass interface(*layer, &uiPass);
-    WindowDrawPass drawPass(*window, *renderer, interface);
+    WindowDrawPass drawPass(*window, interface);
     runtime->SetUiPass(&uiPass);
     runtime->SetDrawPass(&drawPass);
     runtime->LoadScene("Boot");
@@ -328,8 +333,20 @@ int RunWindow(const Options& options, const char* argv0, Clock::time_point start
         }
         window->Swap();
         const Clock::time_point frameEnd = Clock::now();
-        if (frames == 1)
+        if (frames == 1) {
             Engine::Log::Info(fmt::format("First frame drawn after {:.0f} ms", MillisecondsBetween(started, frameEnd)));
+            if (!renderer->Initialize(error)) {
+                exitCode = 1;
+                std::fprintf(stderr, "tandrel: the scene renderer did not start: %s\n", error.c_str());
+                break;
+            }
+            drawPass.SetRenderer(renderer.get());
+            audio = Engine::Backends::SdlMixerOutput::Open(error);
+            if (audio)
+                Engine::Audio::SetOutput(audio.get()); // it takes the volume already set
+            else
+                Engine::Log::Warning(error);
+        }
         if (!options.FrameTimes.empty())
             frameTimes.push_back(MillisecondsBetween(frameStart, frameEnd));
         if (options.ReportCells && !cellsReported)

@@ -13,8 +13,9 @@
 
 namespace Engine::Backends {
 namespace {
-// Latin with its accents, and the dashes, quotes and ellipsis a designer types into labels.
-const ImWchar GlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x205E, 0};
+// Latin with its accents. Every glyph is in the atlas texture, whose upload is part of the
+// first frame: a wider range costs start-up time.
+const ImWchar GlyphRanges[] = {0x0020, 0x00FF, 0};
 } // namespace
 
 ImGuiLayer::ImGuiLayer(SDL_Window* window, SDL_GLContext context, std::filesystem::path fontFile)

@@ -18,9 +18,11 @@ namespace Engine::Backends {
 // screen pixel (what the widgets' rectangles are in) on every display density.
 class ImGuiLayer {
 public:
-    // Reference pixels of the interface's type sizes; each is rasterised at the screen's
-    // scale, so a 40 px label is sharp on a phone and on a monitor alike.
-    static constexpr float FontReferenceSizes[] = {24.0f, 32.0f, 44.0f, 60.0f, 80.0f};
+    // Reference pixels of the interface's type sizes: the buttons' labels, the labels, the
+    // titles. Each is rasterised at the screen's scale, so a 40 px label is sharp on a phone
+    // and on a monitor alike; other sizes are drawn from the next size up. Few sizes keep the
+    // atlas small, and its upload is part of the first frame.
+    static constexpr float FontReferenceSizes[] = {24.0f, 40.0f, 72.0f};
 
     ImGuiLayer(SDL_Window* window, SDL_GLContext context, std::filesystem::path fontFile);
     // Needs the GL context still current.

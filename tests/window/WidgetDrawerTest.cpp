@@ -270,12 +270,12 @@ TEST_F(WidgetDrawer, AClearImageDrawsNothingButItsChildrenStillShow)
     runtime.RunFrame();
     const std::vector<ImDrawVert> drawn = Draw();
     ASSERT_FALSE(drawn.empty());
-    // Everything drawn belongs to the button (its shadow reaches a little below it).
+    // Everything drawn belongs to the button: nothing but its soft shadow reaches past it.
     const Box box = Bounds(drawn);
-    EXPECT_GE(box.MinX, 285.0f - 10.0f);
-    EXPECT_LE(box.MaxX, 435.0f + 10.0f);
-    EXPECT_GE(box.MinY, 565.0f - 10.0f);
-    EXPECT_LE(box.MaxY, 715.0f + 20.0f);
+    EXPECT_GE(box.MinX, 285.0f - 16.0f);
+    EXPECT_LE(box.MaxX, 435.0f + 16.0f);
+    EXPECT_GE(box.MinY, 565.0f - 16.0f);
+    EXPECT_LE(box.MaxY, 715.0f + 24.0f);
 }
 
 TEST_F(WidgetDrawer, AHigherSortOrderIsDrawnOverALowerOne)

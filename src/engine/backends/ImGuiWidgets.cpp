@@ -25,16 +25,21 @@ bool IsWhite(const Color& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0
 
 float Luminance(const ImVec4& c) { return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z; }
 
-// A soft shadow under a rounded shape: a few widening, fading copies below it.
+// A soft shadow around a rounded shape, a little below it: fading rings outside its edge.
+// Only rings: a filled shadow would be mostly hidden under the shape and still cost every one
+// of its pixels to blend, which on a phone's (or a software) rasteriser is most of the frame.
 void SoftShadow(ImDrawList& list, ImVec2 min, ImVec2 max, float rounding, float depth, float alpha)
 {
-    constexpr int Layers = 4;
-    for (int i = Layers; i >= 1; --i) {
-        const float t = static_cast<float>(i) / Layers;
-        const float grow = depth * t;
-        list.AddRectFilled({min.x - grow * 0.5f, min.y - grow * 0.25f + depth * 0.6f},
-                           {max.x + grow * 0.5f, max.y + grow + depth * 0.6f}, ToU32({0.0f, 0.0f, 0.0f, alpha * (1.1f - t) / Layers}),
-                           rounding + grow);
+    constexpr int Rings = 4;
+    const float step = depth / Rings;
+    const float drop = depth * 0.45f;
+    for (int i = 0; i < Rings; ++i) {
+        // Each ring is a stroke one step wide, centred a half step further out than the last.
+        const float out = step * (static_cast<float>(i) + 0.5f);
+        const float fade = 1.0f - static_cast<float>(i) / Rings;
+        list.AddRect({min.x - out, min.y - out + drop}, {max.x + out, max.y + out + drop},
+                     ToU32({0.0f, 0.0f, 0.0f, alpha * 0.5f * fade * fade}), rounding + out, ImDrawFlags_RoundCornersAll,
+                     step + 0.5f);
     }
 }
 
@@ -56,15 +61,17 @@ void ShadowedText(ImDrawList& list, ImFont& font, float size, ImVec2 at, std::st
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     if (Luminance(colour) > 0.45f && colour.w > 0.0f) {
+        // Four copies on the diagonals and one dropped below: enough for a soft edge, and each
+        // copy is the whole text again for the rasteriser.
         const float reach = std::max(1.0f, size * 0.05f);
-        const ImU32 halo = ToU32({0.0f, 0.0f, 0.0f, 0.16f * colour.w});
-        constexpr int Directions = 8;
+        const ImU32 halo = ToU32({0.0f, 0.0f, 0.0f, 0.2f * colour.w});
+        constexpr int Directions = 4;
         for (int i = 0; i < Directions; ++i) {
-            const float a = 6.2831853f * static_cast<float>(i) / Directions;
+            const float a = 6.2831853f * (static_cast<float>(i) + 0.5f) / Directions;
             list.AddText(&font, size, {at.x + std::cos(a) * reach, at.y + std::sin(a) * reach + reach * 0.6f}, halo, begin,
                          end);
         }
-        list.AddText(&font, size, {at.x, at.y + reach * 1.4f}, ToU32({0.0f, 0.0f, 0.0f, 0.3f * colour.w}), begin, end);
+        list.AddText(&font, size, {at.x, at.y + reach * 1.4f}, ToU32({0.0f, 0.0f, 0.0f, 0.32f * colour.w}), begin, end);
     }
     list.AddText(&font, size, at, ToU32(colour), begin, end);
 }

@@ -337,6 +337,41 @@ TEST_F(WidgetDrawer, AGreyedOutButtonIsFainter)
     EXPECT_LT(greyed, active * 0.6);
 }
 
+struct FillCase {
+    const char* Name;
+    Vector2 Size;
+    Engine::Color Tint;
+    ImU32 Fill; // the panel's colour, opaque
+};
+
+std::ostream& operator<<(std::ostream& out, const FillCase& c) { return out << c.Name; }
+
+class WidgetDrawerButtonFill : public WidgetDrawer, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(WidgetDrawerButtonFill, WideButtonsAreTheCallToActionAndATintRecoloursAny)
+{
+    const FillCase& c = GetParam();
+    auto& button = Add<Engine::Button>("Button", {360, 640}, c.Size);
+    button.Label = "Go";
+    button.Tint = c.Tint;
+    runtime.RunFrame();
+    const std::vector<ImDrawVert> drawn = Draw();
+    const bool found = std::any_of(drawn.begin(), drawn.end(), [&](const ImDrawVert& v) { return v.col == c.Fill; });
+    EXPECT_TRUE(found) << "no part of the button has its panel colour";
+}
+
+const Engine::Backends::WidgetLook HouseLook;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WidgetDrawerButtonFill,
+    ::testing::Values(
+        FillCase{"SquareIsADarkPanel", {150, 150}, {1, 1, 1, 1}, ImGui::ColorConvertFloat4ToU32(HouseLook.Panel)},
+        FillCase{"WideIsTheAccent", {420, 150}, {1, 1, 1, 1},
+                 ImGui::ColorConvertFloat4ToU32(HouseLook.Accent)},
+        FillCase{"TintedSquareTakesItsTint", {150, 150}, {1, 0, 0, 1}, IM_COL32(255, 0, 0, 255)},
+        FillCase{"TintedWideTakesItsTint", {420, 150}, {0, 0, 1, 1}, IM_COL32(0, 0, 255, 255)}),
+    [](const auto& test) { return std::string(test.param.Name); });
+
 TEST_F(WidgetDrawer, ATextFieldTakesTypedTextAndEndsItsEditOnEnterInTheNextUiStep)
 {
     auto& field = Add<Engine::TextInput>("Level", {360, 640}, {400, 80});

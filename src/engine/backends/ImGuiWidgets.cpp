@@ -202,25 +202,34 @@ void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec
     const float rounding = std::min(width, height) * _look.CornerShare;
     const float alpha = enabled ? 1.0f : _look.DisabledAlpha;
 
-    // A designer's tint recolours the panel (a bright call to action); white keeps the house look.
-    ImVec4 panel = IsWhite(button.Tint) ? _look.Panel : ImVec4{button.Tint.r, button.Tint.g, button.Tint.b, 0.92f};
+    // A wide button is its screen's call to action (next level, skip with a video) and is
+    // filled with the accent; a designer's tint recolours any button; the rest keep the house
+    // look of a dark glass panel.
+    const bool tinted = !IsWhite(button.Tint);
+    const bool bright = tinted || width >= height * 2.0f;
+    ImVec4 panel = tinted ? ImVec4{button.Tint.r, button.Tint.g, button.Tint.b, 1.0f} : bright ? _look.Accent : _look.Panel;
     panel.w *= button.Tint.a;
     if (hovered && enabled && !pressed)
-        panel = IsWhite(button.Tint) ? _look.PanelHovered : Mixed(panel, {1.0f, 1.0f, 1.0f, panel.w}, 0.12f);
+        panel = bright ? Mixed(panel, {1.0f, 1.0f, 1.0f, panel.w}, 0.14f) : _look.PanelHovered;
     if (pressed)
-        panel = Mixed(panel, {0.0f, 0.0f, 0.0f, panel.w}, 0.25f);
+        panel = Mixed(panel, {0.0f, 0.0f, 0.0f, panel.w}, 0.2f);
     panel.w *= alpha;
 
     if (!pressed)
         SoftShadow(list, min, max, rounding, 10.0f * scale, 0.55f * alpha * button.Tint.a);
+    if (bright && !pressed) {
+        // A solid button stands on a darker lip of itself; held, it sinks onto it.
+        const float lip = 6.0f * scale;
+        list.AddRectFilled({min.x, min.y + lip}, {max.x, max.y + lip}, ToU32(Mixed(panel, {0.0f, 0.0f, 0.0f, panel.w}, 0.35f)),
+                           rounding);
+    }
     list.AddRectFilled(min, max, ToU32(panel), rounding);
-    // A light rim along the top reads as a raised edge; a pressed button loses it.
-    const ImVec4 rim = pressed ? ImVec4{1.0f, 1.0f, 1.0f, 0.05f * alpha} : ImVec4{1.0f, 1.0f, 1.0f, 0.13f * alpha};
+    // A light rim reads as a raised edge; a pressed button loses most of it.
+    const ImVec4 rim = pressed ? ImVec4{1.0f, 1.0f, 1.0f, 0.05f * alpha} : ImVec4{1.0f, 1.0f, 1.0f, (bright ? 0.22f : 0.13f) * alpha};
     list.AddRect(min, max, ToU32(rim), rounding, ImDrawFlags_RoundCornersAll, std::max(1.0f, 2.0f * scale));
 
-    const ImVec4 content = Faded(IsWhite(button.Tint) || Luminance(panel) < 0.55f ? _look.Content
-                                                                                 : ImVec4{0.08f, 0.09f, 0.13f, 1.0f},
-                                 alpha);
+    // Dark content on a light panel, light content on a dark one.
+    const ImVec4 content = Faded(Luminance(panel) < 0.55f ? _look.Content : ImVec4{0.05f, 0.12f, 0.09f, 1.0f}, alpha);
     const bool icon = HasIcon(button.Icon);
     const std::string_view label = button.Label;
     const float pad = std::min(width, height) * 0.12f;

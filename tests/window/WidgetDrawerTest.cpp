@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,45 @@ INSTANTIATE_TEST_SUITE_P(
                       RectCase{"WholeScreen", {0, 0, 720, 1280}, 1280, {0, 0}, {720, 1280}},
                       RectCase{"Middle", {300, 600, 120, 80}, 1280, {300, 600}, {420, 680}}),
     [](const auto& test) { return std::string(test.param.Name); });
+
+// --- Font sizes ---------------------------------------------------------------------------------
+
+struct FontCase {
+    const char* Name;
+    float Pixels;
+    const char* Text;
+    int Expected; // index into the sizes 24, 40, 72 (72 has ASCII only)
+};
+
+std::ostream& operator<<(std::ostream& out, const FontCase& c) { return out << c.Name; }
+
+class FontChoice : public ::testing::TestWithParam<FontCase> {};
+
+TEST_P(FontChoice, TakesTheNearestSizeAtOrAboveThatHasEveryCharacter)
+{
+    // Stand-ins: only the pointers are compared.
+    std::array<ImFont, 3> faces{};
+    Engine::Backends::FontSizes fonts;
+    fonts.Entries = {{24.0f, &faces[0], false}, {40.0f, &faces[1], false}, {72.0f, &faces[2], true}};
+    EXPECT_EQ(fonts.For(GetParam().Pixels, GetParam().Text), &faces[static_cast<std::size_t>(GetParam().Expected)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FontChoice,
+    ::testing::Values(FontCase{"SmallerThanAll", 10.0f, "Go", 0}, FontCase{"Exactly24", 24.0f, "Go", 0},
+                      FontCase{"JustAbove24", 24.5f, "Go", 1}, FontCase{"Between", 56.0f, "Make 32", 2},
+                      FontCase{"LargerThanAll", 120.0f, "Make 32", 2},
+                      // é has no glyph at the title size: the largest size that has it, scaled up.
+                      FontCase{"AccentAtTitleSize", 72.0f, "Termin\xC3\xA9", 1},
+                      FontCase{"AccentLargerThanAll", 120.0f, "\xC3\xA9", 1},
+                      FontCase{"AccentSmall", 20.0f, "\xC3\xA9", 0}),
+    [](const auto& test) { return std::string(test.param.Name); });
+
+TEST(FontChoice, NoSizesNoFont)
+{
+    const Engine::Backends::FontSizes none;
+    EXPECT_EQ(none.For(40.0f, "Go"), nullptr);
+}
 
 // --- Drawing a runtime's widgets ----------------------------------------------------------------
 

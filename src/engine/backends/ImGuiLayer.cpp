@@ -10,12 +10,14 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 namespace Engine::Backends {
 namespace {
 // Latin with its accents. Every glyph is in the atlas texture, whose upload is part of the
-// first frame: a wider range costs start-up time.
-const ImWchar GlyphRanges[] = {0x0020, 0x00FF, 0};
+// first frame: a wider range costs start-up time, so the title size has ASCII only.
+const ImWchar LatinGlyphs[] = {0x0020, 0x00FF, 0};
+const ImWchar AsciiGlyphs[] = {0x0020, 0x007E, 0};
 } // namespace
 
 ImGuiLayer::ImGuiLayer(SDL_Window* window, SDL_GLContext context, std::filesystem::path fontFile)
@@ -83,7 +85,9 @@ bool ImGuiLayer::BuildFonts(float scale)
     io.Fonts->Clear();
     _fonts.Entries.clear();
     scale = std::max(scale, 0.25f);
-    for (float reference : FontReferenceSizes) {
+    for (std::size_t i = 0; i < std::size(FontReferenceSizes); ++i) {
+        const float reference = FontReferenceSizes[i];
+        const bool asciiOnly = i + 1 == std::size(FontReferenceSizes);
         ImFontConfig config;
         // The atlas reads our copy of the file; it must not free it.
         config.FontDataOwnedByAtlas = false;
@@ -94,10 +98,10 @@ bool ImGuiLayer::BuildFonts(float scale)
         config.PixelSnapH = false;
         const float pixels = std::round(reference * scale);
         ImFont* font = io.Fonts->AddFontFromMemoryTTF(_fontData.data(), static_cast<int>(_fontData.size()), pixels, &config,
-                                                      GlyphRanges);
+                                                      asciiOnly ? AsciiGlyphs : LatinGlyphs);
         if (!font)
             return false;
-        _fonts.Entries.push_back({pixels, font});
+        _fonts.Entries.push_back({pixels, font, asciiOnly});
     }
     // ImGui's own windows (the text field) use the middle size.
     io.FontDefault = _fonts.Entries[1].Font;

@@ -120,10 +120,13 @@ int EditCallback(ImGuiInputTextCallbackData* data)
 }
 } // namespace
 
-ImFont* FontSizes::For(float pixels) const
+ImFont* FontSizes::For(float pixels, std::string_view text) const
 {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     ImFont* best = nullptr;
     for (const Entry& entry : Entries) {
+        if (entry.AsciiOnly && !ascii)
+            continue;
         best = entry.Font;
         if (entry.Pixels >= pixels)
             break;
@@ -240,7 +243,7 @@ void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec
         const float iconSize = icon ? height * 0.42f : 0.0f;
         const float gap = icon && !label.empty() ? height * 0.14f : 0.0f;
         float textSize = height * 0.27f;
-        font = fonts.For(textSize);
+        font = fonts.For(textSize, label);
         float textWidth = 0.0f;
         if (font && !label.empty()) {
             textSize = FittedSize(*font, textSize, label, width - 2.0f * pad - iconSize - gap);
@@ -263,7 +266,7 @@ void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec
         DrawIcon(list, button.Icon, {(min.x + max.x) * 0.5f, iconY}, iconSize, ToU32(content));
         if (withLabel) {
             float textSize = height * 0.16f;
-            font = fonts.For(textSize);
+            font = fonts.For(textSize, label);
             if (font) {
                 textSize = FittedSize(*font, textSize, label, width - 2.0f * pad);
                 PlaceText(list, *font, textSize, {min.x + pad, min.y + height * 0.66f}, {max.x - pad, max.y - height * 0.08f},
@@ -273,7 +276,7 @@ void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec
         return;
     }
     float textSize = std::min(height * 0.3f, 40.0f * scale);
-    font = fonts.For(textSize);
+    font = fonts.For(textSize, label);
     if (font) {
         textSize = FittedSize(*font, textSize, label, width - 2.0f * pad);
         PlaceText(list, *font, textSize, min, max, label, "center", content, false);
@@ -287,7 +290,7 @@ void ImGuiWidgetDrawer::DrawText(ImDrawList& list, const Text& text, ImVec2 min,
     if (plain.empty() || text.Color.a <= 0.0f)
         return;
     float size = std::max(text.FontSize, 1.0f) * scale;
-    ImFont* font = fonts.For(size);
+    ImFont* font = fonts.For(size, plain);
     if (!font)
         return;
     size = FittedSize(*font, size, plain, max.x - min.x);
@@ -352,7 +355,8 @@ void ImGuiWidgetDrawer::DrawTextInput(Runtime& runtime, ImDrawList& list, TextIn
                  ImDrawFlags_RoundCornersAll, std::max(1.0f, (editing ? 3.0f : 2.0f) * scale));
     const float pad = std::max(height * 0.25f, 8.0f * scale);
     const float textSize = height * 0.48f;
-    ImFont* font = fonts.For(textSize);
+    // Whatever the player may type must be drawable.
+    ImFont* font = fonts.For(textSize, "\xC3\xA9");
     if (!font)
         return;
 

@@ -18,15 +18,19 @@ class Runtime;
 namespace Engine::Backends {
 
 // One typeface at a few pixel sizes. Text is drawn with the nearest size at or above the one
-// it asks for and scaled down, which stays crisp; scaling a small size up would blur.
+// it asks for and scaled down, which stays crisp; scaling a small size up would blur. A size
+// may hold only the ASCII glyphs (the big title size: its glyphs are most of the atlas); text
+// with any other character is drawn from a size that has them all, even if that means larger.
 struct FontSizes {
     struct Entry {
         float Pixels;
         ImFont* Font;
+        bool AsciiOnly = false;
     };
     std::vector<Entry> Entries; // smallest first
 
-    ImFont* For(float pixels) const;
+    // The font for `text` at `pixels`; null when there are none.
+    ImFont* For(float pixels, std::string_view text = {}) const;
 };
 
 // How the retained widgets look: dark translucent panels with round corners, white content,

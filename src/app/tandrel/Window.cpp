@@ -297,6 +297,7 @@ int RunWindow(const Options& options, const char* argv0, Clock::time_point start
     Engine::Audio::SetVolume(Progress::MusicOn() ? 1.0f : 0.0f);
     if (options.Level)
         Progress::SetCurrentLevel(*options.Level);
+    ApplyAdOption(options);
     // The analytics files go with the progress.
     Wrappers::AnalyticsWrapper::SetDataDirectory(dataDirectory);
 

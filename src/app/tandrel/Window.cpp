@@ -224,12 +224,18 @@ int RunWindow(const Options& options, const char* argv0, Clock::time_point start
     auto fail = [](int code, const std::string& message) {
         std::fprintf(stderr, "tandrel: %s\n", message.c_str());
         Engine::Log::SetSink(nullptr);
-        SDL_Quit();
         return code;
     };
 
     if (SDL_Init(SDL_INIT_EVENTS) != 0)
         return fail(1, fmt::format("SDL did not start: {}", SDL_GetError()));
+    // SDL goes last, whichever way the run ends: everything declared after this is gone by then.
+    struct SdlSession {
+        SdlSession() = default;
+        SdlSession(const SdlSession&) = delete;
+        SdlSession& operator=(const SdlSession&) = delete;
+        ~SdlSession() { SDL_Quit(); }
+    } sdlSession;
     std::string error;
     std::unique_ptr<Engine::Backends::SdlWindow> window = Engine::Backends::SdlWindow::Open({}, error);
     if (!window)
@@ -379,7 +385,6 @@ int RunWindow(const Options& options, const char* argv0, Clock::time_point start
     layer.reset();
     renderer.reset();
     window.reset();
-    SDL_Quit();
     Engine::Log::SetSink(nullptr);
     if (exitCode != 0)
         return exitCode;

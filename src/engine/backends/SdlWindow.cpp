@@ -3,6 +3,10 @@
 #include "engine/Log.h"
 
 #include <fmt/format.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TANDREL_SANITIZED 1
@@ -58,6 +57,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
         return nullptr;
     }
     std::unique_ptr<SdlWindow> window(new SdlWindow());
+    // With no display SDL quietly draws into memory; a player would get a game nobody can see
+    // that never ends. Only when asked for by name (tests, tools) is that what we want.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && std::string_view(driver) == "offscreen" && !(asked && std::string_view(asked) == "offscreen")) {
+        error = "there is no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?); "
+                "--headless runs the game without one";
+        return nullptr;
+    }
 
     // The same GL the phone and the browser (WebGL 2) give us, so the desktop shows what
     // they will.

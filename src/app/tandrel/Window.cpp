@@ -230,12 +230,12 @@ int RunWindow(const Options& options, const char* argv0, Clock::time_point start
     if (SDL_Init(SDL_INIT_EVENTS) != 0)
         return fail(1, fmt::format("SDL did not start: {}", SDL_GetError()));
     // SDL goes last, whichever way the run ends: everything declared after this is gone by then.
-    struct SdlSession {
-        SdlSession() = default;
-        SdlSession(const SdlSession&) = delete;
-        SdlSession& operator=(const SdlSession&) = delete;
-        ~SdlSession() { SDL_Quit(); }
-    } sdlSession;
+    struct SdlQuitAtEnd {
+        SdlQuitAtEnd() = default;
+        SdlQuitAtEnd(const SdlQuitAtEnd&) = delete;
+        SdlQuitAtEnd& operator=(const SdlQuitAtEnd&) = delete;
+        ~SdlQuitAtEnd() { SDL_Quit(); }
+    } sdlQuitAtEnd;
     std::string error;
     std::unique_ptr<Engine::Backends::SdlWindow> window = Engine::Backends::SdlWindow::Open({}, error);
     if (!window)

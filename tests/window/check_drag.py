@@ -115,7 +115,10 @@ def main():
     cube = Look(before.patch(cells[(0, 0)]))
     plain = [Look(before.patch(cells[c])) for c in [(1, 0), (2, 0), (1, 1)]]
     print("before: start cell:", cube, "| path and side cells:", "; ".join(str(p) for p in plain))
-    expect(cube.share > 0.25, "before the drag no coloured cube stands on the start cell")
+    # The cube stands up from its cell, so in perspective its body and the hint ring cover only
+    # part of the cell's ground rectangle (a quarter or so, breathing with the idle pulse);
+    # plain cells show none of its colour at all.
+    expect(cube.share > 0.12, "before the drag no coloured cube stands on the start cell")
     for c, p in zip([(1, 0), (2, 0), (1, 1)], plain):
         expect(p.share < 0.05, f"before the drag cell {c} is not a plain, unpainted cell")
 

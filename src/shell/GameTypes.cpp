@@ -7,6 +7,7 @@
 #include "shell/Game.h"
 #include "ui/Screen.h"
 #include "ui/Screens.h"
+#include "ui/SkinScreen.h"
 #include "ui/UI.h"
 #include "views/CellView.h"
 #include "views/CubeView.h"
@@ -110,7 +111,7 @@ void RegisterGameTypes()
     r.Component<UI::MenuScreen>("MenuScreen");
     r.Component<UI::SettingsScreen>("SettingsScreen");
     r.Component<UI::LevelScreen>("LevelScreen");
-    r.Component<UI::SkinScreen>("SkinScreen");
+    UI::RegisterSkinScreenTypes(r);
     r.Component<ChoseMissionScreen>("ChoseMissionScreen");
     r.Component<AdSlider>("AdSlider");
     r.Component<UI::SwitchToggle>("SwitchToggle")

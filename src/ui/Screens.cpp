@@ -8,6 +8,7 @@
 #include "progress/Progress.h"
 #include "services/AnalyticsWrapper.h"
 #include "services/IronSourceWrapper.h"
+#include "ui/SkinScreen.h"
 #include "ui/UI.h"
 
 #include "engine/Preferences.h"

@@ -58,10 +58,9 @@ private:
 // A screen with nothing of its own.
 class MenuScreen final : public Screen {};
 
-// Screens that the settings, level selection and skin collection fill in.
+// Screens that the settings and level selection fill in.
 class SettingsScreen : public Screen {};
 class LevelScreen : public Screen {};
-class SkinScreen : public Screen {};
 
 // An on/off control that reacts to taps on itself and swaps its picture.
 class SwitchToggle final : public Engine::Component {

@@ -1,6 +1,7 @@
 #include "ui/UI.h"
 
 #include "ui/Screens.h"
+#include "ui/SkinScreen.h"
 
 namespace Tandrel::UI {
 

@@ -82,9 +82,20 @@ void SliderWidget::Follow(Vector2 pointer, const Rect& bounds)
     SetValue(MinValue + t * (MaxValue - MinValue));
 }
 
+void TextInput::SetText(std::string value)
+{
+    if (value == Value)
+        return;
+    Value = std::move(value);
+    // A copy: a listener that rewrites the text must not change the argument under the
+    // listeners after it.
+    const std::string now = Value;
+    OnValueChanged.Invoke(now);
+}
+
 void TextInput::Submit(std::string value)
 {
-    Value = std::move(value);
+    SetText(std::move(value));
     _focused = false;
     OnEndEdit.Invoke(Value);
 }

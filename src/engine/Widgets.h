@@ -151,12 +151,17 @@ private:
 class TextInput final : public Widget {
 public:
     bool Interactable = true;
-    std::string Value;
+    std::string Value; // read it freely; change it through SetText so listeners hear of it
     std::string Placeholder;
+    // Raised on every change of the text, keystroke by keystroke, with the new text.
+    Event<std::string> OnValueChanged;
     Event<std::string> OnEndEdit;
 
     // A tap on the field focuses it; a press anywhere else, or Submit, ends that.
     bool Focused() const { return _focused; }
+    // Replaces the text; raises OnValueChanged when it differs from the old text. A listener
+    // may set the text again from inside: the field ends with what the last one wrote.
+    void SetText(std::string value);
     // Takes the text as entered and ends the edit.
     void Submit(std::string value);
 

@@ -396,6 +396,23 @@ TEST_F(WidgetControls, SubmittingATextInputKeepsTheTextAndEndsTheEdit)
     EXPECT_EQ(ended, (std::vector<std::string>{"Ada"}));
 }
 
+TEST_F(WidgetControls, ATextInputRaisesOnEachChangeAndEndsWithWhatItsListenersLastWrote)
+{
+    auto& field = runtime.CreateObject("field").AddComponent<Engine::TextInput>();
+    std::vector<std::string> heard;
+    // The first listener trims a trailing space; the second only listens.
+    field.OnValueChanged.AddListener([&](const std::string& text) {
+        if (!text.empty() && text.back() == ' ')
+            field.SetText(text.substr(0, text.size() - 1));
+    });
+    field.OnValueChanged.AddListener([&](const std::string& text) { heard.push_back(text); });
+    field.SetText("4");
+    field.SetText("4"); // the same text is no change
+    field.SetText("42 ");
+    EXPECT_EQ(field.Value, "42");
+    EXPECT_EQ(heard, (std::vector<std::string>{"4", "42", "42 "}));
+}
+
 TEST(WidgetText, PlainTextLeavesTheTagsOut)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -417,13 +417,21 @@ TEST_F(WidgetDrawer, ATextFieldTakesTypedTextAndEndsItsEditOnEnterInTheNextUiSte
     auto& field = Add<Engine::TextInput>("Level", {360, 640}, {400, 80});
     field.Value = "1";
     std::vector<std::string> ended;
+    std::vector<std::string> changed;
     field.OnEndEdit.AddListener([&](std::string text) { ended.push_back(std::move(text)); });
+    field.OnValueChanged.AddListener([&](std::string text) { changed.push_back(std::move(text)); });
 
     ASSERT_TRUE(StartEditing(field, {360, 640}));
 
-    ImGui::GetIO().AddInputCharactersUTF8("23");
+    ImGui::GetIO().AddInputCharactersUTF8("2");
     Draw();
+    EXPECT_TRUE(changed.empty()) << "raised while drawing";
+    runtime.RunFrame();
+    ImGui::GetIO().AddInputCharactersUTF8("3");
+    Draw();
+    runtime.RunFrame();
     EXPECT_EQ(field.Value, "123");
+    EXPECT_EQ(changed, (std::vector<std::string>{"12", "123"})) << "one change per keystroke";
     EXPECT_TRUE(ended.empty()) << "typing is not the end of the edit";
 
     ImGui::GetIO().KeysDown[13] = true;
@@ -436,6 +444,27 @@ TEST_F(WidgetDrawer, ATextFieldTakesTypedTextAndEndsItsEditOnEnterInTheNextUiSte
     EXPECT_FALSE(field.Focused());
     Draw();
     EXPECT_FALSE(drawer.EditingText());
+}
+
+TEST_F(WidgetDrawer, ATextFieldRewrittenByItsListenerWhileTypingShowsAndKeepsTheRewrittenText)
+{
+    auto& field = Add<Engine::TextInput>("Speed", {360, 640}, {400, 80});
+    field.Value = "7";
+    // A listener that keeps the text in a canonical form: "7.0" becomes "7".
+    field.OnValueChanged.AddListener([&](const std::string& text) {
+        if (text.size() > 1 && (text.back() == '0' || text.back() == '.'))
+            field.SetText(text.substr(0, text.size() - 1));
+    });
+    ASSERT_TRUE(StartEditing(field, {360, 640}));
+    ImGui::GetIO().AddInputCharactersUTF8(".");
+    Draw();
+    runtime.RunFrame();
+    EXPECT_EQ(field.Value, "7");
+    Draw(); // the edit takes the listener's text over
+    ImGui::GetIO().AddInputCharactersUTF8("5");
+    Draw();
+    runtime.RunFrame();
+    EXPECT_EQ(field.Value, "75") << "typing goes on from the rewritten text, cursor at its end";
 }
 
 TEST_F(WidgetDrawer, ATextFieldLosingFocusToAPressElsewhereEndsItsEditWithWhatWasTyped)

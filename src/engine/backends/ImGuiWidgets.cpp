@@ -99,6 +99,9 @@ void PlaceText(ImDrawList& list, ImFont& font, float size, ImVec2 min, ImVec2 ma
 struct EditBuffer {
     std::string* Text;
     bool* CursorToEnd;
+    // Text the game wrote into the field while it was being edited, to take over.
+    const std::string* Replacement;
+    bool* ReplacePending;
 };
 
 // ImGui's InputText over a std::string that grows as the player types. A field that just took
@@ -110,7 +113,14 @@ int EditCallback(ImGuiInputTextCallbackData* data)
     if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
         edit->Text->resize(static_cast<std::size_t>(data->BufTextLen));
         data->Buf = edit->Text->data();
-    } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && *edit->CursorToEnd) {
+    } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && *edit->ReplacePending) {
+        // An edit in progress keeps its own copy of the text; only this callback can change it.
+        data->DeleteChars(0, data->BufTextLen);
+        data->InsertChars(0, edit->Replacement->c_str());
+        *edit->ReplacePending = false;
+        *edit->CursorToEnd = true;
+    }
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && *edit->CursorToEnd) {
         data->CursorPos = data->BufTextLen;
         data->SelectionStart = data->BufTextLen;
         data->SelectionEnd = data->BufTextLen;
@@ -376,7 +386,15 @@ void ImGuiWidgetDrawer::DrawTextInput(Runtime& runtime, ImDrawList& list, TextIn
             EndEdit(runtime);
         _editing = &field;
         _buffer = field.Value;
+        _synced = field.Value;
+        _replacePending = false;
         _focusPending = true;
+    }
+    if (field.Value != _synced) {
+        // A listener rewrote the text (say, into its canonical form): the player sees that.
+        _replacement = field.Value;
+        _synced = field.Value;
+        _replacePending = true;
     }
     _seenThisFrame = true;
     _editedRect = {min.x, min.y, max.x, max.y};
@@ -402,7 +420,7 @@ void ImGuiWidgetDrawer::DrawTextInput(Runtime& runtime, ImDrawList& list, TextIn
             _focusPending = false;
             _cursorToEnd = true;
         }
-        EditBuffer edit{&_buffer, &_cursorToEnd};
+        EditBuffer edit{&_buffer, &_cursorToEnd, &_replacement, &_replacePending};
         entered = ImGui::InputText("##value", _buffer.data(), _buffer.capacity() + 1,
                                    ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackResize |
                                        ImGuiInputTextFlags_CallbackAlways,
@@ -413,8 +431,15 @@ void ImGuiWidgetDrawer::DrawTextInput(Runtime& runtime, ImDrawList& list, TextIn
     ImGui::End();
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(3);
-    // Typing shows in the field at once; only the end of the edit is an event.
-    field.Value = _buffer;
+    // Every keystroke is a change of the field's text. Its listeners run in the UI step of the
+    // next frame, like every other UI event, and always before the field is drawn again.
+    if (!_replacePending && _buffer != _synced) {
+        _synced = _buffer;
+        runtime.Post([target = Ref<TextInput>(&field), text = _buffer] {
+            if (TextInput* f = target.Get())
+                f->SetText(text);
+        });
+    }
     if (entered || deactivated)
         EndEdit(runtime);
 }

@@ -87,6 +87,11 @@ private:
     WidgetCollector _collector;
     Ref<TextInput> _editing;
     std::string _buffer;
+    // The field's text as the game last heard it from us, or as we last took it from the game:
+    // a difference on either side is news for the other.
+    std::string _synced;
+    std::string _replacement;
+    bool _replacePending = false;
     bool _focusPending = false;
     bool _cursorToEnd = false;
     bool _seenThisFrame = false;

@@ -1,5 +1,6 @@
 #include "engine/Audio.h"
 #include "engine/Camera.h"
+#include "engine/Layout.h"
 #include "engine/Material.h"
 #include "engine/Reflection.h"
 #include "engine/Rendering.h"
@@ -88,6 +89,11 @@ void RegisterEngineTypes()
         .Field("Interactable", &TextInput::Interactable)
         .Field("Value", &TextInput::Value)
         .Field("Placeholder", &TextInput::Placeholder);
+    registry.Component<GridLayout>("GridLayout")
+        .Field("CellSize", &GridLayout::CellSize)
+        .Field("Spacing", &GridLayout::Spacing)
+        .Field("Columns", &GridLayout::Columns)
+        .Field("Top", &GridLayout::Top);
     registry.Component<Canvas>("Canvas").Field("SortOrder", &Canvas::SortOrder);
     registry.Component<EventDispatcher>("EventDispatcher");
 }

@@ -10,8 +10,9 @@
 #include <unordered_map>
 
 namespace Tandrel {
-
+namespace UI {
 class AdSlider;
+}
 class SkinData;
 
 // The runtime state of one attempt at a level: made new by every level start.
@@ -23,7 +24,7 @@ struct GameData {
     std::unordered_map<Engine::Vector2Int, Ecs::Entity> Cubes;
     float LastMergeTime = 0.0f;
     int32_t SensitivityInPixels = 0;
-    Engine::Ref<AdSlider> Slider;
+    Engine::Ref<UI::AdSlider> Slider;
     int32_t SwipeNumber = 0;
     SkinData* CurrentSkin = nullptr;
 };

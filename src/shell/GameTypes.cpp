@@ -5,8 +5,10 @@
 #include "model/Configuration.h"
 #include "model/SceneData.h"
 #include "shell/Game.h"
+#include "ui/DebugTools.h"
 #include "ui/Screen.h"
 #include "ui/Screens.h"
+#include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
 #include "ui/UI.h"
 #include "views/CellView.h"
@@ -109,11 +111,9 @@ void RegisterGameTypes()
         .Field("DebugScreenButton", &UI::GameScreen::DebugScreenButton);
     r.Component<UI::WinScreen>("WinScreen").Field("NextLevelButton", &UI::WinScreen::NextLevelButton);
     r.Component<UI::MenuScreen>("MenuScreen");
-    r.Component<UI::SettingsScreen>("SettingsScreen");
-    r.Component<UI::LevelScreen>("LevelScreen");
+    UI::RegisterSettingsScreenTypes(r);
     UI::RegisterSkinScreenTypes(r);
-    r.Component<ChoseMissionScreen>("ChoseMissionScreen");
-    r.Component<AdSlider>("AdSlider");
+    RegisterDebugToolTypes(r);
     r.Component<UI::SwitchToggle>("SwitchToggle")
         .Field("Active", &UI::SwitchToggle::Active)
         .Field("Disabled", &UI::SwitchToggle::Disabled)

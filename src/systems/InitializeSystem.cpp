@@ -5,6 +5,7 @@
 #include "model/Helper.h"
 #include "progress/Progress.h"
 #include "services/Density.h"
+#include "ui/DebugTools.h"
 #include "ui/Screens.h"
 #include "views/CellView.h"
 
@@ -79,8 +80,8 @@ void InitializeSystem::Init()
             material->SetColor("_BaseColor", backgrounds[static_cast<std::size_t>(cycle) % backgrounds.size()]);
 
     if (_sceneData->ShowAdSlider && runtime.GetPlatform().IsDevelopmentBuild && _configuration->AdSlider) {
-        Engine::SceneObject& meter = runtime.Instantiate(*_configuration->AdSlider);
-        _gameData->Slider = Engine::Ref<AdSlider>(meter.GetComponentInChildren<AdSlider>(true));
+        // The meter registers itself as GameData::Slider once it has run a frame.
+        runtime.Instantiate(*_configuration->AdSlider);
         // The meter replaces the interface for the rest of the run.
         if (_ui)
             if (Engine::Canvas* canvas = _ui->Object().GetComponent<Engine::Canvas>())

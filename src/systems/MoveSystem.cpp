@@ -3,7 +3,7 @@
 #include "model/DirectionHelper.h"
 #include "model/Helper.h"
 #include "progress/Progress.h"
-#include "ui/Screens.h"
+#include "ui/DebugTools.h"
 #include "views/CubeView.h"
 #include "views/ObjectPool.h"
 
@@ -103,7 +103,7 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
                 if (_ui)
                     if (Engine::AudioSource* source = _ui->AudioSource.Get())
                         source->PlayOneShot(_configuration->MergeSound);
-                if (AdSlider* slider = _gameData->Slider.Get())
+                if (UI::AdSlider* slider = _gameData->Slider.Get())
                     slider->Plus();
             }
         }
@@ -151,7 +151,7 @@ void MoveSystem::Stop(int index)
                 root->GetTransform().LocalScale = Engine::VectorOne;
         }
     }
-    if (AdSlider* slider = _gameData->Slider.Get())
+    if (UI::AdSlider* slider = _gameData->Slider.Get())
         slider->Minus();
     _filter->GetEntity(index).Del<Velocity>();
 }

@@ -8,6 +8,8 @@
 #include "progress/Progress.h"
 #include "services/AnalyticsWrapper.h"
 #include "services/IronSourceWrapper.h"
+#include "ui/DebugTools.h"
+#include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
 #include "ui/UI.h"
 

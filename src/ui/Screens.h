@@ -58,10 +58,6 @@ private:
 // A screen with nothing of its own.
 class MenuScreen final : public Screen {};
 
-// Screens that the settings and level selection fill in.
-class SettingsScreen : public Screen {};
-class LevelScreen : public Screen {};
-
 // An on/off control that reacts to taps on itself and swaps its picture.
 class SwitchToggle final : public Engine::Component {
 public:
@@ -84,18 +80,3 @@ private:
 };
 
 } // namespace Tandrel::UI
-
-namespace Tandrel {
-
-// The development tuning screen.
-class ChoseMissionScreen : public UI::Screen {};
-
-// The development build's on-screen meter: merges step it up, stops step it down.
-class AdSlider final : public Engine::Component {
-public:
-    int32_t Current = 0;
-    void Plus() { ++Current; }
-    void Minus() { --Current; }
-};
-
-} // namespace Tandrel

@@ -1,6 +1,8 @@
 #include "ui/UI.h"
 
+#include "ui/DebugTools.h"
 #include "ui/Screens.h"
+#include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
 
 namespace Tandrel::UI {

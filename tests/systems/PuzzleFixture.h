@@ -6,6 +6,7 @@
 #include "model/SceneData.h"
 #include "model/Service.h"
 #include "progress/Progress.h"
+#include "services/Haptic.h"
 #include "shell/GameTypes.h"
 #include "ui/Screens.h"
 #include "systems/TestLevels.h"
@@ -35,6 +36,7 @@ protected:
     {
         runtime.reset();
         ResetServices();
+        Haptic::Reset();
     }
 
     void Boot(int level = 0, std::filesystem::path assets = TestAssets(), float step = 1.0f / 60.0f)
@@ -45,6 +47,10 @@ protected:
         options.InputSource = &input;
         options.Facts.Dpi = 160.0f;
         options.Facts.ScreenSize = {720, 1280};
+        if (androidBridge) {
+            options.Facts.IsAndroid = true;
+            options.Facts.AndroidBridge = androidBridge;
+        }
         runtime = std::make_unique<Engine::Runtime>(std::move(options));
         runtime->SetUiPass(&uiPass);
         Progress::SetCurrentLevel(level);
@@ -140,6 +146,8 @@ protected:
 
     Engine::InjectedInput input;
     Engine::UiPass uiPass;
+    // Set before Boot to run as on Android, with this bridge standing in for the platform.
+    Engine::IAndroidBridge* androidBridge = nullptr;
     std::unique_ptr<Engine::Runtime> runtime;
 };
 

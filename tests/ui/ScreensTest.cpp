@@ -1,6 +1,7 @@
 #include "systems/PuzzleFixture.h"
 
 #include "services/GameAnalyticsSdk.h"
+#include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
 
 #include "engine/Widgets.h"

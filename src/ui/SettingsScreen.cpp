@@ -1,0 +1,294 @@
+#include "ui/SettingsScreen.h"
+
+#include "levels/LoadingScreen.h"
+#include "model/Configuration.h"
+#include "model/Helper.h"
+#include "model/Service.h"
+#include "progress/Progress.h"
+#include "services/Haptic.h"
+
+#include "engine/Layout.h"
+#include "engine/Reflection.h"
+#include "engine/Runtime.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace Tandrel::UI {
+namespace {
+
+int32_t ConfiguredLevels()
+{
+    const Configuration* configuration = Service<Configuration>::Get();
+    return configuration ? static_cast<int32_t>(configuration->Levels.size()) : 0;
+}
+
+// Subscribes `handler` to a button's click and returns how to take it off again.
+template <class Handler>
+std::function<void()> WireClick(const Engine::Ref<Engine::Button>& button, Handler handler)
+{
+    Engine::Button* b = button.Get();
+    if (!b)
+        return [] {};
+    const int id = b->OnClick.AddListener(std::move(handler));
+    return [button, id] {
+        if (Engine::Button* live = button.Get())
+            live->OnClick.RemoveListener(id);
+    };
+}
+
+template <class Handler>
+std::function<void()> WireToggle(const Engine::Ref<Engine::Toggle>& toggle, Handler handler)
+{
+    Engine::Toggle* t = toggle.Get();
+    if (!t)
+        return [] {};
+    const int id = t->OnValueChanged.AddListener(std::move(handler));
+    return [toggle, id] {
+        if (Engine::Toggle* live = toggle.Get())
+            live->OnValueChanged.RemoveListener(id);
+    };
+}
+
+void Unwire(std::vector<std::function<void()>>& unwire)
+{
+    for (auto& undo : unwire)
+        undo();
+    unwire.clear();
+}
+
+} // namespace
+
+// --- SettingsScreen ---------------------------------------------------------------------------
+
+void SettingsScreen::Awake()
+{
+    _unwire.push_back(WireToggle(InvertToggle, [this](bool on) { OnInvertControlChanged(on); }));
+    _unwire.push_back(WireToggle(SoundsToggle, [this](bool on) { OnSoundsToggleChanged(on); }));
+    _unwire.push_back(WireClick(CloseButton, [this] { OnCloseButtonClick(); }));
+    _unwire.push_back(WireClick(LevelButton, [this] { OnLevelButtonClick(); }));
+    _unwire.push_back(WireClick(ClickCounter, [this] { CountClicks(); }));
+}
+
+void SettingsScreen::OnDestroy() { Unwire(_unwire); }
+
+void SettingsScreen::Show(bool state)
+{
+    Screen::Show(state);
+    if (!state) {
+        if (Tandrel::UI::LevelScreen* levels = LevelScreen.Get())
+            levels->Show(false);
+        return;
+    }
+    // Through the toggles' own change path: a switch that shows something other than what is stored
+    // runs its handler, which stores the same value again.
+    if (Engine::Toggle* vibration = InvertToggle.Get())
+        vibration->SetIsOn(Progress::Vibrate());
+    if (Engine::Toggle* sound = SoundsToggle.Get())
+        sound->SetIsOn(Progress::MusicOn());
+    Clicks = 0;
+}
+
+void SettingsScreen::OnSoundsToggleChanged(bool state) { Progress::SetMusicOn(state); }
+
+void SettingsScreen::OnInvertControlChanged(bool state)
+{
+    Progress::SetVibrate(state);
+    if (state) {
+        // Switching vibration on is felt at once, so the player knows what it does.
+        Haptic::Strong();
+        Haptic::Soft();
+    }
+}
+
+void SettingsScreen::OnLevelButtonClick()
+{
+    if (Tandrel::UI::LevelScreen* levels = LevelScreen.Get())
+        levels->Show(true);
+}
+
+void SettingsScreen::OnCloseButtonClick() { Show(false); }
+
+void SettingsScreen::CountClicks()
+{
+    if (Clicks < ClicksToUnlock)
+        ++Clicks;
+    if (Clicks >= ClicksToUnlock) {
+        // Every configured level becomes selectable; a player already further on keeps that.
+        const int32_t levels = ConfiguredLevels();
+        if (Progress::MaxLevel() < levels)
+            Progress::SetMaxLevel(levels);
+    }
+}
+
+// --- LevelButton ------------------------------------------------------------------------------
+
+void LevelButton::Awake()
+{
+    if (Engine::Button* button = Button.Get())
+        _listener = button->OnClick.AddListener([this] { OnClick(); });
+}
+
+void LevelButton::OnDestroy()
+{
+    if (Engine::Button* button = Button.Get())
+        button->OnClick.RemoveListener(_listener);
+    _tween.Kill();
+}
+
+void LevelButton::Init(int32_t level, ButtonState state)
+{
+    Engine::Color target;
+    bool interactable = false;
+    switch (state) {
+    case ButtonState::None:
+        break;
+    case ButtonState::Finished:
+        interactable = true;
+        target = Finished;
+        break;
+    case ButtonState::Current:
+        target = Current;
+        break;
+    case ButtonState::Locked:
+        target = Locked;
+        break;
+    default:
+        throw std::out_of_range("state: not a level button state (" + std::to_string(static_cast<int32_t>(state)) +
+                                ")");
+    }
+    Level = level;
+    if (Engine::Text* label = Label.Get())
+        label->Value = fmt::format("{0}", static_cast<int64_t>(level) + 1);
+    if (state == ButtonState::None)
+        return;
+    if (Engine::Button* button = Button.Get())
+        button->Interactable = interactable;
+    Engine::Widget* image = Image.Get();
+    if (!image || !Engine::WidgetColor(*image))
+        return;
+    // A page turn re-colours every slot; the newest colour is the one to reach.
+    _tween.Kill();
+    const Engine::Ref<Engine::Widget> ref(image);
+    _tween = GetRuntime().GetTweens().ColorTo(
+        ref, [ref] { return Engine::WidgetColor(*ref.Get()).value_or(Engine::Color{}); },
+        [ref](Engine::Color c) { Engine::SetWidgetColor(*ref.Get(), c); }, target, ColorChangeDuration);
+}
+
+void LevelButton::OnClick()
+{
+    Progress::SetCurrentLevel(Level);
+    Helper::LoadLevel();
+}
+
+// --- LevelScreen ------------------------------------------------------------------------------
+
+void LevelScreen::Awake()
+{
+    _unwire.push_back(WireClick(CloseButton, [this] { OnCloseButtonClick(); }));
+    _unwire.push_back(WireClick(PrevButton, [this] { OnPrevButtonClick(); }));
+    _unwire.push_back(WireClick(NextButton, [this] { OnNextButtonClick(); }));
+}
+
+void LevelScreen::OnDestroy() { Unwire(_unwire); }
+
+void LevelScreen::Show(bool state)
+{
+    Screen::Show(state);
+    if (!state)
+        return;
+    if (Levels.empty() && LevelButton) {
+        Engine::SceneObject* root = Root.Get();
+        for (int32_t i = 0; i < PerPage; ++i) {
+            Engine::SceneObject& slot = GetRuntime().Instantiate(*LevelButton, root);
+            Levels.emplace_back(slot.GetComponent<Tandrel::UI::LevelButton>());
+        }
+    }
+    CurrentPage = PerPage > 0 ? Progress::CurrentLevel() / PerPage : 0;
+    UpdateButtons();
+}
+
+int32_t LevelScreen::PageCount() const
+{
+    if (PerPage <= 0)
+        return 0;
+    const int32_t levels = ConfiguredLevels();
+    return levels / PerPage + (levels % PerPage != 0 ? 1 : 0);
+}
+
+void LevelScreen::OnNextButtonClick()
+{
+    CurrentPage = std::clamp(CurrentPage + 1, 0, std::max(PageCount() - 1, 0));
+    UpdateButtons();
+}
+
+void LevelScreen::OnPrevButtonClick()
+{
+    // From a page past the last one (a player beyond the configured levels) Prev lands on the last
+    // page.
+    CurrentPage = std::clamp(CurrentPage - 1, 0, std::max(PageCount() - 1, 0));
+    UpdateButtons();
+}
+
+void LevelScreen::OnCloseButtonClick() { Show(false); }
+
+void LevelScreen::UpdateButtons()
+{
+    if (PerPage <= 0)
+        return;
+    const int32_t current = Progress::CurrentLevel();
+    const int32_t max = Progress::MaxLevel();
+    const int64_t levels = ConfiguredLevels();
+    for (int32_t i = 0; i < PerPage && i < static_cast<int32_t>(Levels.size()); ++i) {
+        Tandrel::UI::LevelButton* slot = Levels[static_cast<std::size_t>(i)].Get();
+        if (!slot)
+            continue;
+        // In 64 bits: a page far past the configured levels must not wrap round into them.
+        const int64_t level = static_cast<int64_t>(CurrentPage) * PerPage + i;
+        if (level < levels) {
+            slot->Object().SetActive(true);
+            const auto state = level == current ? LevelButton::ButtonState::Current
+                : level > max                   ? LevelButton::ButtonState::Locked
+                                                : LevelButton::ButtonState::Finished;
+            slot->Init(static_cast<int32_t>(level), state);
+        } else {
+            slot->Object().SetActive(false);
+        }
+    }
+    if (Engine::SceneObject* root = Root.Get())
+        if (auto* grid = root->GetComponent<Engine::GridLayout>())
+            grid->Arrange();
+}
+
+void RegisterSettingsScreenTypes(Engine::TypeRegistry& registry)
+{
+    registry.Component<SettingsScreen>("SettingsScreen")
+        .Field("InvertToggle", &SettingsScreen::InvertToggle)
+        .Field("SoundsToggle", &SettingsScreen::SoundsToggle)
+        .Field("CloseButton", &SettingsScreen::CloseButton)
+        .Field("LevelButton", &SettingsScreen::LevelButton)
+        .Field("LevelScreen", &SettingsScreen::LevelScreen)
+        .Field("ClickCounter", &SettingsScreen::ClickCounter);
+    registry.Component<LevelButton>("LevelButton")
+        .Field("Button", &LevelButton::Button)
+        .Field("Label", &LevelButton::Label)
+        .Field("Level", &LevelButton::Level)
+        .Field("Current", &LevelButton::Current)
+        .Field("Finished", &LevelButton::Finished)
+        .Field("Locked", &LevelButton::Locked)
+        .Field("Image", &LevelButton::Image)
+        .Field("ColorChangeDuration", &LevelButton::ColorChangeDuration);
+    registry.Component<LevelScreen>("LevelScreen")
+        .Field("CloseButton", &LevelScreen::CloseButton)
+        .Field("NextButton", &LevelScreen::NextButton)
+        .Field("PrevButton", &LevelScreen::PrevButton)
+        .Field("Root", &LevelScreen::Root)
+        .Field("LevelButton", &LevelScreen::LevelButton)
+        .Field("PerPage", &LevelScreen::PerPage)
+        .Field("CurrentPage", &LevelScreen::CurrentPage);
+}
+
+} // namespace Tandrel::UI

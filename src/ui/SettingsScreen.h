@@ -1,0 +1,111 @@
+#pragma once
+
+#include "ui/Screen.h"
+
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Tween.h"
+#include "engine/Widgets.h"
+
+#include <functional>
+#include <vector>
+
+namespace Engine {
+class Template;
+class TypeRegistry;
+} // namespace Engine
+
+namespace Tandrel::UI {
+
+class LevelScreen;
+
+// Sound and vibration switches, the way to the level screen, and a hidden counter: ten taps on its
+// element in one opening make every configured level selectable.
+class SettingsScreen : public Screen {
+public:
+    Engine::Ref<Engine::Toggle> InvertToggle; // vibration: shows and sets Progress::Vibrate
+    Engine::Ref<Engine::Toggle> SoundsToggle; // sound: shows and sets Progress::MusicOn
+    Engine::Ref<Engine::Button> CloseButton;
+    Engine::Ref<Engine::Button> LevelButton;
+    Engine::Ref<Tandrel::UI::LevelScreen> LevelScreen;
+    // The element whose taps CountClicks counts; the layout chooses it.
+    Engine::Ref<Engine::Button> ClickCounter;
+    int32_t Clicks = 0;
+
+    static constexpr int32_t ClicksToUnlock = 10;
+
+    void Show(bool state = true) override;
+
+    void OnLevelButtonClick();
+    void OnCloseButtonClick();
+    void OnSoundsToggleChanged(bool state);
+    void OnInvertControlChanged(bool state);
+    void CountClicks();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    std::vector<std::function<void()>> _unwire;
+};
+
+// One level of the level screen's grid.
+class LevelButton final : public Engine::Component {
+public:
+    enum class ButtonState : int32_t { None = 0, Finished = 1, Current = 2, Locked = 3 };
+
+    Engine::Ref<Engine::Button> Button;
+    Engine::Ref<Engine::Text> Label;
+    int32_t Level = 0; // counted from 0, as Progress::CurrentLevel
+    Engine::Color Current{1.0f, 1.0f, 1.0f, 1.0f};
+    Engine::Color Finished{1.0f, 1.0f, 1.0f, 1.0f};
+    Engine::Color Locked{1.0f, 1.0f, 1.0f, 1.0f};
+    Engine::Ref<Engine::Widget> Image; // the element coloured by the state
+    float ColorChangeDuration = 0.5f;
+
+    // Shows `level` (its label counts from 1) in `state`; a state outside the four named ones throws
+    // std::out_of_range naming "state" and changes nothing.
+    void Init(int32_t level, ButtonState state);
+    void OnClick();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    int _listener = -1;
+    Engine::TweenHandle _tween;
+};
+
+// Every configured level as a button, PerPage to a page.
+class LevelScreen : public Screen {
+public:
+    Engine::Ref<Engine::Button> CloseButton;
+    Engine::Ref<Engine::Button> NextButton;
+    Engine::Ref<Engine::Button> PrevButton;
+    Engine::Ref<Engine::SceneObject> Root;
+    const Engine::Template* LevelButton = nullptr;
+    std::vector<Engine::Ref<Tandrel::UI::LevelButton>> Levels;
+    int32_t PerPage = 20; // at least 1
+    int32_t CurrentPage = 0;
+
+    void Show(bool state = true) override;
+    void OnNextButtonClick();
+    void OnPrevButtonClick();
+    void OnCloseButtonClick();
+    void UpdateButtons();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    int32_t PageCount() const;
+    std::vector<std::function<void()>> _unwire;
+};
+
+// Registers the settings and level screens' component types with the scene reader.
+void RegisterSettingsScreenTypes(Engine::TypeRegistry& registry);
+
+} // namespace Tandrel::UI

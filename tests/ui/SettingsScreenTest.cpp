@@ -1,0 +1,256 @@
+#include "systems/PuzzleFixture.h"
+
+#include "model/Configuration.h"
+#include "support/RecordingBridge.h"
+#include "ui/SettingsScreen.h"
+
+#include "engine/Widgets.h"
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace Tandrel::Testing {
+namespace {
+
+std::optional<float> g_volume;
+void RecordVolume(float volume) { g_volume = volume; }
+
+class SettingsScreens : public PuzzleFixture {
+protected:
+    void TearDown() override
+    {
+        Progress::SetVolumeSetter(nullptr);
+        g_volume.reset();
+        PuzzleFixture::TearDown();
+    }
+
+    UI::SettingsScreen& Settings() { return *Ui()->SettingsScreen.Get(); }
+    UI::LevelScreen& Levels() { return *Settings().LevelScreen.Get(); }
+
+    void OpenSettings()
+    {
+        Ui()->GameScreen->SettingsButton->Click();
+        Frames(1);
+    }
+    void OpenLevels()
+    {
+        OpenSettings();
+        Settings().LevelButton->Click();
+        Frames(1);
+    }
+    int32_t ConfiguredLevels() { return static_cast<int32_t>(Service<Configuration>::Get()->Levels.size()); }
+    // The test boards are few; a longer list of the same scenes shows the paging.
+    void ConfigureLevels(std::size_t count)
+    {
+        std::vector<std::string>& levels = Service<Configuration>::Get()->Levels;
+        const std::vector<std::string> boards = levels;
+        levels.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            levels.push_back(boards[i % boards.size()]);
+    }
+
+    // The visible slots, in display order, as (level, state colour reached, clickable).
+    struct Slot {
+        int32_t Level;
+        bool Clickable;
+    };
+    std::vector<Slot> VisibleSlots()
+    {
+        std::vector<Slot> slots;
+        for (auto& ref : Levels().Levels)
+            if (UI::LevelButton* b = ref.Get(); b && b->Object().ActiveSelf())
+                slots.push_back({b->Level, b->Button->Interactable});
+        return slots;
+    }
+
+    RecordingBridge bridge;
+};
+
+TEST_F(SettingsScreens, OpeningShowsTheStoredSwitchesThroughTheirChangePathAndOnlyVibrationOnIsFelt)
+{
+    androidBridge = &bridge;
+    Boot(0);
+    UntilReady();
+    Progress::SetVolumeSetter(&RecordVolume);
+    Progress::SetVibrate(true);
+    Progress::SetMusicOn(false);
+    g_volume.reset();
+    bridge.Performed.clear();
+
+    OpenSettings();
+    EXPECT_TRUE(Settings().InvertToggle->IsOn());
+    EXPECT_FALSE(Settings().SoundsToggle->IsOn());
+    // The vibration switch showed off, so its handler ran and stored "on" again, felt as a strong
+    // then a soft pulse; the sound switch already showed off and ran nothing.
+    EXPECT_EQ(bridge.Performed, (std::vector<int32_t>{3, 1}));
+    EXPECT_FALSE(g_volume.has_value());
+
+    // A second opening finds the switches as stored and runs no handler.
+    Settings().CloseButton->Click();
+    bridge.Performed.clear();
+    OpenSettings();
+    EXPECT_TRUE(bridge.Performed.empty());
+
+    // Vibration off is not felt; sound on reaches the global volume at once.
+    Settings().InvertToggle->SetIsOn(false);
+    EXPECT_FALSE(Progress::Vibrate());
+    EXPECT_TRUE(bridge.Performed.empty());
+    Settings().SoundsToggle->SetIsOn(true);
+    EXPECT_TRUE(Progress::MusicOn());
+    EXPECT_EQ(g_volume, std::optional<float>(1.0f));
+    Settings().SoundsToggle->SetIsOn(false);
+    EXPECT_EQ(g_volume, std::optional<float>(0.0f));
+}
+
+TEST_F(SettingsScreens, TenTapsInOneOpeningUnlockEveryConfiguredLevelButNeverLowerAHigherOne)
+{
+    struct Case {
+        const char* Name;
+        std::vector<int> TapsPerOpening;
+        int32_t StoredMax;
+        int32_t ExpectedMax; // -1: the configured level count
+    };
+    const Case cases[] = {
+        {"ten taps", {10}, 0, -1},
+        {"nine taps", {9}, 0, 0},
+        {"ten spread over two openings", {5, 5}, 0, 0},
+        {"more taps set the same value", {14}, 0, -1},
+        {"a player further on keeps that", {10}, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boot(0);
+        UntilReady();
+        Progress::SetMaxLevel(c.StoredMax);
+        const int32_t expected = c.ExpectedMax < 0 ? ConfiguredLevels() : c.ExpectedMax;
+        for (int taps : c.TapsPerOpening) {
+            OpenSettings();
+            for (int i = 0; i < taps; ++i)
+                Settings().ClickCounter->Click();
+            Settings().CloseButton->Click();
+        }
+        EXPECT_EQ(Progress::MaxLevel(), expected);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SettingsScreens, TheLevelScreenOpensOnTheCurrentPageWithOnlyFinishedLevelsClickable)
+{
+    Boot(22);
+    UntilReady();
+    ConfigureLevels(40);
+    Progress::SetMaxLevel(25);
+    OpenLevels();
+    ASSERT_TRUE(Levels().Object().ActiveSelf());
+    EXPECT_EQ(Levels().CurrentPage, 1);
+    const std::vector<Slot> slots = VisibleSlots();
+    ASSERT_EQ(slots.size(), 20u);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const int32_t level = 20 + static_cast<int32_t>(i);
+        EXPECT_EQ(slots[i].Level, level);
+        // Finished up to the highest reached; the current one and those beyond are not chosen.
+        EXPECT_EQ(slots[i].Clickable, level <= 25 && level != 22) << level;
+    }
+    UI::LevelButton& third = *Levels().Levels[2].Get();
+    EXPECT_EQ(third.Label->Value, "23") << "labels count from 1";
+
+    // The state colour is reached over the change duration.
+    UI::LevelButton& first = *Levels().Levels[0].Get();
+    Frames(static_cast<int>(first.ColorChangeDuration * 60.0f) + 2);
+    EXPECT_EQ(first.Button->Tint, first.Finished);
+    EXPECT_EQ(third.Button->Tint, third.Current);
+    EXPECT_EQ(Levels().Levels[10]->Button->Tint, first.Locked);
+
+    // A locked level cannot be chosen; a finished one starts.
+    Levels().Levels[10]->Button->Click();
+    EXPECT_EQ(Progress::CurrentLevel(), 22);
+    Levels().Levels[1]->Button->Click();
+    EXPECT_EQ(Progress::CurrentLevel(), 21);
+    UntilReady();
+    EXPECT_EQ(Data()->Level, 21);
+    EXPECT_FALSE(Settings().Object().ActiveSelf()) << "the level start hides every screen";
+    EXPECT_FALSE(Levels().Object().ActiveInHierarchy());
+}
+
+TEST_F(SettingsScreens, PageButtonsStayWithinThePagesOfTheConfiguredLevels)
+{
+    struct Case {
+        const char* Name;
+        int32_t PerPage;
+        int32_t Current;
+        int32_t OpenPage;
+        std::vector<int> Presses; // +1 next, -1 previous
+        int32_t EndPage;
+        std::size_t EndVisible;
+    };
+    const Case cases[] = {
+        {"next stops at the last page", 20, 0, 0, {+1, +1, +1}, 1, 20},
+        {"prev stops at page 0", 20, 25, 1, {-1, -1}, 0, 20},
+        {"a partly filled last page", 15, 0, 0, {+1, +1, +1}, 2, 10},
+        {"fewer levels than a page", 50, 3, 0, {+1, -1, +1}, 0, 40},
+        {"beyond the configured levels the page is empty", 20, 45, 2, {}, 2, 0},
+        {"prev from beyond lands on the last page", 20, 45, 2, {-1}, 1, 20},
+        {"next from beyond lands on the last page", 20, 45, 2, {+1}, 1, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boot(c.Current);
+        UntilReady();
+        ConfigureLevels(40);
+        Levels().PerPage = c.PerPage; // before the first opening makes the slots
+        OpenLevels();
+        EXPECT_EQ(Levels().CurrentPage, c.OpenPage);
+        for (int press : c.Presses)
+            (press > 0 ? Levels().NextButton : Levels().PrevButton)->Click();
+        EXPECT_EQ(Levels().CurrentPage, c.EndPage);
+        EXPECT_EQ(VisibleSlots().size(), c.EndVisible);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SettingsScreens, ClosingSettingsClosesTheLevelScreenAndReopeningReusesItsSlots)
+{
+    Boot(0);
+    UntilReady();
+    OpenLevels();
+    std::vector<UI::LevelButton*> first;
+    for (auto& ref : Levels().Levels)
+        first.push_back(ref.Get());
+    Settings().CloseButton->Click();
+    EXPECT_FALSE(Levels().Object().ActiveSelf());
+    OpenLevels();
+    ASSERT_EQ(Levels().Levels.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(Levels().Levels[i].Get(), first[i]);
+    EXPECT_EQ(Levels().Root->Children().size(), first.size());
+    Levels().CloseButton->Click();
+    EXPECT_FALSE(Levels().Object().ActiveSelf());
+    EXPECT_TRUE(Settings().Object().ActiveSelf());
+}
+
+TEST_F(SettingsScreens, ALevelButtonRefusesAStateOutsideTheNamedOnesAndChangesNothing)
+{
+    Boot(0);
+    UntilReady();
+    OpenLevels();
+    UI::LevelButton& button = *Levels().Levels[3].Get();
+    const int32_t level = button.Level;
+    try {
+        button.Init(7, static_cast<UI::LevelButton::ButtonState>(4));
+        FAIL() << "no error";
+    } catch (const std::out_of_range& e) {
+        EXPECT_NE(std::string(e.what()).find("state"), std::string::npos);
+    }
+    EXPECT_EQ(button.Level, level);
+    // None keeps what the button had.
+    const bool clickable = button.Button->Interactable;
+    button.Init(9, UI::LevelButton::ButtonState::None);
+    EXPECT_EQ(button.Level, 9);
+    EXPECT_EQ(button.Button->Interactable, clickable);
+}
+
+} // namespace
+} // namespace Tandrel::Testing

@@ -4,6 +4,7 @@
 #include "engine/Material.h"
 #include "engine/Reflection.h"
 #include "engine/Rendering.h"
+#include "engine/Sprite.h"
 #include "engine/Widgets.h"
 
 namespace Engine {
@@ -89,6 +90,7 @@ void RegisterEngineTypes()
         .Field("Interactable", &TextInput::Interactable)
         .Field("Value", &TextInput::Value)
         .Field("Placeholder", &TextInput::Placeholder);
+    RegisterSpriteTypes(registry);
     registry.Component<GridLayout>("GridLayout")
         .Field("CellSize", &GridLayout::CellSize)
         .Field("Spacing", &GridLayout::Spacing)

@@ -508,7 +508,9 @@ TEST_P(Icon, IsDrawnInsideItsBox)
     EXPECT_GT(box.MaxY - box.MinY, 50.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, Icon, ::testing::Values("restart", "settings", "skins", "video", "debug", "next"));
+INSTANTIATE_TEST_SUITE_P(Names, Icon,
+                         ::testing::Values("restart", "settings", "skins", "video", "debug", "next", "back", "lock", "check",
+                                           "coin", "circle", "frame"));
 
 TEST(Icons, AnUnknownNameDrawsNothing)
 {

@@ -1,5 +1,10 @@
 #include "engine/backends/ImGuiIcons.h"
 
+#include "engine/Runtime.h"
+#include "engine/Sprite.h"
+#include "engine/Widgets.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -16,6 +21,21 @@ ImU32 WithAlpha(ImU32 colour, float factor)
 {
     const auto alpha = static_cast<float>((colour >> IM_COL32_A_SHIFT) & 0xFF) * factor;
     return (colour & ~IM_COL32_A_MASK) | (static_cast<ImU32>(alpha) << IM_COL32_A_SHIFT);
+}
+
+// The same alpha with other channels: a detail drawn on a shape in a fixed colour.
+ImU32 WithRgb(ImU32 colour, unsigned r, unsigned g, unsigned b)
+{
+    return (colour & IM_COL32_A_MASK) | IM_COL32(r, g, b, 0);
+}
+
+// The colour with its red, green and blue scaled by `factor`: a shade of it.
+ImU32 Darker(ImU32 colour, float factor)
+{
+    auto channel = [&](int shift) {
+        return static_cast<unsigned>(static_cast<float>((colour >> shift) & 0xFF) * factor) & 0xFF;
+    };
+    return WithRgb(colour, channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT), channel(IM_COL32_B_SHIFT));
 }
 
 // A circular arrow going clockwise round from the top, its head at the end: "play again".
@@ -132,17 +152,88 @@ void Next(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
     list.AddTriangleFilled({tip - headLength, c.y - headWidth}, {tip, c.y}, {tip - headLength, c.y + headWidth}, colour);
 }
 
+// An arrow to the left: "back to where you came from".
+void Back(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
+{
+    const float shaft = size * 0.13f;
+    const float headLength = size * 0.34f;
+    const float headWidth = size * 0.36f;
+    const float right = c.x + size * 0.38f;
+    const float tip = c.x - size * 0.4f;
+    list.AddRectFilled({tip + headLength - 1.0f, c.y - shaft * 0.5f}, {right, c.y + shaft * 0.5f}, colour, shaft * 0.5f);
+    list.AddTriangleFilled({tip + headLength, c.y - headWidth}, {tip + headLength, c.y + headWidth}, {tip, c.y}, colour);
+}
+
+// A padlock: a rounded body with a keyhole under an arched shackle.
+void Lock(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
+{
+    const float bodyHalfWidth = size * 0.3f;
+    const float bodyTop = c.y - size * 0.04f;
+    const float bodyBottom = c.y + size * 0.42f;
+    const float shackle = size * 0.19f;
+    const float thickness = size * 0.1f;
+    const float arcY = bodyTop - size * 0.12f;
+    // The shackle's legs run down into the body so no gap shows where they meet.
+    list.PathLineTo({c.x - shackle, bodyTop + thickness});
+    list.PathArcTo({c.x, arcY}, shackle, Pi, 2.0f * Pi, 20);
+    list.PathLineTo({c.x + shackle, bodyTop + thickness});
+    list.PathStroke(colour, ImDrawFlags_None, thickness);
+    list.AddRectFilled({c.x - bodyHalfWidth, bodyTop}, {c.x + bodyHalfWidth, bodyBottom}, colour, size * 0.08f);
+    const ImU32 keyhole = WithRgb(colour, 20, 22, 34);
+    const float keyY = (bodyTop + bodyBottom) * 0.5f - size * 0.03f;
+    list.AddCircleFilled({c.x, keyY}, size * 0.065f, keyhole, 16);
+    list.AddRectFilled({c.x - size * 0.03f, keyY}, {c.x + size * 0.03f, keyY + size * 0.13f}, keyhole, size * 0.02f);
+}
+
+// A tick: "this is the one in use".
+void Check(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
+{
+    const std::array<ImVec2, 3> points{ImVec2{c.x - size * 0.32f, c.y + size * 0.02f},
+                                       ImVec2{c.x - size * 0.1f, c.y + size * 0.24f},
+                                       ImVec2{c.x + size * 0.34f, c.y - size * 0.22f}};
+    list.AddPolyline(points.data(), static_cast<int>(points.size()), colour, ImDrawFlags_None, size * 0.14f);
+}
+
+// A coin seen face on: a disc with an inner ring and a raised bar across its face, both in
+// shades of the coin's own colour so any tint still reads as one coin.
+void Coin(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
+{
+    const float radius = size * 0.45f;
+    list.AddCircleFilled(c, radius, colour, 40);
+    list.AddCircle(c, radius * 0.74f, Darker(colour, 0.62f), 40, size * 0.07f);
+    list.AddRectFilled({c.x - size * 0.06f, c.y - radius * 0.4f}, {c.x + size * 0.06f, c.y + radius * 0.4f},
+                       Darker(colour, 0.62f), size * 0.05f);
+}
+
+// A plain disc: the ground of a badge.
+void Circle(ImDrawList& list, ImVec2 c, float size, ImU32 colour) { list.AddCircleFilled(c, size * 0.5f, colour, 40); }
+
+// A rounded outline round the whole box, with the corners of a button: marks a card.
+void Frame(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
+{
+    const float thickness = size * 0.045f;
+    const float half = size * 0.5f - thickness * 0.5f;
+    list.AddRect({c.x - half, c.y - half}, {c.x + half, c.y + half}, colour, size * 0.24f - thickness * 0.5f,
+                 ImDrawFlags_RoundCornersAll, thickness);
+}
+
 using Painter = void (*)(ImDrawList&, ImVec2, float, ImU32);
 struct Entry {
     std::string_view Name;
     Painter Paint;
 };
-constexpr std::array<Entry, 6> Icons{{{"restart", &Restart},
-                                      {"settings", &Settings},
-                                      {"skins", &Skins},
-                                      {"video", &Video},
-                                      {"debug", &Debug},
-                                      {"next", &Next}}};
+constexpr std::array<Entry, 12> Icons{{{"restart", &Restart},
+                                       {"settings", &Settings},
+                                       {"skins", &Skins},
+                                       {"video", &Video},
+                                       {"debug", &Debug},
+                                       {"next", &Next},
+                                       {"back", &Back},
+                                       {"lock", &Lock},
+                                       {"check", &Check},
+                                       {"coin", &Coin},
+                                       {"circle", &Circle},
+                                       {"frame", &Frame}}};
 
 Painter Find(std::string_view name)
 {
@@ -154,6 +245,69 @@ Painter Find(std::string_view name)
 } // namespace
 
 bool HasIcon(std::string_view name) { return Find(name) != nullptr; }
+
+void DrawSwatchTile(ImDrawList& list, ImVec2 min, ImVec2 max, float cornerShare, ImU32 background,
+                    const ImU32* swatches, int count)
+{
+    const float width = max.x - min.x;
+    const float height = max.y - min.y;
+    const float side = std::min(width, height);
+    if (!(side > 0.0f))
+        return;
+    if ((background & IM_COL32_A_MASK) != 0)
+        list.AddRectFilled(min, max, background, side * cornerShare);
+    if (!swatches || count <= 0)
+        return;
+    const int columns = count == 1 ? 1 : count <= 4 ? 2 : 3;
+    const int rows = (count + columns - 1) / columns;
+    const float pad = side * 0.15f;
+    const float gap = side * 0.08f;
+    const float cell = std::min((width - 2.0f * pad - static_cast<float>(columns - 1) * gap) / static_cast<float>(columns),
+                                (height - 2.0f * pad - static_cast<float>(rows - 1) * gap) / static_cast<float>(rows));
+    if (!(cell > 0.0f))
+        return;
+    const float lip = cell * 0.12f;
+    const float gridWidth = static_cast<float>(columns) * cell + static_cast<float>(columns - 1) * gap;
+    const float gridHeight = static_cast<float>(rows) * cell + static_cast<float>(rows - 1) * gap;
+    // The lip hangs below each swatch; centring the swatches with their lips keeps the grid
+    // looking centred on the tile.
+    const float left = (min.x + max.x - gridWidth) * 0.5f;
+    const float top = (min.y + max.y - gridHeight - lip) * 0.5f;
+    for (int i = 0; i < count; ++i) {
+        const int row = i / columns;
+        // A short last row is centred under the full ones.
+        const int inRow = std::min(columns, count - row * columns);
+        const float rowLeft = left + static_cast<float>(columns - inRow) * (cell + gap) * 0.5f;
+        const ImVec2 at{rowLeft + static_cast<float>(i % columns) * (cell + gap), top + static_cast<float>(row) * (cell + gap)};
+        const float rounding = cell * 0.22f;
+        list.AddRectFilled({at.x, at.y + lip}, {at.x + cell, at.y + cell + lip}, Darker(swatches[i], 0.68f), rounding);
+        list.AddRectFilled(at, {at.x + cell, at.y + cell}, swatches[i], rounding);
+    }
+}
+
+bool DrawSprite(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max)
+{
+    if (image.Sprite.empty())
+        return false;
+    const ImVec4 tint{image.Color.r, image.Color.g, image.Color.b, image.Color.a};
+    if (HasIcon(image.Sprite)) {
+        const ImVec2 centre{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f};
+        return DrawIcon(list, image.Sprite, centre, std::min(max.x - min.x, max.y - min.y),
+                        ImGui::ColorConvertFloat4ToU32(tint));
+    }
+    const Sprite* sprite = Sprite::Find(image.GetRuntime().GetAssets(), image.Sprite);
+    if (!sprite)
+        return false;
+    auto tinted = [&](const Color& c) {
+        return ImGui::ColorConvertFloat4ToU32({c.r * tint.x, c.g * tint.y, c.b * tint.z, c.a * tint.w});
+    };
+    std::array<ImU32, 9> swatches{};
+    const int count = static_cast<int>(std::min(sprite->Colors.size(), swatches.size()));
+    for (int i = 0; i < count; ++i)
+        swatches[static_cast<std::size_t>(i)] = tinted(sprite->Colors[static_cast<std::size_t>(i)]);
+    DrawSwatchTile(list, min, max, sprite->CornerShare, tinted(sprite->Background), swatches.data(), count);
+    return true;
+}
 
 bool DrawIcon(ImDrawList& list, std::string_view name, ImVec2 centre, float size, ImU32 colour)
 {

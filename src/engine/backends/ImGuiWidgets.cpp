@@ -202,6 +202,9 @@ void ImGuiWidgetDrawer::Draw(Runtime& runtime, const FontSizes& fonts)
 void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec2 min, ImVec2 max, float scale,
                                    const FontSizes& fonts, bool hovered) const
 {
+    // A fully transparent tint makes a tap area with nothing drawn: a title that counts taps.
+    if (button.Tint.a <= 0.0f)
+        return;
     const bool enabled = button.Interactable;
     const bool pressed = enabled && button.Pressed();
     if (pressed) {
@@ -311,6 +314,20 @@ void ImGuiWidgetDrawer::DrawImage(ImDrawList& list, const Image& image, ImVec2 m
                                   ImVec2 screen) const
 {
     if (image.Color.a <= 0.0f)
+        return;
+    // A punch or pop on the image's object (or on a card it sits on) swells the picture about
+    // its centre; the layout, and so what a tap hits, stays where it is.
+    float grow = 1.0f;
+    for (const SceneObject* o = &image.Object(); o; o = o->Parent())
+        grow *= std::min(o->GetTransform().LocalScale.x, o->GetTransform().LocalScale.y);
+    if (!(grow > 0.0f))
+        return;
+    if (grow != 1.0f) {
+        const ImVec2 c = Centre(min, max);
+        min = {c.x + (min.x - c.x) * grow, c.y + (min.y - c.y) * grow};
+        max = {c.x + (max.x - c.x) * grow, c.y + (max.y - c.y) * grow};
+    }
+    if (DrawSprite(list, image, min, max))
         return;
     // A backdrop over the whole screen has square corners; anything smaller is a card.
     const bool fullScreen = min.x <= 0.5f && min.y <= 0.5f && max.x >= screen.x - 0.5f && max.y >= screen.y - 0.5f;

@@ -54,6 +54,26 @@ TEST(HeadlessSwipes, BlockedLettersArePerformedAndLettersAfterTheWinAreNot)
     }
 }
 
+// The skip offer appears after a stretch without a merge; the line says whether it shows, and
+// which skin the player wears.
+TEST(HeadlessSwipes, TheOutcomeTellsWhetherTheSkipOfferShowsAndWhichSkinIsOn)
+{
+    struct Case {
+        const char* Frames;
+        bool Skip;
+    };
+    // 15 seconds without a merge, at 60 frames a second, after the level's start.
+    const Case cases[] = {{"600", false}, {"1200", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Frames);
+        RunResult run = RunTandrel({"--headless", "--assets", TestAssets().string(), "--level", "0", "--frames", c.Frames});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const nlohmann::json outcome = run.Outcome();
+        EXPECT_EQ(outcome["skip_button"], c.Skip);
+        EXPECT_EQ(outcome["skin"], 0);
+    }
+}
+
 TEST(HeadlessSwipes, BadLettersAreRefused)
 {
     RunResult run = RunTandrel({"--headless", "--assets", TestAssets().string(), "--swipes", "RX"});

@@ -510,7 +510,7 @@ TEST_P(Icon, IsDrawnInsideItsBox)
 
 INSTANTIATE_TEST_SUITE_P(Names, Icon,
                          ::testing::Values("restart", "settings", "skins", "video", "debug", "next", "back", "lock", "check",
-                                           "coin", "circle", "frame"));
+                                           "coin", "circle", "frame", "star"));
 
 TEST(Icons, AnUnknownNameDrawsNothing)
 {

@@ -67,6 +67,10 @@ void DescribePuzzle(nlohmann::json& outcome, const GameData* gameData, const Sce
     UI::UI* ui = Service<UI::UI>::Get();
     UI::WinScreen* win = ui ? ui->WinScreen.Get() : nullptr;
     outcome["win_screen"] = win != nullptr && win->Object().ActiveInHierarchy();
+    UI::GameScreen* game = ui ? ui->GameScreen.Get() : nullptr;
+    Engine::Button* skip = game ? game->SkipLevelButton.Get() : nullptr;
+    outcome["skip_button"] = skip != nullptr && skip->Object().ActiveInHierarchy();
+    outcome["skin"] = Progress::CurrentSkin();
 }
 } // namespace
 
@@ -109,6 +113,7 @@ int RunHeadless(const Options& options, const char* argv0)
     if (options.Level)
         Progress::SetCurrentLevel(*options.Level);
     ApplyAdOption(options);
+    InstallStoreReview();
     runtime->SetUiPass(&uiPass);
     // The analytics files go with the progress: nowhere unless a data directory was given.
     Wrappers::AnalyticsWrapper::SetDataDirectory(options.DataDirectory);

@@ -4,8 +4,10 @@
 #include "model/Configuration.h"
 #include "services/IronSourceWrapper.h"
 #include "services/SimulatedAdSdk.h"
+#include "services/SimulatedStoreReview.h"
 
 #include "engine/Assets.h"
+#include "engine/Platform.h"
 
 #include <fmt/format.h>
 
@@ -37,6 +39,16 @@ void ApplyAdOption(const Options& options)
         return;
     Wrappers::IronSourceWrapper::DeclaredAdPlatform = true;
     Wrappers::SetSimulatedAdMode(mode);
+}
+
+void InstallStoreReview()
+{
+    // A desktop has no app store. A development build shows a stand-in rating card so the
+    // review flow can be seen and tried; a release build asks no store and shows nothing.
+    if (Engine::Platform{}.IsDevelopmentBuild)
+        ReviewManager::SetClientFactory([] { return std::make_shared<SimulatedStoreReviewClient>(); });
+    else
+        ReviewManager::SetClientFactory(nullptr);
 }
 
 Configuration& LoadConfiguration(Engine::Assets& assets)

@@ -21,6 +21,8 @@ struct Options;
 
 // A development run may declare an ad-capable platform for the simulated ad SDK.
 void ApplyAdOption(const Options& options);
+// Chooses the store review client for this build.
+void InstallStoreReview();
 
 // Loads and checks the settings asset and that every configured level scene exists. Throws
 // Engine::AssetError naming the file and field.

@@ -304,6 +304,7 @@ int RunWindow(const Options& options, const char* argv0, Clock::time_point start
     if (options.Level)
         Progress::SetCurrentLevel(*options.Level);
     ApplyAdOption(options);
+    InstallStoreReview();
     // The analytics files go with the progress.
     Wrappers::AnalyticsWrapper::SetDataDirectory(dataDirectory);
 

@@ -205,6 +205,29 @@ void Coin(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
                        Darker(colour, 0.62f), size * 0.05f);
 }
 
+// A five-pointed star: a rating. Drawn as five triangles round a filled pentagon, since a
+// star is not convex and a single convex fill would round it off.
+void Star(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
+{
+    const float outer = size * 0.48f;
+    const float inner = outer * 0.42f;
+    ImVec2 tips[5];
+    ImVec2 notches[5];
+    for (int i = 0; i < 5; ++i) {
+        const float a = -1.5707963f + 1.2566371f * static_cast<float>(i);
+        const float b = a + 0.6283185f;
+        // A little lower than the box's centre: the star's mass sits below its top point.
+        tips[i] = {c.x + std::cos(a) * outer, c.y + size * 0.04f + std::sin(a) * outer};
+        notches[i] = {c.x + std::cos(b) * inner, c.y + size * 0.04f + std::sin(b) * inner};
+    }
+    for (int i = 0; i < 5; ++i)
+        list.AddTriangleFilled(notches[(i + 4) % 5], tips[i], notches[i], colour);
+    list.PathClear();
+    for (const ImVec2& n : notches)
+        list.PathLineTo(n);
+    list.PathFillConvex(colour);
+}
+
 // A plain disc: the ground of a badge.
 void Circle(ImDrawList& list, ImVec2 c, float size, ImU32 colour) { list.AddCircleFilled(c, size * 0.5f, colour, 40); }
 
@@ -222,7 +245,7 @@ struct Entry {
     std::string_view Name;
     Painter Paint;
 };
-constexpr std::array<Entry, 12> Icons{{{"restart", &Restart},
+constexpr std::array<Entry, 13> Icons{{{"restart", &Restart},
                                        {"settings", &Settings},
                                        {"skins", &Skins},
                                        {"video", &Video},
@@ -233,7 +256,8 @@ constexpr std::array<Entry, 12> Icons{{{"restart", &Restart},
                                        {"check", &Check},
                                        {"coin", &Coin},
                                        {"circle", &Circle},
-                                       {"frame", &Frame}}};
+                                       {"frame", &Frame},
+                                       {"star", &Star}}};
 
 Painter Find(std::string_view name)
 {

@@ -175,12 +175,18 @@ std::optional<Failure> CheckAndSetUp(sqlite3* db)
     }
 
     // WAL with FULL sync: a commit is on the disk when the call returns, and survives a power
-    // cut, at about a quarter of a millisecond a write.
-    auto mode = QuerySingle(db, "PRAGMA journal_mode=WAL");
+    // cut, at about a quarter of a millisecond a write. A browser's file system has no shared
+    // memory for WAL's index: there a rollback journal truncated after each commit does.
+#if defined(__EMSCRIPTEN__)
+    constexpr const char* JournalMode = "truncate";
+#else
+    constexpr const char* JournalMode = "wal";
+#endif
+    auto mode = QuerySingle(db, fmt::format("PRAGMA journal_mode={}", JournalMode).c_str());
     if (auto* failure = std::get_if<Failure>(&mode))
         return std::move(*failure);
-    if (std::get<std::string>(mode) != "wal")
-        Log::Info(fmt::format("Preferences: journal mode is {}, not wal", std::get<std::string>(mode)));
+    if (std::get<std::string>(mode) != JournalMode)
+        Log::Info(fmt::format("Preferences: journal mode is {}, not {}", std::get<std::string>(mode), JournalMode));
     if (int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return FailureOf(db, rc);
 
@@ -410,6 +416,14 @@ void SqlitePreferenceStore::DeleteKey(std::string_view key)
     Save(key);
 }
 
+std::function<void()>& SqlitePreferenceStore::CommitListener()
+{
+    static std::function<void()> listener;
+    return listener;
+}
+
+void SqlitePreferenceStore::SetCommitListener(std::function<void()> listener) { CommitListener() = std::move(listener); }
+
 void SqlitePreferenceStore::Save(std::string_view key)
 {
     int rc = SQLITE_OK;
@@ -441,6 +455,8 @@ void SqlitePreferenceStore::Save(std::string_view key)
 
     if (rc == SQLITE_OK) {
         _unsaved.clear();
+        if (CommitListener())
+            CommitListener()();
         return;
     }
     if (_unsaved.find(key) == _unsaved.end())

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,7 +53,12 @@ public:
 
     const std::filesystem::path& Path() const { return _path; }
 
+    // Called after every committed write: where the file system keeps files in memory (a
+    // browser), this is when they are copied to lasting storage.
+    static void SetCommitListener(std::function<void()> listener);
+
 private:
+    static std::function<void()>& CommitListener();
     // Takes ownership of the connection and its two prepared statements.
     SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, sqlite3_stmt* upsert,
                           sqlite3_stmt* remove, MemoryPreferenceStore values);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Prepares everything the browser build needs, into one cache folder (default build/web-deps):
-#   sdl2/      SDL2 built with emscripten as a static library (include/, lib/libSDL2.a)
+#   sdl2/      SDL2 built with emscripten as a static library (include/, lib/libSDL2.a);
+#              also SDL2_mixer, static, with no decoders (the game's sounds are sample data)
 #   imgui/     the Dear ImGui core sources and its SDL2 + OpenGL 3 backends
 #   sqlite/    the SQLite amalgamation (sqlite3.c, sqlite3.h)
-#   include/   links to the header-only libraries (nlohmann json, fmt, glm)
+#   include/   links to the header-only libraries (nlohmann json, fmt, glm, stb)
 #   node_modules/  puppeteer-core, which drives the system chromium in the browser tests
 # The libraries come from Debian's own source packages, the same versions as the desktop
 # build, fetched through an apt configuration of our own so the machine's sources stay as
@@ -40,7 +41,7 @@ packages=(
   build-essential      # ... and by small host C programs (lemon, mkkeywordhash)
   cmake
   ninja-build
-  nlohmann-json3-dev libfmt-dev libglm-dev   # the header-only libraries, shared with the desktop build
+  nlohmann-json3-dev libfmt-dev libglm-dev libstb-dev   # header-only, shared with the desktop build
   chromium             # headless browser tests
   python3              # a static file server on 127.0.0.1
   gzip
@@ -81,7 +82,7 @@ src_dir="$deps/src"
 mkdir -p "$src_dir"
 
 # source package : binary package whose version to match : folder glob after unpacking
-sources=("libsdl2:libsdl2-dev:libsdl2-2.*" "imgui:libimgui-dev:imgui-1.*" "sqlite3:libsqlite3-dev:sqlite3-3.*")
+sources=("libsdl2:libsdl2-dev:libsdl2-2.*" "libsdl2-mixer:libsdl2-mixer-dev:libsdl2-mixer-2.*" "imgui:libimgui-dev:imgui-1.*" "sqlite3:libsqlite3-dev:sqlite3-3.*")
 
 apt_src=(apt-get -q
   -o Dir::Etc::SourceList="$apt_dir/sources.list"
@@ -168,6 +169,28 @@ if ! stamp_ok sdl2 "$sdl_key" || [[ ! -f $deps/sdl2/lib/libSDL2.a ]]; then
 fi
 say "SDL2: $deps/sdl2/lib/libSDL2.a"
 
+# SDL2_mixer over that SDL2. Every decoder is off: the game's sounds are generated sample
+# data, so the mixer only mixes, and no codec library has to be cross-built.
+mix_src="${srcpath[libsdl2-mixer]}"
+mix_key="$recipe emscripten=$emver $(basename "$mix_src") over $sdl_key"
+if ! stamp_ok sdl2-mixer "$mix_key" || [[ ! -f $deps/sdl2/lib/libSDL2_mixer.a ]]; then
+  say "building SDL2_mixer with emscripten"
+  rm -rf "$deps/sdl2-mixer-build"
+  emcmake cmake -S "$mix_src" -B "$deps/sdl2-mixer-build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps/sdl2" -DSDL2_DIR="$deps/sdl2/lib/cmake/SDL2" \
+    -DCMAKE_FIND_ROOT_PATH="$deps/sdl2" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF \
+    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
+    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON \
+    >"$deps/sdl2-mixer-configure.log" 2>&1 || { tail -n 40 "$deps/sdl2-mixer-configure.log" >&2; die "SDL2_mixer configure failed (log: $deps/sdl2-mixer-configure.log)"; }
+  cmake --build "$deps/sdl2-mixer-build" >"$deps/sdl2-mixer-build.log" 2>&1 \
+    || { tail -n 40 "$deps/sdl2-mixer-build.log" >&2; die "SDL2_mixer build failed (log: $deps/sdl2-mixer-build.log)"; }
+  cmake --install "$deps/sdl2-mixer-build" >>"$deps/sdl2-mixer-build.log" 2>&1
+  [[ -f $deps/sdl2/lib/libSDL2_mixer.a && -f $deps/sdl2/include/SDL2/SDL_mixer.h ]] || die "SDL2_mixer install left no libSDL2_mixer.a or SDL_mixer.h"
+  rm -rf "$deps/sdl2-mixer-build"
+  stamp_set sdl2-mixer "$mix_key"
+fi
+say "SDL2_mixer: $deps/sdl2/lib/libSDL2_mixer.a"
+
 # ---------------------------------------------------------------------------------------
 # 4. Dear ImGui: only its core and the two backends the game draws with. The desktop package
 #    has the core as an x86 archive only, so the browser compiles it from these sources.
@@ -212,11 +235,11 @@ say "SQLite: $deps/sqlite/sqlite3.c ($(grep -m1 '#define SQLITE_VERSION ' "$deps
 # 6. Header-only libraries, as links: the browser build must never see -I/usr/include, whose
 #    glibc and libstdc++ headers would shadow emscripten's own.
 mkdir -p "$deps/include"
-for h in nlohmann fmt glm; do
+for h in nlohmann fmt glm stb; do
   [[ -d /usr/include/$h ]] || die "/usr/include/$h missing"
   ln -sfn "/usr/include/$h" "$deps/include/$h"
 done
-say "header-only libraries: $deps/include (nlohmann, fmt, glm)"
+say "header-only libraries: $deps/include (nlohmann, fmt, glm, stb)"
 
 # ---------------------------------------------------------------------------------------
 # 7. The test driver: puppeteer-core only (it downloads no browser; the tests use Debian's).

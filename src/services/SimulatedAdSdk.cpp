@@ -1,5 +1,9 @@
 #include "services/SimulatedAdSdk.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "services/IronSourceWrapper.h"
 
 #include "engine/Runtime.h"
@@ -87,7 +91,9 @@ SimulatedAdSdk::~SimulatedAdSdk()
 void SimulatedAdSdk::Init(const std::string&)
 {
     // The key is accepted and never stored or logged.
+#if !defined(__EMSCRIPTEN__)
     _worker = std::thread([this] { Work(); });
+#endif
     Engine::Runtime& runtime = Engine::Runtime::Current();
     Engine::SceneObject& driver = runtime.CreateObject("Simulated Ad SDK");
     driver.KeepAcrossLoads();
@@ -100,6 +106,29 @@ void SimulatedAdSdk::Init(const std::string&)
         _loadAt = _now + LoadSeconds;
 }
 
+#if defined(__EMSCRIPTEN__)
+namespace {
+// A page without threads: the event comes from a browser timer, after the call that caused it
+// has returned, as it would from another thread.
+struct TimerEvent {
+    std::weak_ptr<bool> Alive;
+    SimulatedAdSdk* Sdk;
+    int Command;
+};
+} // namespace
+
+void SimulatedAdSdk::RaiseLater(void* event)
+{
+    std::unique_ptr<TimerEvent> e(static_cast<TimerEvent*>(event));
+    if (!e->Alive.expired())
+        e->Sdk->Raise(static_cast<Command>(e->Command));
+}
+
+void SimulatedAdSdk::Send(Command command)
+{
+    emscripten_async_call(&SimulatedAdSdk::RaiseLater, new TimerEvent{_alive, this, static_cast<int>(command)}, 0);
+}
+#else
 void SimulatedAdSdk::Send(Command command)
 {
     {
@@ -108,6 +137,7 @@ void SimulatedAdSdk::Send(Command command)
     }
     _wake.notify_one();
 }
+#endif
 
 void SimulatedAdSdk::Work()
 {
@@ -121,31 +151,37 @@ void SimulatedAdSdk::Work()
             command = _commands.front();
             _commands.pop_front();
         }
-        // Raised here, on the SDK's own thread, as a real SDK's callbacks are.
-        switch (command) {
-        case Command::Load:
-            if (_events.AvailabilityChanged)
-                _events.AvailabilityChanged(true);
-            break;
-        case Command::Start:
-            if (_events.Started)
-                _events.Started();
-            if (_events.AvailabilityChanged)
-                _events.AvailabilityChanged(false);
-            break;
-        case Command::Reward:
-            if (_events.Rewarded)
-                _events.Rewarded(Placement{"DefaultRewardedVideo"});
-            break;
-        case Command::Fail:
-            if (_events.ShowFailed)
-                _events.ShowFailed(Error{520, "Simulated show failure"});
-            break;
-        case Command::Close:
-            if (_events.Closed)
-                _events.Closed();
-            break;
-        }
+        Raise(command);
+    }
+}
+
+void SimulatedAdSdk::Raise(Command command)
+{
+    // Raised on the SDK's own thread (in a browser, from a timer), as a real SDK's callbacks
+    // are: never inside a frame of the game.
+    switch (command) {
+    case Command::Load:
+        if (_events.AvailabilityChanged)
+            _events.AvailabilityChanged(true);
+        break;
+    case Command::Start:
+        if (_events.Started)
+            _events.Started();
+        if (_events.AvailabilityChanged)
+            _events.AvailabilityChanged(false);
+        break;
+    case Command::Reward:
+        if (_events.Rewarded)
+            _events.Rewarded(Placement{"DefaultRewardedVideo"});
+        break;
+    case Command::Fail:
+        if (_events.ShowFailed)
+            _events.ShowFailed(Error{520, "Simulated show failure"});
+        break;
+    case Command::Close:
+        if (_events.Closed)
+            _events.Closed();
+        break;
     }
 }
 

@@ -52,6 +52,10 @@ private:
     enum class Command { Load, Start, Reward, Fail, Close };
     void Send(Command command);
     void Work();
+    void Raise(Command command);
+#if defined(__EMSCRIPTEN__)
+    static void RaiseLater(void* event);
+#endif
     void ShowOverlay();
     void HideOverlay();
 

@@ -30,6 +30,10 @@
 #include "engine/UiPass.h"
 
 #include <GLES3/gl3.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
 #include <SDL.h>
 #include <fmt/format.h>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -213,37 +217,81 @@ double Median(std::vector<double> values)
 }
 } // namespace
 
-int RunWindow(const Options& options, const char* argv0, Clock::time_point started)
+namespace {
+// The whole game in a window, as a thing with a beginning, a frame and an end: the desktop
+// loops over Frame, a browser calls it once per animation frame.
+class WindowGame {
+public:
+    // 0 once the game is running; otherwise the exit code, with the reason printed.
+    int Start(const Options& options, const char* argv0, Clock::time_point started);
+    // One frame; false once the game has ended (the window closed, the frames ran out, or the
+    // late start of the renderer failed).
+    bool Frame();
+    // When the next frame should start, on a loop that paces itself.
+    Clock::time_point NextStart();
+    // Tears everything down in order and gives the exit code.
+    int Finish();
+
+private:
+    int Fail(int code, const std::string& message);
+
+    Options _options;
+    Clock::time_point _started;
+    int _errors = 0;
+    std::string _error;
+    std::unique_ptr<Engine::Backends::SdlWindow> _window;
+    std::unique_ptr<Engine::Backends::GlesRenderer> _renderer;
+    std::unique_ptr<Engine::Backends::SdlMixerOutput> _audio;
+    std::unique_ptr<Engine::Backends::ImGuiLayer> _layer;
+    std::unique_ptr<Engine::Backends::SdlInputSource> _sdlInput;
+    Engine::InjectedInput _script;
+    std::unique_ptr<ScriptedPointer> _scripted;
+    Engine::UiPass _uiPass;
+    std::unique_ptr<Engine::Runtime> _runtime;
+    std::unique_ptr<Engine::Backends::ImGuiInterfacePass> _interface;
+    std::unique_ptr<WindowDrawPass> _drawPass;
+    std::unique_ptr<SwipeDriver> _driver;
+    Engine::Backends::FramePacer _pacer;
+    Clock::time_point _frameEnd;
+    std::vector<double> _frameTimes;
+    int _pacedAt = -1;
+    bool _cellsReported = false;
+    int _frames = 0;
+    int _exitCode = 0;
+};
+
+int WindowGame::Fail(int code, const std::string& message)
 {
+    std::fprintf(stderr, "tandrel: %s\n", message.c_str());
+    Engine::Log::SetSink(nullptr);
+    return code;
+}
+
+int WindowGame::Start(const Options& options, const char* argv0, Clock::time_point started)
+{
+    _options = options;
+    _started = started;
     RegisterGameTypes();
-    int errors = 0;
-    Engine::Log::SetSink([&errors](const Engine::LogLine& line) {
+    Engine::Log::SetSink([this](const Engine::LogLine& line) {
         if (line.Level == Engine::LogLevel::Error || line.Level == Engine::LogLevel::Exception)
-            ++errors;
+            ++_errors;
     });
-    auto fail = [](int code, const std::string& message) {
-        std::fprintf(stderr, "tandrel: %s\n", message.c_str());
-        Engine::Log::SetSink(nullptr);
-        return code;
-    };
 
     if (SDL_Init(SDL_INIT_EVENTS) != 0)
-        return fail(1, fmt::format("SDL did not start: {}", SDL_GetError()));
-    // SDL goes last, whichever way the run ends: everything declared after this is gone by then.
-    struct SdlQuitAtEnd {
-        SdlQuitAtEnd() = default;
-        SdlQuitAtEnd(const SdlQuitAtEnd&) = delete;
-        SdlQuitAtEnd& operator=(const SdlQuitAtEnd&) = delete;
-        ~SdlQuitAtEnd() { SDL_Quit(); }
-    } sdlQuitAtEnd;
-    std::string error;
-    std::unique_ptr<Engine::Backends::SdlWindow> window = Engine::Backends::SdlWindow::Open({}, error);
-    if (!window)
-        return fail(1, error);
-    const Engine::Backends::DisplayFacts display = window->ReadDisplay();
-    const Engine::Vector2Int drawable = window->DrawableSize();
+        return Fail(1, fmt::format("SDL did not start: {}", SDL_GetError()));
+    Engine::Backends::WindowSettings settings;
+#if defined(__EMSCRIPTEN__)
+    // The page's canvas fills the viewport; the window is as large, in CSS pixels.
+    settings.Width = EM_ASM_INT({ return window.innerWidth; });
+    settings.Height = EM_ASM_INT({ return window.innerHeight; });
+#endif
+    _window = Engine::Backends::SdlWindow::Open(settings, _error);
+    if (!_window)
+        return Fail(1, _error);
+    const Engine::Backends::DisplayFacts display = _window->ReadDisplay();
+    const Engine::Vector2Int drawable = _window->DrawableSize();
     Engine::Log::Info(fmt::format("Window {}x{} pixels; display refresh rate {} Hz, {} dpi, vsync {}; GL {}", drawable.x,
-                                  drawable.y, display.RefreshRate, display.Dpi, window->Vsync() ? "on" : "off",
+                                  drawable.y, display.RefreshRate, display.Dpi, _window->Vsync() ? "on" : "off",
                                   reinterpret_cast<const char*>(glGetString(GL_VERSION))));
 
     const fs::path assets = ResolveAssets(options.AssetsDirectory, argv0);
@@ -251,17 +299,15 @@ int RunWindow(const Options& options, const char* argv0, Clock::time_point start
     // What the first frame (the boot scene under the loading overlay) does not need, the scene
     // renderer and the sound device, starts once that frame is on screen: the player sees the
     // game a good deal sooner, and the overlay hides the wait.
-    auto renderer = std::make_unique<Engine::Backends::GlesRenderer>(font);
-    std::unique_ptr<Engine::Backends::SdlMixerOutput> audio;
-    auto layer = std::make_unique<Engine::Backends::ImGuiLayer>(window->Handle(), window->Context(), font);
-    if (!layer->Initialize(error))
-        return fail(1, fmt::format("the interface did not start: {}", error));
+    _renderer = std::make_unique<Engine::Backends::GlesRenderer>(font);
+    _layer = std::make_unique<Engine::Backends::ImGuiLayer>(_window->Handle(), _window->Context(), font);
+    if (!_layer->Initialize(_error))
+        return Fail(1, fmt::format("the interface did not start: {}", _error));
 
-    Engine::Backends::SdlInputSource sdlInput(window->Handle());
-    Engine::InjectedInput script;
-    ScriptedPointer scripted(sdlInput, script);
-    Engine::Backends::ImGuiLayer* layerForEvents = layer.get();
-    sdlInput.AddObserver([layerForEvents](const SDL_Event& event) { layerForEvents->ProcessEvent(event); });
+    _sdlInput = std::make_unique<Engine::Backends::SdlInputSource>(_window->Handle());
+    _scripted = std::make_unique<ScriptedPointer>(*_sdlInput, _script);
+    Engine::Backends::ImGuiLayer* layerForEvents = _layer.get();
+    _sdlInput->AddObserver([layerForEvents](const SDL_Event& event) { layerForEvents->ProcessEvent(event); });
 
     Engine::RuntimeOptions runtimeOptions;
     runtimeOptions.AssetsDirectory = assets;
@@ -273,26 +319,35 @@ int RunWindow(const Options& options, const char* argv0, Clock::time_point start
         runtimeOptions.Preferences = Engine::SqlitePreferenceStore::Open(dataDirectory);
     }
     runtimeOptions.Clock = std::make_unique<Engine::Backends::RealClock>();
-    runtimeOptions.InputSource = options.Swipes.empty() ? static_cast<Engine::IInputSource*>(&sdlInput) : &scripted;
+    runtimeOptions.InputSource =
+        options.Swipes.empty() ? static_cast<Engine::IInputSource*>(_sdlInput.get()) : _scripted.get();
+#if defined(__EMSCRIPTEN__)
+    // A CSS pixel is a 96th of an inch by definition; the drawable has devicePixelRatio of them
+    // to each CSS pixel, and the swipe threshold is worked out in drawable pixels.
+    const double pixelRatio = emscripten_get_device_pixel_ratio();
+    runtimeOptions.Facts.Dpi = options.Dpi.value_or(static_cast<float>(96.0 * (pixelRatio > 0.0 ? pixelRatio : 1.0)));
+    // Every committed write is copied to the browser's lasting storage (the page runs one
+    // copy at a time).
+    Engine::SqlitePreferenceStore::SetCommitListener([] { EM_ASM({ Module.tandrelFlush(); }); });
+#else
     runtimeOptions.Facts.Dpi = options.Dpi.value_or(display.Dpi);
+#endif
     runtimeOptions.Facts.RefreshRate = display.RefreshRate;
     runtimeOptions.Facts.ScreenSize = drawable;
-    Engine::UiPass uiPass;
 
-    std::unique_ptr<Engine::Runtime> runtime;
     try {
-        runtime = std::make_unique<Engine::Runtime>(std::move(runtimeOptions));
-        LoadConfiguration(runtime->GetAssets());
-        if (!runtime->GetAssets().HasScene("Boot"))
-            throw Engine::AssetError(runtime->GetAssets().Root().string() + ": no scenes/Boot.json");
+        _runtime = std::make_unique<Engine::Runtime>(std::move(runtimeOptions));
+        LoadConfiguration(_runtime->GetAssets());
+        if (!_runtime->GetAssets().HasScene("Boot"))
+            throw Engine::AssetError(_runtime->GetAssets().Root().string() + ": no scenes/Boot.json");
     } catch (const std::exception& e) {
-        runtime.reset();
-        return fail(2, e.what());
+        _runtime.reset();
+        return Fail(2, e.what());
     }
 
-    Engine::Backends::SdlWindow* windowForEvents = window.get();
-    Engine::Runtime* runtimeForEvents = runtime.get();
-    sdlInput.AddObserver([windowForEvents, runtimeForEvents](const SDL_Event& event) {
+    Engine::Backends::SdlWindow* windowForEvents = _window.get();
+    Engine::Runtime* runtimeForEvents = _runtime.get();
+    _sdlInput->AddObserver([windowForEvents, runtimeForEvents](const SDL_Event& event) {
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             runtimeForEvents->GetPlatform().ScreenSize = windowForEvents->DrawableSize();
             FitLevelCamera();
@@ -308,88 +363,128 @@ int RunWindow(const Options& options, const char* argv0, Clock::time_point start
     // The analytics files go with the progress.
     Wrappers::AnalyticsWrapper::SetDataDirectory(dataDirectory);
 
-    Engine::Backends::ImGuiInterfacePass interface(*layer, &uiPass);
-    WindowDrawPass drawPass(*window, interface);
-    runtime->SetUiPass(&uiPass);
-    runtime->SetDrawPass(&drawPass);
-    runtime->LoadScene("Boot");
+    _interface = std::make_unique<Engine::Backends::ImGuiInterfacePass>(*_layer, &_uiPass);
+    _drawPass = std::make_unique<WindowDrawPass>(*_window, *_interface);
+    _runtime->SetUiPass(&_uiPass);
+    _runtime->SetDrawPass(_drawPass.get());
+    _runtime->LoadScene("Boot");
 
     const Engine::Vector2 centre{static_cast<float>(drawable.x) * 0.5f, static_cast<float>(drawable.y) * 0.5f};
-    SwipeDriver driver(options.Swipes, script, centre);
-    Engine::Backends::FramePacer pacer;
-    std::vector<double> frameTimes;
-    int pacedAt = -1;
-    bool cellsReported = false;
-    int frames = 0;
-    int exitCode = 0;
-    while (!runtime->QuitRequested() && (!options.FramesGiven || frames < options.Frames)) {
-        const Clock::time_point frameStart = Clock::now();
-        if (!options.Swipes.empty())
-            driver.BeforeFrame();
-        runtime->RunFrame();
-        if (!options.Swipes.empty())
-            driver.AfterFrame();
-        ++frames;
-        if (!options.Screenshot.empty() && frames == options.Frames) {
-            const Engine::Vector2Int size = window->DrawableSize();
-            if (Engine::Backends::SaveFramebufferPng(options.Screenshot, size.x, size.y, error))
-                Engine::Log::Info(fmt::format("Screenshot of frame {} written to {}", frames, options.Screenshot));
-            else {
-                std::fprintf(stderr, "tandrel: the screenshot failed: %s\n", error.c_str());
-                exitCode = 1;
-            }
-        }
-        window->Swap();
-        const Clock::time_point frameEnd = Clock::now();
-        if (frames == 1) {
-            Engine::Log::Info(fmt::format("First frame drawn after {:.0f} ms", MillisecondsBetween(started, frameEnd)));
-            if (!renderer->Initialize(error)) {
-                exitCode = 1;
-                std::fprintf(stderr, "tandrel: the scene renderer did not start: %s\n", error.c_str());
-                break;
-            }
-            drawPass.SetRenderer(renderer.get());
-            audio = Engine::Backends::SdlMixerOutput::Open(error);
-            if (audio)
-                Engine::Audio::SetOutput(audio.get()); // it takes the volume already set
-            else
-                Engine::Log::Warning(error);
-        }
-        if (!options.FrameTimes.empty())
-            frameTimes.push_back(MillisecondsBetween(frameStart, frameEnd));
-        if (options.ReportCells && !cellsReported)
-            cellsReported = ReportCells(*runtime);
+    _driver = std::make_unique<SwipeDriver>(options.Swipes, _script, centre);
+    return 0;
+}
 
-        const Engine::Platform& platform = runtime->GetPlatform();
-        const int rate = Engine::Backends::PacedFrameRate(platform.TargetFrameRate, platform.RefreshRate, window->Vsync());
-        if (rate != pacedAt) {
-            Engine::Log::Info(rate > 0 ? fmt::format("Pacing frames at {} fps", rate) : std::string("Frames paced by vsync"));
-            pacedAt = rate;
+bool WindowGame::Frame()
+{
+    if (_runtime->QuitRequested() || (_options.FramesGiven && _frames >= _options.Frames))
+        return false;
+    const Clock::time_point frameStart = Clock::now();
+    if (!_options.Swipes.empty())
+        _driver->BeforeFrame();
+    _runtime->RunFrame();
+    if (!_options.Swipes.empty())
+        _driver->AfterFrame();
+    ++_frames;
+    if (!_options.Screenshot.empty() && _frames == _options.Frames) {
+        const Engine::Vector2Int size = _window->DrawableSize();
+        if (Engine::Backends::SaveFramebufferPng(_options.Screenshot, size.x, size.y, _error))
+            Engine::Log::Info(fmt::format("Screenshot of frame {} written to {}", _frames, _options.Screenshot));
+        else {
+            std::fprintf(stderr, "tandrel: the screenshot failed: %s\n", _error.c_str());
+            _exitCode = 1;
         }
-        const Clock::time_point next = pacer.NextStart(frameEnd, rate);
-        if (next > Clock::now())
-            std::this_thread::sleep_until(next);
     }
-
-    if (!options.FrameTimes.empty()) {
-        WriteFrameTimes(options.FrameTimes, frameTimes);
-        Engine::Log::Info(fmt::format("Median frame time {:.2f} ms over {} frames", Median(frameTimes), frameTimes.size()));
+    _window->Swap();
+    _frameEnd = Clock::now();
+    if (_frames == 1) {
+        Engine::Log::Info(fmt::format("First frame drawn after {:.0f} ms", MillisecondsBetween(_started, _frameEnd)));
+        if (!_renderer->Initialize(_error)) {
+            _exitCode = 1;
+            std::fprintf(stderr, "tandrel: the scene renderer did not start: %s\n", _error.c_str());
+            return false;
+        }
+        _drawPass->SetRenderer(_renderer.get());
+        _audio = Engine::Backends::SdlMixerOutput::Open(_error);
+        if (_audio)
+            Engine::Audio::SetOutput(_audio.get()); // it takes the volume already set
+        else
+            Engine::Log::Warning(_error);
     }
+    if (!_options.FrameTimes.empty())
+        _frameTimes.push_back(MillisecondsBetween(frameStart, _frameEnd));
+    if (_options.ReportCells && !_cellsReported)
+        _cellsReported = ReportCells(*_runtime);
+    return true;
+}
 
+Clock::time_point WindowGame::NextStart()
+{
+    const Engine::Platform& platform = _runtime->GetPlatform();
+    const int rate = Engine::Backends::PacedFrameRate(platform.TargetFrameRate, platform.RefreshRate, _window->Vsync());
+    if (rate != _pacedAt) {
+        Engine::Log::Info(rate > 0 ? fmt::format("Pacing frames at {} fps", rate) : std::string("Frames paced by vsync"));
+        _pacedAt = rate;
+    }
+    return _pacer.NextStart(_frameEnd, rate);
+}
+
+int WindowGame::Finish()
+{
+    if (!_options.FrameTimes.empty()) {
+        WriteFrameTimes(_options.FrameTimes, _frameTimes);
+        Engine::Log::Info(
+            fmt::format("Median frame time {:.2f} ms over {} frames", Median(_frameTimes), _frameTimes.size()));
+    }
     // The scene goes while GL and the mixer are still there; then the interface and the renderer,
     // whose GL objects need their context; the window and its context last.
-    runtime.reset();
+    _runtime.reset();
     ResetServices();
     Progress::SetVolumeSetter(nullptr);
     Engine::Audio::SetOutput(nullptr);
-    audio.reset();
-    layer.reset();
-    renderer.reset();
-    window.reset();
+    _audio.reset();
+    _interface.reset();
+    _layer.reset();
+    _renderer.reset();
+    _window.reset();
     Engine::Log::SetSink(nullptr);
-    if (exitCode != 0)
-        return exitCode;
-    return errors > 0 ? 3 : 0;
+    if (_exitCode != 0)
+        return _exitCode;
+    return _errors > 0 ? 3 : 0;
+}
+
+#if defined(__EMSCRIPTEN__)
+void BrowserFrame(void* game) { static_cast<WindowGame*>(game)->Frame(); }
+#endif
+} // namespace
+
+int RunWindow(const Options& options, const char* argv0, Clock::time_point started)
+{
+#if defined(__EMSCRIPTEN__)
+    // The page lives as long as its tab: the game is never torn down, and the browser calls
+    // one frame per animation frame.
+    auto* game = new WindowGame();
+    if (int code = game->Start(options, argv0, started); code != 0)
+        return code;
+    emscripten_set_main_loop_arg(&BrowserFrame, game, 0, false);
+    return 0;
+#else
+    // SDL goes last, whichever way the run ends: the game is gone by then.
+    struct SdlQuitAtEnd {
+        SdlQuitAtEnd() = default;
+        SdlQuitAtEnd(const SdlQuitAtEnd&) = delete;
+        SdlQuitAtEnd& operator=(const SdlQuitAtEnd&) = delete;
+        ~SdlQuitAtEnd() { SDL_Quit(); }
+    } sdlQuitAtEnd;
+    WindowGame game;
+    if (int code = game.Start(options, argv0, started); code != 0)
+        return code;
+    while (game.Frame()) {
+        const Clock::time_point next = game.NextStart();
+        if (next > Clock::now())
+            std::this_thread::sleep_until(next);
+    }
+    return game.Finish();
+#endif
 }
 
 } // namespace Tandrel::App

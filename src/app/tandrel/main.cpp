@@ -8,6 +8,62 @@
 #include <string>
 #include <vector>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// The page's entry: the player's progress lives in the browser's IndexedDB, mounted at /data
+// and read in before the game starts (IDBFS only loads asynchronously).
+extern "C" EMSCRIPTEN_KEEPALIVE void tandrel_web_start()
+{
+    Tandrel::App::Options options;
+    options.DataDirectory = "/data";
+    options.AssetsDirectory = "/assets";
+    // No ad network serves this page: its videos are the simulated ones, so skipping a level
+    // and unlocking a skin work as on a phone.
+    options.AdSdk = "reward";
+    if (int code = Tandrel::App::RunWindow(options, "tandrel", std::chrono::steady_clock::now()); code != 0)
+        EM_ASM({ console.error('The game did not start (exit code ' + $0 + ')'); }, code);
+}
+
+int main()
+{
+    EM_ASM({
+        FS.mkdir('/data');
+        FS.mount(IDBFS, {}, '/data');
+        // One copy to IndexedDB at a time; a commit during one asks for another afterwards.
+        var flushing = false;
+        var again = false;
+        var saved = 0;
+        Module.tandrelFlush = function() {
+            if (flushing) {
+                again = true;
+                return;
+            }
+            flushing = true;
+            FS.syncfs(false, function(err) {
+                flushing = false;
+                if (err) {
+                    console.error('Progress could not be saved: ' + err);
+                } else if (!again) {
+                    saved += 1;
+                    document.body.setAttribute('data-saved', String(saved));
+                    console.log('Progress saved (' + saved + ')');
+                }
+                if (again) {
+                    again = false;
+                    Module.tandrelFlush();
+                }
+            });
+        };
+        FS.syncfs(true, function(err) {
+            if (err)
+                console.warn('Stored progress could not be read: ' + err);
+            Module._tandrel_web_start();
+        });
+    });
+    return 0;
+}
+#else
 int main(int argc, char** argv)
 {
     const auto started = std::chrono::steady_clock::now();
@@ -26,3 +82,4 @@ int main(int argc, char** argv)
         return Tandrel::App::RunWindow(options, argc > 0 ? argv[0] : "tandrel", started);
     return Tandrel::App::RunHeadless(options, argc > 0 ? argv[0] : "tandrel");
 }
+#endif

@@ -12,3 +12,5 @@ cmake --build "$root/build/asan"
 cmake --preset release -S "$root" -DTANDREL_WERROR=OFF >/dev/null
 cmake --build "$root/build/release" --target ecs_bench levels_bench tandrel tandrel-levels
 cd "$root" && ctest --preset asan -j "$(nproc)"
+# The browser page, built with emscripten and played in headless chromium.
+"$root/tools/web/test.sh"

@@ -10,6 +10,7 @@
 #include "views/CellView.h"
 
 #include "engine/Material.h"
+#include "engine/Log.h"
 #include "engine/Runtime.h"
 
 #include <fmt/format.h>
@@ -73,6 +74,9 @@ void InitializeSystem::Init()
     }
 
     Helper::ChangeState(*_world, State::Playing);
+    // One line per level start: what a player reports, and what a test driving a page waits for.
+    Engine::Log::Info(fmt::format("Level {0} is playing: {1}, make {2}", static_cast<int64_t>(_gameData->Level) + 1,
+                                  runtime.ActiveSceneName(), _sceneData->TargetNumber));
 
     const auto& backgrounds = _gameData->CurrentSkin->Colors->BackgroundColors;
     for (Engine::Material* material : _configuration->RepaintMaterials)

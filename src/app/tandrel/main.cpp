@@ -34,32 +34,35 @@ int main()
         var flushing = false;
         var again = false;
         var saved = 0;
-        Module.tandrelFlush = function() {
+        Module.tandrelFlush = function()
+        {
             if (flushing) {
                 again = true;
                 return;
             }
             flushing = true;
-            FS.syncfs(false, function(err) {
-                flushing = false;
-                if (err) {
-                    console.error('Progress could not be saved: ' + err);
-                } else if (!again) {
-                    saved += 1;
-                    document.body.setAttribute('data-saved', String(saved));
-                    console.log('Progress saved (' + saved + ')');
-                }
-                if (again) {
-                    again = false;
-                    Module.tandrelFlush();
-                }
-            });
+            FS.syncfs(
+                false, function(err) {
+                    flushing = false;
+                    if (err) {
+                        console.error('Progress could not be saved: ' + err);
+                    } else if (!again) {
+                        saved += 1;
+                        document.body.setAttribute('data-saved', String(saved));
+                        console.log('Progress saved (' + saved + ')');
+                    }
+                    if (again) {
+                        again = false;
+                        Module.tandrelFlush();
+                    }
+                });
         };
-        FS.syncfs(true, function(err) {
-            if (err)
-                console.warn('Stored progress could not be read: ' + err);
-            Module._tandrel_web_start();
-        });
+        FS.syncfs(
+            true, function(err) {
+                if (err)
+                    console.warn('Stored progress could not be read: ' + err);
+                Module._tandrel_web_start();
+            });
     });
     return 0;
 }

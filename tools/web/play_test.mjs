@@ -1,0 +1,126 @@
+// The browser build played as a new player would, in headless chromium on a phone-shaped
+// viewport: the first level is won with a touch swipe, the screenshots before and after must
+// show the player's cube gone from its start and its path painted, and a reload on the same
+// profile must come back on the next level. Any page error fails the run.
+//
+//   node tools/web/play_test.mjs URL OUTPUT_DIR
+//
+// Prints the figures it measured (time to the first frame, median frame time) as one JSON
+// line at the end.
+import { launch } from './driver.mjs';
+import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import path from 'node:path';
+
+const [url, out] = process.argv.slice(2);
+if (!url || !out) {
+  console.error('usage: node tools/web/play_test.mjs URL OUTPUT_DIR');
+  process.exit(2);
+}
+mkdirSync(out, { recursive: true });
+const profile = path.join(out, 'profile');
+rmSync(profile, { recursive: true, force: true });
+
+const width = 360;
+const height = 640;
+
+// Pixel statistics of a screenshot, computed by the browser itself from the PNG.
+async function pixels(session, file, boxes) {
+  const data = readFileSync(file).toString('base64');
+  return session.page.evaluate(async (png, regions) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${png}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return regions.map(([x, y, w, h]) => {
+      const { data: d } = context.getImageData(x, y, w, h);
+      let warm = 0;
+      let light = 0;
+      let dark = 0;
+      for (let i = 0; i < d.length; i += 4) {
+        // Painted cells and cubes are warm colours; unpainted cells are near white.
+        if (d[i] > d[i + 2] + 50) warm += 1;
+        if (d[i] > 200 && d[i + 1] > 200 && d[i + 2] > 200) light += 1;
+        // The number on a cube is drawn near black.
+        if (d[i] < 60 && d[i + 1] < 60 && d[i + 2] < 60) dark += 1;
+      }
+      const n = d.length / 4;
+      return { warm: warm / n, light: light / n, dark: dark / n };
+    });
+  }, data, boxes);
+}
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+  console.log(`ok: ${message}`);
+}
+
+const session = await launch({ profile, width, height, echo: false, timeout: 60000 });
+const figures = {};
+try {
+  const started = Date.now();
+  await session.open(url);
+  await session.waitForLog(/First frame drawn/);
+  figures.first_frame_ms = Date.now() - started;
+  const navigation = await session.page.evaluate(() => performance.now());
+  figures.page_clock_ms = Math.round(navigation);
+  await session.waitForLog(/Level 1 is playing/);
+  await session.frames(60); // the loading overlay fades
+  const before = await session.screenshot(path.join(out, 'level1-before.png'));
+
+  // Level 1: the player's 2 on the left, a 2 on the right; one swipe right merges them.
+  // The board row and the cells the slide crosses, in CSS pixels of the 360x640 page.
+  const row = [40, 300, 280, 90];
+  const crossed = [130, 320, 100, 40];
+  // The number on the player's cube at its start: painted floor once the cube has gone.
+  const start = [66, 320, 28, 32];
+  const [rowBefore, crossedBefore, startBefore] = await pixels(session, before, [row, crossed, start]);
+
+  await session.swipe([120, 480], [260, 480], { steps: 6, framesPerStep: 2 });
+  await session.waitForLog(/Progress saved/, { since: Date.now() - 100 }).catch(() => {});
+  await session.frames(90);
+  const after = await session.screenshot(path.join(out, 'level1-after.png'));
+  const [rowAfter, crossedAfter, startAfter] = await pixels(session, after, [row, crossed, start]);
+  console.log(JSON.stringify({ rowBefore, rowAfter, crossedBefore, crossedAfter, startBefore, startAfter }));
+
+  check(crossedBefore.light > 0.5, 'before the swipe the cells between the cubes are unpainted');
+  check(crossedAfter.warm > 0.5, 'after the swipe the cells the cube crossed are painted');
+  check(startBefore.dark > 0.1 && startAfter.dark < startBefore.dark * 0.4, 'the player\'s cube has left its starting place');
+  check(rowAfter.warm > rowBefore.warm + 0.1, 'more of the board is warm-coloured after the slide');
+
+  // The win was stored: wait for the browser to have copied it to IndexedDB, then reload.
+  await session.page.waitForFunction(() => Number(document.body.getAttribute('data-saved') || 0) > 0, { timeout: 20000 });
+  await session.reload();
+  await session.waitForLog(/Level 2 is playing/);
+  check(true, 'after a reload the game goes on at level 2');
+  await session.frames(30);
+  await session.screenshot(path.join(out, 'level2-after-reload.png'));
+
+  // A closed tab and a new visit keep it too.
+  await session.restart();
+  await session.waitForLog(/Level 2 is playing/);
+  check(true, 'after closing the browser the game goes on at level 2');
+
+  // The frame time on the level on screen, measured by the page over 240 animation frames.
+  figures.median_frame_ms_level2 = await session.page.evaluate(() => new Promise((resolve) => {
+    const times = [];
+    let last = performance.now();
+    const step = (now) => {
+      times.push(now - last);
+      last = now;
+      if (times.length < 240) requestAnimationFrame(step);
+      else {
+        times.sort((a, b) => a - b);
+        resolve(times[times.length >> 1]);
+      }
+    };
+    requestAnimationFrame(step);
+  }));
+  session.checkErrors();
+} finally {
+  await session.close();
+}
+console.log(JSON.stringify({ figures }));

@@ -18,13 +18,12 @@ public:
     int32_t Columns = 4; // at least 1
     float Top = 0.0f; // reference pixels between the parent's top and the first row
 
-    // Places the children now. Also run every frame, so children added or hidden later find their
-    // cell before they are drawn the frame after.
+    // Places the children now; the owner calls it after adding or hiding children. Becoming
+    // active also places them, after the components above it have made theirs.
     void Arrange();
 
 protected:
     void OnEnable() override { Arrange(); }
-    void Update() override { Arrange(); }
 };
 
 // The colour a widget is drawn in: a button's tint, an image's or text's colour. None for a widget

@@ -36,19 +36,6 @@ std::string_view Trimmed(const std::string& text)
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-template <class Handler>
-std::function<void()> WireText(const Engine::Ref<Engine::TextInput>& field, Handler handler)
-{
-    Engine::TextInput* f = field.Get();
-    if (!f)
-        return [] {};
-    const int id = f->OnValueChanged.AddListener(std::move(handler));
-    return [field, id] {
-        if (Engine::TextInput* live = field.Get())
-            live->OnValueChanged.RemoveListener(id);
-    };
-}
-
 } // namespace
 
 // --- ChoseMissionScreen -----------------------------------------------------------------------
@@ -134,16 +121,13 @@ bool ChoseMissionScreen::Store(const char* name, const std::string& text, float&
 
 void ChoseMissionScreen::Awake()
 {
-    if (Engine::Button* go = GoToLevel.Get()) {
-        const int id = go->OnClick.AddListener([this] { OnGoToClick(); });
-        _unwire.push_back([button = GoToLevel, id] {
-            if (Engine::Button* live = button.Get())
-                live->OnClick.RemoveListener(id);
-        });
-    }
-    _unwire.push_back(WireText(Sensitivity, [this](const std::string& v) { OnValueChanged(v); }));
-    _unwire.push_back(WireText(StartSpeed, [this](const std::string& v) { OnStartSpeedChanged(v); }));
-    _unwire.push_back(WireText(Acceleration, [this](const std::string& v) { OnAccelerationChanged(v); }));
+    _subscriptions.Add(GoToLevel, &Engine::Button::OnClick, [this] { OnGoToClick(); });
+    _subscriptions.Add(Sensitivity, &Engine::TextInput::OnValueChanged,
+                       [this](const std::string& v) { OnValueChanged(v); });
+    _subscriptions.Add(StartSpeed, &Engine::TextInput::OnValueChanged,
+                       [this](const std::string& v) { OnStartSpeedChanged(v); });
+    _subscriptions.Add(Acceleration, &Engine::TextInput::OnValueChanged,
+                       [this](const std::string& v) { OnAccelerationChanged(v); });
 
     // The handlers are wired already: a field whose text changes stores the same value again.
     if (const Configuration* configuration = Service<Configuration>::Get()) {
@@ -171,12 +155,7 @@ void ChoseMissionScreen::OnEnable()
         field->SetText(std::to_string(Progress::CurrentLevel()));
 }
 
-void ChoseMissionScreen::OnDestroy()
-{
-    for (auto& undo : _unwire)
-        undo();
-    _unwire.clear();
-}
+void ChoseMissionScreen::OnDestroy() { _subscriptions.Clear(); }
 
 void ChoseMissionScreen::OnValueChanged(const std::string& value)
 {

@@ -4,9 +4,9 @@
 
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Subscriptions.h"
 #include "engine/Widgets.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +54,7 @@ private:
     // is not a finite number above 0.
     static bool Store(const char* name, const std::string& text, float& setting);
 
-    std::vector<std::function<void()>> _unwire;
+    Engine::Subscriptions _subscriptions;
 };
 
 // One level of the tuning screen's list.

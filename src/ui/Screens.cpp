@@ -23,30 +23,18 @@ namespace Tandrel::UI {
 
 // --- GameScreen ------------------------------------------------------------------------------
 
-void GameScreen::Register(Engine::Ref<Engine::Button>& button, void (GameScreen::*handler)())
-{
-    if (Engine::Button* b = button.Get())
-        _registrations.push_back({button, b->OnClick.AddListener([this, handler] { (this->*handler)(); })});
-}
-
 void GameScreen::Start()
 {
-    Register(RestartButton, &GameScreen::OnRestartButtonClick);
+    _subscriptions.Add(RestartButton, &Engine::Button::OnClick, [this] { OnRestartButtonClick(); });
     if (Engine::Button* debug = DebugScreenButton.Get())
         debug->Object().SetActive(GetRuntime().GetPlatform().IsDevelopmentBuild);
-    Register(DebugScreenButton, &GameScreen::OnDebugScreenClick);
-    Register(SettingsButton, &GameScreen::OnSettingsButtonClick);
-    Register(SkipLevelButton, &GameScreen::OnSkipLevelButtonClick);
-    Register(SkinsButton, &GameScreen::OnSkinsButtonButtonClick);
+    _subscriptions.Add(DebugScreenButton, &Engine::Button::OnClick, [this] { OnDebugScreenClick(); });
+    _subscriptions.Add(SettingsButton, &Engine::Button::OnClick, [this] { OnSettingsButtonClick(); });
+    _subscriptions.Add(SkipLevelButton, &Engine::Button::OnClick, [this] { OnSkipLevelButtonClick(); });
+    _subscriptions.Add(SkinsButton, &Engine::Button::OnClick, [this] { OnSkinsButtonButtonClick(); });
 }
 
-void GameScreen::OnDestroy()
-{
-    for (auto& r : _registrations)
-        if (Engine::Button* b = r.Button.Get())
-            b->OnClick.RemoveListener(r.Id);
-    _registrations.clear();
-}
+void GameScreen::OnDestroy() { _subscriptions.Clear(); }
 
 void GameScreen::Show(bool state)
 {

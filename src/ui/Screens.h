@@ -4,6 +4,7 @@
 
 #include "engine/Event.h"
 #include "engine/Ref.h"
+#include "engine/Subscriptions.h"
 #include "engine/Widgets.h"
 
 #include <string>
@@ -34,12 +35,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    struct Registration {
-        Engine::Ref<Engine::Button> Button;
-        int Id = -1;
-    };
-    void Register(Engine::Ref<Engine::Button>& button, void (GameScreen::*handler)());
-    std::vector<Registration> _registrations;
+    Engine::Subscriptions _subscriptions;
 };
 
 class WinScreen final : public Screen {

@@ -26,54 +26,20 @@ int32_t ConfiguredLevels()
     return configuration ? static_cast<int32_t>(configuration->Levels.size()) : 0;
 }
 
-// Subscribes `handler` to a button's click and returns how to take it off again.
-template <class Handler>
-std::function<void()> WireClick(const Engine::Ref<Engine::Button>& button, Handler handler)
-{
-    Engine::Button* b = button.Get();
-    if (!b)
-        return [] {};
-    const int id = b->OnClick.AddListener(std::move(handler));
-    return [button, id] {
-        if (Engine::Button* live = button.Get())
-            live->OnClick.RemoveListener(id);
-    };
-}
-
-template <class Handler>
-std::function<void()> WireToggle(const Engine::Ref<Engine::Toggle>& toggle, Handler handler)
-{
-    Engine::Toggle* t = toggle.Get();
-    if (!t)
-        return [] {};
-    const int id = t->OnValueChanged.AddListener(std::move(handler));
-    return [toggle, id] {
-        if (Engine::Toggle* live = toggle.Get())
-            live->OnValueChanged.RemoveListener(id);
-    };
-}
-
-void Unwire(std::vector<std::function<void()>>& unwire)
-{
-    for (auto& undo : unwire)
-        undo();
-    unwire.clear();
-}
-
 } // namespace
 
 // --- SettingsScreen ---------------------------------------------------------------------------
 
 void SettingsScreen::Awake()
 {
-    _unwire.push_back(WireToggle(InvertToggle, [this](bool on) { OnInvertControlChanged(on); }));
-    _unwire.push_back(WireToggle(SoundsToggle, [this](bool on) { OnSoundsToggleChanged(on); }));
-    _unwire.push_back(WireClick(CloseButton, [this] { OnCloseButtonClick(); }));
-    _unwire.push_back(WireClick(LevelButton, [this] { OnLevelButtonClick(); }));
-    _unwire.push_back(WireClick(ClickCounter, [this] { CountClicks(); }));
+    _subscriptions.Add(InvertToggle, &Engine::Toggle::OnValueChanged, [this](bool on) { OnInvertControlChanged(on); });
+    _subscriptions.Add(SoundsToggle, &Engine::Toggle::OnValueChanged, [this](bool on) { OnSoundsToggleChanged(on); });
+    _subscriptions.Add(CloseButton, &Engine::Button::OnClick, [this] { OnCloseButtonClick(); });
+    _subscriptions.Add(LevelButton, &Engine::Button::OnClick, [this] { OnLevelButtonClick(); });
+    _subscriptions.Add(ClickCounter, &Engine::Button::OnClick, [this] { CountClicks(); });
 }
 
-void SettingsScreen::OnDestroy() { Unwire(_unwire); }
+void SettingsScreen::OnDestroy() { _subscriptions.Clear(); }
 
 void SettingsScreen::Show(bool state)
 {
@@ -188,12 +154,12 @@ void LevelButton::OnClick()
 
 void LevelScreen::Awake()
 {
-    _unwire.push_back(WireClick(CloseButton, [this] { OnCloseButtonClick(); }));
-    _unwire.push_back(WireClick(PrevButton, [this] { OnPrevButtonClick(); }));
-    _unwire.push_back(WireClick(NextButton, [this] { OnNextButtonClick(); }));
+    _subscriptions.Add(CloseButton, &Engine::Button::OnClick, [this] { OnCloseButtonClick(); });
+    _subscriptions.Add(PrevButton, &Engine::Button::OnClick, [this] { OnPrevButtonClick(); });
+    _subscriptions.Add(NextButton, &Engine::Button::OnClick, [this] { OnNextButtonClick(); });
 }
 
-void LevelScreen::OnDestroy() { Unwire(_unwire); }
+void LevelScreen::OnDestroy() { _subscriptions.Clear(); }
 
 void LevelScreen::Show(bool state)
 {

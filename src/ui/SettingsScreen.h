@@ -4,10 +4,10 @@
 
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/Subscriptions.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
 
-#include <functional>
 #include <vector>
 
 namespace Engine {
@@ -47,7 +47,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    std::vector<std::function<void()>> _unwire;
+    Engine::Subscriptions _subscriptions;
 };
 
 // One level of the level screen's grid.
@@ -102,7 +102,7 @@ protected:
 
 private:
     int32_t PageCount() const;
-    std::vector<std::function<void()>> _unwire;
+    Engine::Subscriptions _subscriptions;
 };
 
 // Registers the settings and level screens' component types with the scene reader.

@@ -113,19 +113,11 @@ float SkinButton::DoPunch()
 
 void SkinScreen::Start()
 {
-    if (Engine::Button* back = BackButton.Get())
-        _backListener = back->OnClick.AddListener([this] { OnBackClick(); });
-    if (Engine::Button* unlock = UnlockButton.Get())
-        _unlockListener = unlock->OnClick.AddListener([this] { OnUnlockButtonClick(); });
+    _subscriptions.Add(BackButton, &Engine::Button::OnClick, [this] { OnBackClick(); });
+    _subscriptions.Add(UnlockButton, &Engine::Button::OnClick, [this] { OnUnlockButtonClick(); });
 }
 
-void SkinScreen::OnDestroy()
-{
-    if (Engine::Button* back = BackButton.Get())
-        back->OnClick.RemoveListener(_backListener);
-    if (Engine::Button* unlock = UnlockButton.Get())
-        unlock->OnClick.RemoveListener(_unlockListener);
-}
+void SkinScreen::OnDestroy() { _subscriptions.Clear(); }
 
 void SkinScreen::OnDisable()
 {

@@ -6,6 +6,7 @@
 #include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Subscriptions.h"
 #include "engine/Widgets.h"
 
 #include <cstdint>
@@ -111,8 +112,7 @@ private:
     std::vector<Engine::Ref<SkinButton>> _buttons;
     GrantStage _grant = GrantStage::None;
     int32_t _grantIndex = -1;
-    int _backListener = -1;
-    int _unlockListener = -1;
+    Engine::Subscriptions _subscriptions;
 };
 
 // Registers the skin screen's component, record and enumeration types with the scene reader.

@@ -7,6 +7,8 @@
 #include "engine/SceneObject.h"
 #include "engine/Tween.h"
 
+#include "engine/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,31 +36,7 @@ Journal& Notes()
 }
 void Note(std::string text) { Notes().push_back(std::move(text)); }
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tandrel-frame-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        _path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    const fs::path& Path() const { return _path; }
-    void Write(const std::string& relative, const std::string& text) const
-    {
-        fs::path file = _path / relative;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-    }
-
-private:
-    fs::path _path;
-};
+using Engine::Testing::TempFolder;
 
 // --- The boot scene's shape: a root that runs the start-up steps and a view that builds
 // the board one frame later.

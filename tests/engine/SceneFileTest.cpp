@@ -8,6 +8,8 @@
 #include "engine/SceneObject.h"
 
 #include <glm/gtc/quaternion.hpp>
+#include "engine/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,31 +71,7 @@ struct Marker final : Engine::Component {
     std::string Tag;
 };
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tandrel-scenes-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        _path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    const fs::path& Path() const { return _path; }
-    void Write(const std::string& relative, const std::string& text) const
-    {
-        fs::path file = _path / relative;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-    }
-
-private:
-    fs::path _path;
-};
+using Engine::Testing::TempFolder;
 
 const char* const CubeTemplate = R"({"object": {
     "name": "Cube",

@@ -5,6 +5,8 @@
 #include "engine/SceneObject.h"
 
 #include <glm/gtc/quaternion.hpp>
+#include "engine/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,31 +258,7 @@ TEST_F(SceneObjectTest, AnObjectNeverActivatedIsDestroyedWithoutHooks)
 
 // --- Scene loads -----------------------------------------------------------------------------
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tandrel-objects-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        _path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    const fs::path& Path() const { return _path; }
-    void Write(const std::string& relative, const std::string& text) const
-    {
-        fs::path file = _path / relative;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-    }
-
-private:
-    fs::path _path;
-};
+using Engine::Testing::TempFolder;
 
 struct LifecycleProbe final : Lifecycle {};
 

@@ -7,6 +7,8 @@
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
 
+#include "engine/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -657,33 +659,7 @@ TEST_F(UiPassScaledTest, ACanvasUnderAWidgetLaysOutInsideIt)
 
 // --- From a scene file --------------------------------------------------------------------------
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tandrel-ui-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        _path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& Path() const { return _path; }
-    void Write(const std::string& relative, const std::string& text) const
-    {
-        fs::path file = _path / relative;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-    }
-
-private:
-    fs::path _path;
-};
+using Engine::Testing::TempFolder;
 
 TEST(UiPassScene, AScreenFromAFileTakesTaps)
 {

@@ -1,6 +1,8 @@
 #include "ecs/Filter.h"
 #include "ecs/World.h"
 
+#include "alloc/CountingAllocator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,40 +10,11 @@
 #include <new>
 #include <vector>
 
-// Allocation counting: the bench binary's allocation functions count while g_counting is
-// set, which the benchmarks below do only around their timed work, so the "allocs"
-// counter says what the measured code itself allocated per iteration.
+// Allocation counting (tests/alloc): the benchmarks below count only around their timed
+// work, so the "allocs" counter says what the measured code itself allocated per iteration.
 namespace {
-bool g_counting = false;
 long g_allocations = 0;
-
-void* Allocate(std::size_t size, std::size_t alignment)
-{
-    if (g_counting)
-        ++g_allocations;
-    if (size == 0)
-        size = 1;
-    void* memory = alignment > alignof(std::max_align_t)
-        ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-        : std::malloc(size);
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    return memory;
-}
 } // namespace
-
-void* operator new(std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new[](std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new(std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -71,19 +44,19 @@ using Fighters = Ecs::Filter<Ecs::Inc<Position, Velocity, Health, Power>, Ecs::E
 class Measured {
 public:
     explicit Measured(benchmark::State& state) : _state(state) { g_allocations = 0; }
-    ~Measured() { g_counting = false; }
+    ~Measured() { AllocationCounting::CountInto(nullptr); }
     Measured(const Measured&) = delete;
     Measured& operator=(const Measured&) = delete;
 
     void Start()
     {
-        g_counting = true;
+        AllocationCounting::CountInto(&g_allocations);
         _start = std::chrono::steady_clock::now();
     }
     void Stop()
     {
         const auto end = std::chrono::steady_clock::now();
-        g_counting = false;
+        AllocationCounting::CountInto(nullptr);
         _state.SetIterationTime(std::chrono::duration<double>(end - _start).count());
     }
 

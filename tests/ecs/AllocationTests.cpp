@@ -1,61 +1,15 @@
 #include "ecs/Filter.h"
 #include "ecs/World.h"
 
+#include "alloc/CountingAllocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <new>
 #include <vector>
 
-// This binary's global allocation functions count while a counter on the same thread is
-// open, so only the code between opening and reading is measured, and allocations made
-// by the test framework or by other threads never land in the count.
-namespace {
-thread_local long* t_allocations = nullptr;
-
-void* Allocate(std::size_t size, std::size_t alignment)
-{
-    if (t_allocations != nullptr)
-        ++*t_allocations;
-    if (size == 0)
-        size = 1;
-    void* memory = alignment > alignof(std::max_align_t)
-        ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-        : std::malloc(size);
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    return memory;
-}
-
-class AllocationCounter {
-public:
-    AllocationCounter() { t_allocations = &_count; }
-    ~AllocationCounter() { t_allocations = nullptr; }
-    AllocationCounter(const AllocationCounter&) = delete;
-    AllocationCounter& operator=(const AllocationCounter&) = delete;
-    long Stop()
-    {
-        t_allocations = nullptr;
-        return _count;
-    }
-
-private:
-    long _count = 0;
-};
-} // namespace
-
-void* operator new(std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new[](std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new(std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+using AllocationCounting::AllocationCounter;
 
 namespace {
 

@@ -281,9 +281,10 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
         return Fail(1, fmt::format("SDL did not start: {}", SDL_GetError()));
     Engine::Backends::WindowSettings settings;
 #if defined(__EMSCRIPTEN__)
-    // The page's canvas fills the viewport; the window is as large, in CSS pixels.
-    settings.Width = EM_ASM_INT({ return window.innerWidth; });
-    settings.Height = EM_ASM_INT({ return window.innerHeight; });
+    // The page lays its canvas out; the window is as large, in CSS pixels, and follows it when
+    // the page is resized or turned.
+    settings.Width = EM_ASM_INT({ return Math.round(Module.canvas.getBoundingClientRect().width); });
+    settings.Height = EM_ASM_INT({ return Math.round(Module.canvas.getBoundingClientRect().height); });
 #endif
     _window = Engine::Backends::SdlWindow::Open(settings, _error);
     if (!_window)

@@ -152,13 +152,17 @@ done
 #    browser grants only to cross-origin isolated pages (COOP/COEP headers a plain static
 #    server does not send). The game is single-threaded anyway.
 sdl_src="${srcpath[libsdl2]}"
-sdl_key="$recipe emscripten=$emver $(basename "$sdl_src") threads=off"
+# Built for size, without the subsystems a touch page has no use for (joysticks, haptics,
+# sensors, power): about 20 KB less of gzipped page.
+sdl_options=(-DCMAKE_BUILD_TYPE=MinSizeRel "-DCMAKE_C_FLAGS_MINSIZEREL=-Oz -DNDEBUG"
+             -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
+             -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_HIDAPI=OFF)
+sdl_key="$recipe emscripten=$emver $(basename "$sdl_src") ${sdl_options[*]}"
 if ! stamp_ok sdl2 "$sdl_key" || [[ ! -f $deps/sdl2/lib/libSDL2.a ]]; then
   say "building SDL2 with emscripten (a few minutes)"
   rm -rf "$deps/sdl2" "$deps/sdl2-build"
   emcmake cmake -S "$sdl_src" -B "$deps/sdl2-build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps/sdl2" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+    -DCMAKE_INSTALL_PREFIX="$deps/sdl2" "${sdl_options[@]}" \
     >"$deps/sdl2-configure.log" 2>&1 || { tail -n 40 "$deps/sdl2-configure.log" >&2; die "SDL2 configure failed (log: $deps/sdl2-configure.log)"; }
   cmake --build "$deps/sdl2-build" >"$deps/sdl2-build.log" 2>&1 \
     || { tail -n 40 "$deps/sdl2-build.log" >&2; die "SDL2 build failed (log: $deps/sdl2-build.log)"; }
@@ -177,7 +181,8 @@ if ! stamp_ok sdl2-mixer "$mix_key" || [[ ! -f $deps/sdl2/lib/libSDL2_mixer.a ]]
   say "building SDL2_mixer with emscripten"
   rm -rf "$deps/sdl2-mixer-build"
   emcmake cmake -S "$mix_src" -B "$deps/sdl2-mixer-build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps/sdl2" -DSDL2_DIR="$deps/sdl2/lib/cmake/SDL2" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel "-DCMAKE_C_FLAGS_MINSIZEREL=-Oz -DNDEBUG" \
+    -DCMAKE_INSTALL_PREFIX="$deps/sdl2" -DSDL2_DIR="$deps/sdl2/lib/cmake/SDL2" \
     -DCMAKE_FIND_ROOT_PATH="$deps/sdl2" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
     -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON \

@@ -153,10 +153,13 @@ done
 #    server does not send). The game is single-threaded anyway.
 sdl_src="${srcpath[libsdl2]}"
 # Built for size, without the subsystems a touch page has no use for (joysticks, haptics,
-# sensors, power): about 20 KB less of gzipped page.
+# sensors, power): about 20 KB less of gzipped page. Without SDL's 2-D renderers (the game
+# draws with GL) and with SDL's own UTF-8/16/32 converter instead of the C library's iconv,
+# whose CJK code tables alone are about 100 KB of the page's data.
 sdl_options=(-DCMAKE_BUILD_TYPE=MinSizeRel "-DCMAKE_C_FLAGS_MINSIZEREL=-Oz -DNDEBUG"
              -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
-             -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_HIDAPI=OFF)
+             -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_HIDAPI=OFF
+             -DSDL_RENDER=OFF -DSDL_SYSTEM_ICONV=OFF)
 sdl_key="$recipe emscripten=$emver $(basename "$sdl_src") ${sdl_options[*]}"
 if ! stamp_ok sdl2 "$sdl_key" || [[ ! -f $deps/sdl2/lib/libSDL2.a ]]; then
   say "building SDL2 with emscripten (a few minutes)"

@@ -95,10 +95,18 @@ set_property(TARGET fmt::fmt APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS FMT_H
 if(NOT TARGET SQLite::SQLite3)
   add_library(tandrel_web_sqlite3 STATIC "${_deps}/sqlite/sqlite3.c")
   target_include_directories(tandrel_web_sqlite3 SYSTEM PUBLIC "${_deps}/sqlite")
+  # Nor what the preference store never asks for, which the page would carry for nothing:
+  # the JSON functions, shared cache, progress callbacks, declared column types, deprecated
+  # calls and the write-ahead log (the page's store keeps a rollback journal: WAL needs shared
+  # memory, which IDBFS has not).
   target_compile_definitions(tandrel_web_sqlite3 PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
-                             SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0)
-  # Upstream code: its warnings are not ours to fix.
-  target_compile_options(tandrel_web_sqlite3 PRIVATE -w $<$<NOT:$<CONFIG:Debug>>:-O2>)
+                             SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0 SQLITE_OMIT_JSON
+                             SQLITE_OMIT_SHARED_CACHE SQLITE_OMIT_PROGRESS_CALLBACK
+                             SQLITE_OMIT_DECLTYPE SQLITE_OMIT_DEPRECATED SQLITE_OMIT_WAL
+                             SQLITE_LIKE_DOESNT_MATCH_BLOBS SQLITE_MAX_EXPR_DEPTH=0)
+  # Upstream code: its warnings are not ours to fix. Optimised like the page (for size in the
+  # MinSizeRel page, where a faster SQLite would buy nothing a player sees).
+  target_compile_options(tandrel_web_sqlite3 PRIVATE -w $<$<CONFIG:RelWithDebInfo,Release>:-O2>)
   add_library(SQLite::SQLite3 ALIAS tandrel_web_sqlite3)
 endif()
 
@@ -106,12 +114,12 @@ endif()
 if(NOT TARGET Tandrel::ImGui)
   add_library(tandrel_web_imgui STATIC
     "${_deps}/imgui/imgui.cpp" "${_deps}/imgui/imgui_draw.cpp" "${_deps}/imgui/imgui_tables.cpp"
-    "${_deps}/imgui/imgui_widgets.cpp" "${_deps}/imgui/imgui_demo.cpp"
+    "${_deps}/imgui/imgui_widgets.cpp"
     "${_deps}/imgui/backends/imgui_impl_sdl.cpp" "${_deps}/imgui/backends/imgui_impl_opengl3.cpp")
   target_include_directories(tandrel_web_imgui SYSTEM PUBLIC ${TANDREL_WEB_IMGUI_INCLUDE_DIRS})
   # WebGL2 is OpenGL ES 3.0: the backend must pick the ES 3 headers and "#version 300 es".
   target_compile_definitions(tandrel_web_imgui PUBLIC IMGUI_IMPL_OPENGL_ES3)
-  target_compile_options(tandrel_web_imgui PRIVATE -w $<$<NOT:$<CONFIG:Debug>>:-O2>)
+  target_compile_options(tandrel_web_imgui PRIVATE -w $<$<CONFIG:RelWithDebInfo,Release>:-O2>)
   target_link_libraries(tandrel_web_imgui PUBLIC SDL2::SDL2)
   add_library(Tandrel::ImGui ALIAS tandrel_web_imgui)
 endif()

@@ -226,6 +226,22 @@ TEST_F(Tracker, TheFirstFingerIsThePointerAndItsMouseCopyIsIgnored)
     EXPECT_TRUE(Is(tracker.Take(), false, {75.0f, 75.0f}));
 }
 
+TEST_F(Tracker, APointerIsATouchFromAFingerDownUntilTheMouseMoves)
+{
+    EXPECT_FALSE(tracker.Touching());
+    Feed({Finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f), MouseButton(true, 50, 50, SDL_TOUCH_MOUSEID)});
+    EXPECT_TRUE(tracker.Touching());
+    // Lifted, the finger is still the last pointer; the touch's own mouse copy changes nothing.
+    Feed({Finger(SDL_FINGERUP, 4, 0.5f, 0.5f), MouseButton(false, 50, 50, SDL_TOUCH_MOUSEID),
+          MouseMove(60, 60, SDL_TOUCH_MOUSEID)});
+    EXPECT_TRUE(tracker.Touching());
+    Feed({MouseMove(60, 60)});
+    EXPECT_FALSE(tracker.Touching());
+    Feed({Finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f)});
+    Feed({MouseButton(true, 10, 10)});
+    EXPECT_FALSE(tracker.Touching());
+}
+
 TEST_F(Tracker, ASecondFingerNeitherMovesNorEndsTheFirst)
 {
     Feed({Finger(SDL_FINGERDOWN, 1, 0.1f, 0.1f)});

@@ -382,6 +382,8 @@ bool WindowGame::Frame()
     const Clock::time_point frameStart = Clock::now();
     if (!_options.Swipes.empty())
         _driver->BeforeFrame();
+    // After a tap the pointer stays on the button just tapped: hover is for a mouse only.
+    _interface->Drawer().SetShowHover(!_sdlInput->Touching());
     _runtime->RunFrame();
     if (!_options.Swipes.empty())
         _driver->AfterFrame();

@@ -69,17 +69,20 @@ void PointerTracker::Handle(const SDL_Event& event)
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
             return;
         _mouseHeld = event.type == SDL_MOUSEBUTTONDOWN;
+        _touch = false;
         Record(MousePointToPointer(event.button.x, event.button.y, _windowSize, _drawableSize), _mouseHeld || _fingerDown);
         return;
     case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID)
             return;
+        _touch = false;
         Record(MousePointToPointer(event.motion.x, event.motion.y, _windowSize, _drawableSize), _mouseHeld || _fingerDown);
         return;
     case SDL_FINGERDOWN:
         if (_fingerDown)
             return; // a second finger is not the pointer
         _fingerDown = true;
+        _touch = true;
         _finger = event.tfinger.fingerId;
         Record(FingerToPointer(event.tfinger.x, event.tfinger.y, _drawableSize), true);
         return;

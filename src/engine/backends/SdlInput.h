@@ -34,6 +34,9 @@ public:
     void Handle(const SDL_Event& event);
     // This frame's sample.
     PointerSample Take();
+    // The pointer is a finger: the latest pointer event was a touch, not the mouse. A lifted
+    // finger leaves the pointer where it was, over whatever was tapped last.
+    bool Touching() const { return _touch; }
 
 private:
     struct Change {
@@ -53,6 +56,7 @@ private:
     Vector2 _latestPosition{0.0f, 0.0f};
     bool _mouseHeld = false;
     bool _fingerDown = false;
+    bool _touch = false;
     SDL_FingerID _finger = 0;
 };
 
@@ -69,6 +73,7 @@ public:
 
     PointerSample Poll() override;
     bool QuitRequested() override { return _quit; }
+    bool Touching() const { return _tracker.Touching(); }
 
 private:
     SDL_Window* _window;

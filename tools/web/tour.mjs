@@ -7,10 +7,9 @@
 //
 //   node tools/web/tour.mjs --url http://127.0.0.1:8000/ --out /tmp/tour [--dpr 3] [--profile DIR]
 //
-// Taps land where the templates in assets/templates put the buttons: widgets are laid out in
-// reference pixels of a 720x1280 portrait screen, scaled uniformly to fit the canvas, anchored
-// to fractions of their parent's rectangle, with y measured from the bottom.
+// Taps land where the templates in assets/templates put the buttons (tools/web/layout.mjs).
 import { launch } from './driver.mjs';
+import { levelSlot, skinCard, tap as tapWidget, W } from './layout.mjs';
 import { mkdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 
@@ -35,82 +34,6 @@ function parseArgs(argv) {
   return opts;
 }
 
-// --- Layout: where a widget of the templates is on the page, in CSS pixels ------------------
-
-const REF_W = 720;
-const REF_H = 1280;
-
-// A widget spec as in the templates: { anchor, pivot, offset, size } (size 0 = the parent's).
-function place(parent, w, scale) {
-  const anchor = w.anchor ?? [0.5, 0.5];
-  const pivot = w.pivot ?? [0.5, 0.5];
-  const offset = w.offset ?? [0, 0];
-  const size = w.size ?? [100, 100];
-  const width = size[0] === 0 ? parent.w : size[0] * scale;
-  const height = size[1] === 0 ? parent.h : size[1] * scale;
-  const ax = parent.x + anchor[0] * parent.w + offset[0] * scale;
-  const ay = parent.y + anchor[1] * parent.h + offset[1] * scale;
-  return { x: ax - pivot[0] * width, y: ay - pivot[1] * height, w: width, h: height };
-}
-
-// The centre, in page CSS pixels, of the last widget of `chain` (outermost first), inside the
-// canvas rectangle `canvas` (CSS pixels, y down).
-function centre(canvas, chain) {
-  const scale = Math.min(canvas.width / REF_W, canvas.height / REF_H);
-  let rect = { x: 0, y: 0, w: canvas.width, h: canvas.height }; // y up, from the canvas bottom
-  for (const w of chain) rect = place(rect, w, scale);
-  return [canvas.left + rect.x + rect.w / 2, canvas.top + canvas.height - (rect.y + rect.h / 2)];
-}
-
-// The widgets of assets/templates the tour taps, as chains from the screen down.
-const W = {
-  // UI.json, Game Screen
-  restart: [{ anchor: [0.5, 1], offset: [-270, -80], size: [150, 150] }],
-  settings: [{ anchor: [0.5, 1], offset: [270, -80], size: [150, 150] }],
-  skins: [{ anchor: [0.5, 0], offset: [-250, 120], size: [180, 150] }],
-  skip: [{ anchor: [0.5, 0], offset: [0, 120], size: [300, 120] }],
-  // UI.json, Win Screen
-  next: [{ offset: [0, -180], size: [420, 150] }],
-  // SettingsScreen.json: the panel and what sits on it
-  settingsTitle: [{ size: [620, 800], offset: [0, 40] }, { anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -40], size: [420, 110] }],
-  sound: [{ size: [620, 800], offset: [0, 40] }, { offset: [190, 150], size: [140, 70] }],
-  vibration: [{ size: [620, 800], offset: [0, 40] }, { offset: [190, 20], size: [140, 70] }],
-  levels: [{ size: [620, 800], offset: [0, 40] }, { offset: [0, -140], size: [440, 130] }],
-  settingsClose: [{ size: [620, 800], offset: [0, 40] }, { anchor: [0.5, 0], offset: [0, 70], size: [200, 110] }],
-  // SettingsScreen.json, Level Screen (full screen)
-  levelsPrev: [{ anchor: [0.5, 0], offset: [-230, 110], size: [180, 110] }],
-  levelsClose: [{ anchor: [0.5, 0], offset: [0, 110], size: [180, 110] }],
-  levelsNext: [{ anchor: [0.5, 0], offset: [230, 110], size: [180, 110] }],
-  // SkinScreen.json
-  skinBack: [{ anchor: [0.5, 1], offset: [-270, -80], size: [150, 150] }],
-  unlock: [{ offset: [0, -300], size: [460, 140] }],
-  // services/SimulatedAdSdk.cpp, the simulated video's close button
-  videoClose: [{ anchor: [1, 1], pivot: [1, 1], offset: [-30, -30], size: [150, 110] }],
-};
-
-// Level Screen grid (SettingsScreen.json + LevelButton.json, laid out by GridLayout): slot i.
-function levelSlot(i) {
-  const cell = 128; const gap = 24; const columns = 4;
-  const rowWidth = columns * cell + (columns - 1) * gap;
-  const col = i % columns; const row = Math.floor(i / columns);
-  return [
-    { anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -240], size: [640, 760] },
-    { anchor: [0.5, 1], pivot: [0, 1], offset: [-rowWidth / 2 + col * (cell + gap), -row * (cell + gap)], size: [cell, cell] },
-  ];
-}
-
-// Skin Screen grid (SkinScreen.json + SkinButton.json): card i.
-function skinCard(i) {
-  const cell = 148; const gap = [19, 40]; const columns = 4;
-  const rowWidth = columns * cell + (columns - 1) * gap[0];
-  const col = i % columns; const row = Math.floor(i / columns);
-  return [
-    { offset: [0, 60], size: [690, 376] },
-    { size: [650, 336] },
-    { anchor: [0.5, 1], pivot: [0, 1], offset: [-rowWidth / 2 + col * (cell + gap[0]), -row * (cell + gap[1])], size: [cell, cell] },
-  ];
-}
-
 // --- The tour --------------------------------------------------------------------------------
 
 const opts = parseArgs(process.argv.slice(2));
@@ -124,22 +47,10 @@ const session = await launch({
 const shots = [];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function canvasRect() {
-  return session.page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
-}
-
-async function at(chain) {
-  return centre(await canvasRect(), chain);
-}
-
-// A one-finger tap: press and release a few frames apart, at the same point.
+// A tap on a widget of the templates, logged with where it landed.
 async function tap(chain, label) {
-  const p = await at(chain);
+  const p = await tapWidget(session, chain);
   console.log(`tour: tap ${label} at ${p.map((v) => v.toFixed(1)).join(',')}`);
-  await session.swipe(p, p, { steps: 1, framesPerStep: 3 });
 }
 
 // Settles (tweens, fades) then writes <out>/<name>.png; checks for page errors first.

@@ -1,0 +1,135 @@
+// Times the browser page in headless chromium: navigation to the game's first drawn frame over
+// several fresh visits (each with an empty profile, as a new player's), then the animation-frame
+// intervals on the heaviest level (Level 40, the 7x8 board with 16 cubes), reached the way a
+// player reaches it: ten taps on the settings title unlock every level, the level select's
+// second page, its last slot. Prints one JSON line of figures; any page error fails the run.
+//
+//   node tools/web/bench.mjs --url http://127.0.0.1:8000/ [--visits 5] [--frames 600] [--dpr 2]
+//
+// The first-frame time is the page's own clock (performance.now(), from navigation start) when
+// the game logs "First frame drawn". WebGL runs on SwiftShader here, on the CPU, so the drawing
+// share of a frame grows with the pixels: compare figures taken at the same --dpr.
+import { launch } from './driver.mjs';
+import { levelSlot, tap, W } from './layout.mjs';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+
+function parseArgs(argv) {
+  const opts = { visits: 5, frames: 600, dpr: 2, width: 360, height: 640 };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    const val = () => { if (i + 1 >= argv.length) throw new Error(`${a} needs a value`); return argv[++i]; };
+    switch (a) {
+      case '--url': opts.url = val(); break;
+      case '--visits': opts.visits = Number(val()); break;
+      case '--frames': opts.frames = Number(val()); break;
+      case '--dpr': opts.dpr = Number(val()); break;
+      default: throw new Error(`unknown argument ${a}`);
+    }
+  }
+  if (!opts.url) throw new Error('--url is required');
+  if (!(opts.visits >= 1) || !(opts.frames >= 10) || !(opts.dpr > 0)) throw new Error('--visits >= 1, --frames >= 10, --dpr > 0');
+  return opts;
+}
+
+const opts = parseArgs(process.argv.slice(2));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const root = mkdtempSync(path.join(tmpdir(), 'tandrel-bench-'));
+
+// Records the page clock at the game's "First frame drawn" line, before the page's scripts run.
+function stampFirstFrame() {
+  for (const method of ['log', 'info', 'warn', 'debug']) {
+    const original = console[method].bind(console);
+    console[method] = (...args) => {
+      if (window.tandrelFirstFrame === undefined && args.join(' ').includes('First frame drawn'))
+        window.tandrelFirstFrame = performance.now();
+      original(...args);
+    };
+  }
+}
+
+async function visit(index, { keepOpen }) {
+  const session = await launch({
+    profile: path.join(root, `visit-${index}`), width: opts.width, height: opts.height,
+    deviceScaleFactor: opts.dpr, timeout: 60000, echo: false,
+  });
+  try {
+    await session.page.evaluateOnNewDocument(stampFirstFrame);
+    await session.open(opts.url);
+    await session.waitForLog(/First frame drawn/);
+    const ms = await session.page.evaluate(() => window.tandrelFirstFrame);
+    if (typeof ms !== 'number') throw new Error('the page logged "First frame drawn" but its clock was not read');
+    session.checkErrors();
+    if (keepOpen) return { session, ms };
+    await session.close();
+    return { ms };
+  } catch (err) {
+    await session.close();
+    throw err;
+  }
+}
+
+function stats(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return { median: at(0.5), p95: at(0.95), worst: sorted[sorted.length - 1] };
+}
+
+const round = (v) => Math.round(v * 10) / 10;
+let exitCode = 0;
+try {
+  const firstFrames = [];
+  let last = null;
+  for (let i = 0; i < opts.visits; i++) {
+    const result = await visit(i, { keepOpen: i === opts.visits - 1 });
+    firstFrames.push(result.ms);
+    last = result.session ?? last;
+  }
+  const session = last;
+  try {
+    await session.waitForLog(/Level 1 is playing/);
+    await sleep(1000);
+    await tap(session, W.settings);
+    await sleep(800);
+    for (let i = 0; i < 10; i++) await tap(session, W.settingsTitle);
+    await tap(session, W.levels);
+    await sleep(800);
+    await tap(session, W.levelsNext);
+    await sleep(800);
+    const since = Date.now();
+    await tap(session, levelSlot(19));
+    await session.waitForLog(/Level 40 is playing/, { since, timeout: 15000 });
+    await sleep(2000); // the level's entrance animations
+    const intervals = await session.page.evaluate((count) => new Promise((resolve) => {
+      const times = [];
+      let previous = performance.now();
+      const step = (now) => {
+        times.push(now - previous);
+        previous = now;
+        if (times.length < count) requestAnimationFrame(step);
+        else resolve(times);
+      };
+      requestAnimationFrame(step);
+    }), opts.frames);
+    session.checkErrors();
+    const frame = stats(intervals);
+    const ff = stats(firstFrames);
+    console.log(JSON.stringify({
+      dpr: opts.dpr,
+      first_frame_ms: { runs: firstFrames.map(Math.round), median: Math.round(ff.median), worst: Math.round(ff.worst) },
+      level40_frame_ms: {
+        frames: intervals.length, median: round(frame.median), p95: round(frame.p95), worst: round(frame.worst),
+        over_20ms: intervals.filter((t) => t > 20).length,
+      },
+    }));
+  } finally {
+    await session.close();
+  }
+} catch (err) {
+  console.error(`bench: FAILED: ${err.message}`);
+  exitCode = 1;
+} finally {
+  rmSync(root, { recursive: true, force: true });
+}
+process.exit(exitCode);

@@ -1,0 +1,96 @@
+// Where the widgets of assets/templates are on the page, for the browser tools that tap them
+// (tools/web/tour.mjs, tools/web/bench.mjs). Widgets are laid out in reference pixels of a
+// 720x1280 portrait screen, scaled uniformly to fit the canvas, anchored to fractions of their
+// parent's rectangle, with y measured from the bottom. A template that moves a button must be
+// followed here; where a tap should start a level the tools wait for the game's log line, so
+// such a tap that misses fails them.
+
+export const REF_W = 720;
+export const REF_H = 1280;
+
+// A widget spec as in the templates: { anchor, pivot, offset, size } (size 0 = the parent's).
+function place(parent, w, scale) {
+  const anchor = w.anchor ?? [0.5, 0.5];
+  const pivot = w.pivot ?? [0.5, 0.5];
+  const offset = w.offset ?? [0, 0];
+  const size = w.size ?? [100, 100];
+  const width = size[0] === 0 ? parent.w : size[0] * scale;
+  const height = size[1] === 0 ? parent.h : size[1] * scale;
+  const ax = parent.x + anchor[0] * parent.w + offset[0] * scale;
+  const ay = parent.y + anchor[1] * parent.h + offset[1] * scale;
+  return { x: ax - pivot[0] * width, y: ay - pivot[1] * height, w: width, h: height };
+}
+
+// The centre, in page CSS pixels, of the last widget of `chain` (outermost first), inside the
+// canvas rectangle `canvas` (CSS pixels, y down).
+export function centre(canvas, chain) {
+  const scale = Math.min(canvas.width / REF_W, canvas.height / REF_H);
+  let rect = { x: 0, y: 0, w: canvas.width, h: canvas.height }; // y up, from the canvas bottom
+  for (const w of chain) rect = place(rect, w, scale);
+  return [canvas.left + rect.x + rect.w / 2, canvas.top + canvas.height - (rect.y + rect.h / 2)];
+}
+
+// The widgets of assets/templates the tour taps, as chains from the screen down.
+export const W = {
+  // UI.json, Game Screen
+  restart: [{ anchor: [0.5, 1], offset: [-270, -80], size: [150, 150] }],
+  settings: [{ anchor: [0.5, 1], offset: [270, -80], size: [150, 150] }],
+  skins: [{ anchor: [0.5, 0], offset: [-250, 120], size: [180, 150] }],
+  skip: [{ anchor: [0.5, 0], offset: [0, 120], size: [300, 120] }],
+  // UI.json, Win Screen
+  next: [{ offset: [0, -180], size: [420, 150] }],
+  // SettingsScreen.json: the panel and what sits on it
+  settingsTitle: [{ size: [620, 800], offset: [0, 40] }, { anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -40], size: [420, 110] }],
+  sound: [{ size: [620, 800], offset: [0, 40] }, { offset: [190, 150], size: [140, 70] }],
+  vibration: [{ size: [620, 800], offset: [0, 40] }, { offset: [190, 20], size: [140, 70] }],
+  levels: [{ size: [620, 800], offset: [0, 40] }, { offset: [0, -140], size: [440, 130] }],
+  settingsClose: [{ size: [620, 800], offset: [0, 40] }, { anchor: [0.5, 0], offset: [0, 70], size: [200, 110] }],
+  // SettingsScreen.json, Level Screen (full screen)
+  levelsPrev: [{ anchor: [0.5, 0], offset: [-230, 110], size: [180, 110] }],
+  levelsClose: [{ anchor: [0.5, 0], offset: [0, 110], size: [180, 110] }],
+  levelsNext: [{ anchor: [0.5, 0], offset: [230, 110], size: [180, 110] }],
+  // SkinScreen.json
+  skinBack: [{ anchor: [0.5, 1], offset: [-270, -80], size: [150, 150] }],
+  unlock: [{ offset: [0, -300], size: [460, 140] }],
+  // services/SimulatedAdSdk.cpp, the simulated video's close button
+  videoClose: [{ anchor: [1, 1], pivot: [1, 1], offset: [-30, -30], size: [150, 110] }],
+};
+
+// Level Screen grid (SettingsScreen.json + LevelButton.json, laid out by GridLayout): slot i.
+export function levelSlot(i) {
+  const cell = 128; const gap = 24; const columns = 4;
+  const rowWidth = columns * cell + (columns - 1) * gap;
+  const col = i % columns; const row = Math.floor(i / columns);
+  return [
+    { anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -240], size: [640, 760] },
+    { anchor: [0.5, 1], pivot: [0, 1], offset: [-rowWidth / 2 + col * (cell + gap), -row * (cell + gap)], size: [cell, cell] },
+  ];
+}
+
+// Skin Screen grid (SkinScreen.json + SkinButton.json): card i.
+export function skinCard(i) {
+  const cell = 148; const gap = [19, 40]; const columns = 4;
+  const rowWidth = columns * cell + (columns - 1) * gap[0];
+  const col = i % columns; const row = Math.floor(i / columns);
+  return [
+    { offset: [0, 60], size: [690, 376] },
+    { size: [650, 336] },
+    { anchor: [0.5, 1], pivot: [0, 1], offset: [-rowWidth / 2 + col * (cell + gap[0]), -row * (cell + gap[1])], size: [cell, cell] },
+  ];
+}
+
+// The canvas's rectangle on the page, in CSS pixels.
+export async function canvasRect(page) {
+  return page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+}
+
+// A one-finger tap on the widget `chain` names: press and release a few frames apart, at the
+// same point. Returns the point tapped.
+export async function tap(session, chain) {
+  const p = centre(await canvasRect(session.page), chain);
+  await session.swipe(p, p, { steps: 1, framesPerStep: 3 });
+  return p;
+}

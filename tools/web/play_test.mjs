@@ -1,13 +1,15 @@
 // The browser build played as a new player would, in headless chromium on a phone-shaped
 // viewport: the first level is won with a touch swipe, the screenshots before and after must
 // show the player's cube gone from its start and its path painted, and a reload on the same
-// profile must come back on the next level. Any page error fails the run.
+// profile must come back on the next level, and the levels after it are won by touch too.
+// Any page error fails the run.
 //
 //   node tools/web/play_test.mjs URL OUTPUT_DIR
 //
 // Prints the figures it measured (time to the first frame, median frame time) as one JSON
 // line at the end.
 import { launch } from './driver.mjs';
+import { tap, W } from './layout.mjs';
 import { mkdirSync, readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
 
@@ -22,6 +24,14 @@ rmSync(profile, { recursive: true, force: true });
 
 const width = 360;
 const height = 640;
+
+// Swipes by direction, in CSS pixels of the page, below the board and clear of the buttons.
+const Swipes = {
+  R: [[120, 480], [260, 480]],
+  L: [[260, 480], [120, 480]],
+  U: [[180, 520], [180, 380]],
+  D: [[180, 380], [180, 520]],
+};
 
 // Pixel statistics of a screenshot, computed by the browser itself from the PNG.
 async function pixels(session, file, boxes) {
@@ -79,7 +89,7 @@ try {
   const start = [66, 320, 28, 32];
   const [rowBefore, crossedBefore, startBefore] = await pixels(session, before, [row, crossed, start]);
 
-  await session.swipe([120, 480], [260, 480], { steps: 6, framesPerStep: 2 });
+  await session.swipe(...Swipes.R, { steps: 6, framesPerStep: 2 });
   await session.waitForLog(/Progress saved/, { since: Date.now() - 100 }).catch(() => {});
   await session.frames(90);
   const after = await session.screenshot(path.join(out, 'level1-after.png'));
@@ -119,6 +129,22 @@ try {
     };
     requestAnimationFrame(step);
   }));
+
+  // On through the next levels by touch, as a new player goes: each one's shortest win
+  // (tandrel-levels solve), then the win screen's Next level button.
+  for (const [level, swipes] of [[2, 'R'], [3, 'DUR']]) {
+    for (const direction of swipes) {
+      await session.swipe(...Swipes[direction], { steps: 6, framesPerStep: 2 });
+      await session.frames(60); // the slide and any merge
+    }
+    await session.frames(60); // the win screen comes in
+    const since = Date.now();
+    await tap(session, W.next);
+    await session.waitForLog(`Level ${level + 1} is playing`, { since, timeout: 15000 });
+    check(true, `level ${level} is won by the swipes ${swipes} and Next level starts level ${level + 1}`);
+  }
+  await session.frames(30);
+  await session.screenshot(path.join(out, 'level4.png'));
   session.checkErrors();
 } finally {
   await session.close();

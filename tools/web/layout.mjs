@@ -8,7 +8,7 @@
 export const REF_W = 720;
 export const REF_H = 1280;
 
-// A widget spec as in the templates: { anchor, pivot, offset, size } (size 0 = the parent's).
+// A widget as the templates describe it: { anchor, pivot, offset, size } (size 0 = the parent's).
 function place(parent, w, scale) {
   const anchor = w.anchor ?? [0.5, 0.5];
   const pivot = w.pivot ?? [0.5, 0.5];

@@ -13,17 +13,8 @@ mkdir -p "$out"
 cmake --preset web -S "$root" >"$out/configure.log" 2>&1 || { cat "$out/configure.log" >&2; exit 1; }
 cmake --build "$root/build/web"
 
-log="$out/http.log"
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$root/build/web" >"$log" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT
-port=""
-for _ in $(seq 50); do
-  port="$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$log" | head -n1)"
-  [[ -n $port ]] && break
-  sleep 0.1
-done
-[[ -n $port ]] || { cat "$log" >&2; echo "web test: the file server did not start" >&2; exit 1; }
+source "$root/tools/web/local_server.sh"
+serve_folder "$root/build/web" "$out/http.log"
 
 node "$root/tools/web/play_test.mjs" "http://127.0.0.1:$port/" "$out"
 

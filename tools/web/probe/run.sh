@@ -16,18 +16,8 @@ emcmake cmake -S "$here" -B "$build" -G Ninja -DTANDREL_WEB_DEPS="$deps" >"$buil
   || { cat "$build.configure.log" >&2; exit 1; }
 cmake --build "$build"
 
-# A port of the system's choosing, read back from the server's first line.
-log="$build/http.log"
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$build" >"$log" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT
-port=""
-for _ in $(seq 50); do
-  port="$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$log" | head -n1)"
-  [[ -n $port ]] && break
-  sleep 0.1
-done
-[[ -n $port ]] || { cat "$log" >&2; echo "probe: the file server did not start" >&2; exit 1; }
+source "$root/tools/web/local_server.sh"
+serve_folder "$build" "$build/http.log"
 
 profile="$build/profile"
 rm -rf "$profile"

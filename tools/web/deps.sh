@@ -147,6 +147,23 @@ for entry in "${sources[@]}"; do
 done
 
 # ---------------------------------------------------------------------------------------
+# Configures SOURCE with emscripten's CMake in $deps/BUILD_NAME, builds it and installs it into
+# $deps/sdl2 (both SDL libraries share one prefix), logging to $deps/BUILD_NAME.log; on a
+# failure shows the log's end and stops. The build folder goes afterwards: only the install
+# is kept.
+#   emcmake_install LABEL BUILD_NAME SOURCE [CMAKE_OPTION...]
+emcmake_install() {
+  local label="$1" name="$2" source="$3"
+  shift 3
+  local build="$deps/$name" configure_log="$deps/${name%-build}-configure.log" log="$deps/$name.log"
+  rm -rf "$build"
+  emcmake cmake -S "$source" -B "$build" -G Ninja -DCMAKE_INSTALL_PREFIX="$deps/sdl2" "$@" \
+    >"$configure_log" 2>&1 || { tail -n 40 "$configure_log" >&2; die "$label configure failed (log: $configure_log)"; }
+  cmake --build "$build" >"$log" 2>&1 || { tail -n 40 "$log" >&2; die "$label build failed (log: $log)"; }
+  cmake --install "$build" >>"$log" 2>&1 || { tail -n 40 "$log" >&2; die "$label install failed (log: $log)"; }
+  rm -rf "$build"
+}
+
 # 3. SDL2 with emscripten, static. SDL's own threads stay off: with them every object of
 #    the page must be built with -pthread, and the page then needs SharedArrayBuffer, which a
 #    browser grants only to cross-origin isolated pages (COOP/COEP headers a plain static
@@ -163,15 +180,9 @@ sdl_options=(-DCMAKE_BUILD_TYPE=MinSizeRel "-DCMAKE_C_FLAGS_MINSIZEREL=-Oz -DNDE
 sdl_key="$recipe emscripten=$emver $(basename "$sdl_src") ${sdl_options[*]}"
 if ! stamp_ok sdl2 "$sdl_key" || [[ ! -f $deps/sdl2/lib/libSDL2.a ]]; then
   say "building SDL2 with emscripten (a few minutes)"
-  rm -rf "$deps/sdl2" "$deps/sdl2-build"
-  emcmake cmake -S "$sdl_src" -B "$deps/sdl2-build" -G Ninja \
-    -DCMAKE_INSTALL_PREFIX="$deps/sdl2" "${sdl_options[@]}" \
-    >"$deps/sdl2-configure.log" 2>&1 || { tail -n 40 "$deps/sdl2-configure.log" >&2; die "SDL2 configure failed (log: $deps/sdl2-configure.log)"; }
-  cmake --build "$deps/sdl2-build" >"$deps/sdl2-build.log" 2>&1 \
-    || { tail -n 40 "$deps/sdl2-build.log" >&2; die "SDL2 build failed (log: $deps/sdl2-build.log)"; }
-  cmake --install "$deps/sdl2-build" >>"$deps/sdl2-build.log" 2>&1
+  rm -rf "$deps/sdl2"
+  emcmake_install SDL2 sdl2-build "$sdl_src" "${sdl_options[@]}"
   [[ -f $deps/sdl2/lib/libSDL2.a && -f $deps/sdl2/include/SDL2/SDL.h ]] || die "SDL2 install left no lib/libSDL2.a or include/SDL2/SDL.h"
-  rm -rf "$deps/sdl2-build"
   stamp_set sdl2 "$sdl_key"
 fi
 say "SDL2: $deps/sdl2/lib/libSDL2.a"
@@ -182,19 +193,13 @@ mix_src="${srcpath[libsdl2-mixer]}"
 mix_key="$recipe emscripten=$emver $(basename "$mix_src") over $sdl_key"
 if ! stamp_ok sdl2-mixer "$mix_key" || [[ ! -f $deps/sdl2/lib/libSDL2_mixer.a ]]; then
   say "building SDL2_mixer with emscripten"
-  rm -rf "$deps/sdl2-mixer-build"
-  emcmake cmake -S "$mix_src" -B "$deps/sdl2-mixer-build" -G Ninja \
+  emcmake_install SDL2_mixer sdl2-mixer-build "$mix_src" \
     -DCMAKE_BUILD_TYPE=MinSizeRel "-DCMAKE_C_FLAGS_MINSIZEREL=-Oz -DNDEBUG" \
-    -DCMAKE_INSTALL_PREFIX="$deps/sdl2" -DSDL2_DIR="$deps/sdl2/lib/cmake/SDL2" \
+    -DSDL2_DIR="$deps/sdl2/lib/cmake/SDL2" \
     -DCMAKE_FIND_ROOT_PATH="$deps/sdl2" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
-    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON \
-    >"$deps/sdl2-mixer-configure.log" 2>&1 || { tail -n 40 "$deps/sdl2-mixer-configure.log" >&2; die "SDL2_mixer configure failed (log: $deps/sdl2-mixer-configure.log)"; }
-  cmake --build "$deps/sdl2-mixer-build" >"$deps/sdl2-mixer-build.log" 2>&1 \
-    || { tail -n 40 "$deps/sdl2-mixer-build.log" >&2; die "SDL2_mixer build failed (log: $deps/sdl2-mixer-build.log)"; }
-  cmake --install "$deps/sdl2-mixer-build" >>"$deps/sdl2-mixer-build.log" 2>&1
+    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
   [[ -f $deps/sdl2/lib/libSDL2_mixer.a && -f $deps/sdl2/include/SDL2/SDL_mixer.h ]] || die "SDL2_mixer install left no libSDL2_mixer.a or SDL_mixer.h"
-  rm -rf "$deps/sdl2-mixer-build"
   stamp_set sdl2-mixer "$mix_key"
 fi
 say "SDL2_mixer: $deps/sdl2/lib/libSDL2_mixer.a"

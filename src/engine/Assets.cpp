@@ -2,9 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
 
 namespace Engine {
 namespace fs = std::filesystem;
@@ -43,6 +47,86 @@ private:
 };
 } // namespace
 
+Json ParseJsonText(std::string_view text, std::string_view sourceName)
+{
+    // One pass before the parser: it stops at a NUL byte as if the text ended there, and the
+    // depth limit keeps every reader of the value (and a message quoting it) off the bottom
+    // of the stack.
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\0')
+            throw AssetError(fmt::format("{}: a NUL byte at offset {}; a data file is text", sourceName, i));
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxJsonDepth)
+                throw AssetError(fmt::format("{}: values nested more than {} deep (at offset {})", sourceName,
+                                             MaxJsonDepth, i));
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        throw AssetError(fmt::format("{}: not valid JSON ({})", sourceName, e.what()));
+    }
+}
+
+std::string ReadDataFile(const fs::path& path)
+{
+    const std::string name = path.string();
+    // O_NONBLOCK so that a FIFO put in place of a file cannot stall the open; O_NOFOLLOW so
+    // that a link swapped in after the folder was scanned is refused all the same.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            throw AssetError(fmt::format("{}: is a symbolic link; the assets folder takes only real files", name));
+        throw AssetError(fmt::format("{}: cannot be read ({})", name, std::strerror(error)));
+    }
+    struct Close {
+        int Fd;
+        ~Close() { ::close(Fd); }
+    } close{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        throw AssetError(fmt::format("{}: is not a regular file", name));
+    if (static_cast<std::uintmax_t>(info.st_size) > MaxDataFileBytes)
+        throw AssetError(fmt::format("{}: {} bytes; a data file may hold at most {} bytes", name, info.st_size,
+                                     MaxDataFileBytes));
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw AssetError(fmt::format("{}: cannot be read ({})", name, std::strerror(errno)));
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        // The file may have grown since fstat.
+        if (bytes.size() > MaxDataFileBytes)
+            throw AssetError(fmt::format("{}: more than {} bytes; a data file may hold no more", name,
+                                         MaxDataFileBytes));
+    }
+    return bytes;
+}
+
 Assets::Assets(fs::path root) : _root(std::move(root))
 {
     if (_root.empty())
@@ -56,7 +140,20 @@ Assets::Assets(fs::path root) : _root(std::move(root))
     for (fs::recursive_directory_iterator it(_root, ec), end; it != end; it.increment(ec)) {
         if (ec)
             break;
-        if (it->is_symlink() || !it->is_regular_file() || it->path().extension() != ".json")
+        if (it->is_symlink()) {
+            // Kept by name only, so that asking for one says why it is not there.
+            fs::path relative = fs::relative(it->path().parent_path(), _root) / it->path().filename();
+            std::string linkName = relative.lexically_normal().generic_string();
+            if (linkName.rfind("./", 0) == 0)
+                linkName = linkName.substr(2);
+            if (it->path().extension() == ".json")
+                linkName = linkName.substr(0, linkName.size() - 5);
+            else
+                linkName += '/';
+            _links.emplace(std::move(linkName), it->path());
+            continue;
+        }
+        if (!it->is_regular_file() || it->path().extension() != ".json")
             continue;
         std::string name = RelativeName(_root, it->path());
         if (name.rfind("scenes/", 0) == 0)
@@ -84,23 +181,32 @@ fs::path Assets::ScenePath(std::string_view name) const
 {
     auto it = _scenes.find(name);
     if (it == _scenes.end())
-        throw AssetError(fmt::format("no scene named '{}' in {}", name, _root.string()));
+        RefuseMissing("scene", "scenes/" + std::string(name));
     return it->second;
 }
 
-Json Assets::ParseFile(const fs::path& path) const
+fs::path Assets::LinkAt(std::string_view name) const
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw AssetError(fmt::format("{}: cannot be read", path.string()));
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    try {
-        return Json::parse(buffer.str());
-    } catch (const Json::parse_error& e) {
-        throw AssetError(fmt::format("{}: not valid JSON ({})", path.string(), e.what()));
+    // The file itself, or a folder on its way.
+    for (const auto& [link, path] : _links) {
+        const bool folder = !link.empty() && link.back() == '/';
+        if (folder ? name.substr(0, link.size()) == link : name == link)
+            return path;
     }
+    return {};
 }
+
+void Assets::RefuseMissing(std::string_view what, std::string_view name) const
+{
+    if (const fs::path link = LinkAt(name); !link.empty())
+        throw AssetError(fmt::format("{}: is a symbolic link; the assets folder takes only real files", link.string()));
+    const std::size_t slash = name.find('/');
+    const std::string_view shortName =
+        what == "asset" || slash == std::string_view::npos ? name : name.substr(slash + 1);
+    throw AssetError(fmt::format("no {} named '{}' in {}", what, shortName, _root.string()));
+}
+
+Json Assets::ParseFile(const fs::path& path) const { return ParseJsonText(ReadDataFile(path), path.string()); }
 
 Json Assets::SceneDocument(std::string_view name) const { return ParseFile(ScenePath(name)); }
 
@@ -111,8 +217,14 @@ const Template& Assets::GetTemplate(std::string_view name)
     if (auto loaded = _loadedTemplates.find(name); loaded != _loadedTemplates.end())
         return *loaded->second;
     auto it = _templates.find(name);
-    if (it == _templates.end())
-        throw FieldError(fmt::format("no template named '{}'", name));
+    if (it == _templates.end()) {
+        try {
+            RefuseMissing("template", "templates/" + std::string(name));
+        } catch (const AssetError& e) {
+            // The file at fault is the one that names the template.
+            throw FieldError(e.what());
+        }
+    }
     Json document = ParseFile(it->second);
     if (!document.is_object() || !document.contains("object") || !document["object"].is_object())
         throw AssetError(fmt::format("{}: a template file holds {{\"object\": {{...}}}}", it->second.string()));
@@ -138,8 +250,13 @@ Asset& Assets::Load(std::string_view name, const std::type_info& type)
         return *loaded->second;
     }
     auto it = _assets.find(name);
-    if (it == _assets.end())
-        throw FieldError(fmt::format("no asset named '{}'", name));
+    if (it == _assets.end()) {
+        try {
+            RefuseMissing("asset", name);
+        } catch (const AssetError& e) {
+            throw FieldError(e.what());
+        }
+    }
     if (std::find(_loading.begin(), _loading.end(), name) != _loading.end())
         throw FieldError(fmt::format("asset '{}' refers back to itself", name));
     _loading.emplace_back(name);
@@ -173,6 +290,7 @@ std::unique_ptr<Asset> Assets::ReadAsset(const Json& fields, const std::type_inf
     std::unique_ptr<Asset> asset = info->CreateAsset();
     AssetContext context(*this);
     info->ReadFields(asset.get(), fields, context);
+    info->CheckRequired(fields);
     context.Resolve();
     asset->Validate();
     return asset;

@@ -53,6 +53,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What any data file is read within. The browser's stack is the tightest: the readers
+// recurse once per level of nesting, and the shipped files nest at most 11 deep.
+constexpr int MaxJsonDepth = 64;
+constexpr std::size_t MaxDataFileBytes = std::size_t{1} << 20;
+
+// Parses `text` as exactly one JSON value: no NUL byte anywhere (the parser would take one
+// for the end of the text), no nesting deeper than MaxJsonDepth, nothing after the value.
+// Throws AssetError starting with `sourceName`.
+Json ParseJsonText(std::string_view text, std::string_view sourceName);
+
+// The bytes of a data file: a regular file (not a symbolic link, FIFO or device, which could
+// block the game or lead outside its folder) of at most MaxDataFileBytes. Throws AssetError.
+std::string ReadDataFile(const std::filesystem::path& path);
+
 // The catalogue of one assets folder. Every file is found by scanning the folder once;
 // names from data files and settings are looked up here and never joined into a path, so no
 // name can reach outside the folder.
@@ -88,14 +102,22 @@ public:
     std::unique_ptr<Asset> ReadAsset(const Json& fields, const std::type_info& type, const std::string& sourceName);
 
     std::filesystem::path PathOf(std::string_view assetName) const;
+    // The symbolic link the scan skipped where `catalogueName` ("configuration",
+    // "scenes/Level01") would be, or on the way to it; empty when there is none.
+    std::filesystem::path LinkAt(std::string_view catalogueName) const;
 
 private:
     Json ParseFile(const std::filesystem::path& path) const;
+    // A name the catalogue lacks: says so, or that the file is a symbolic link it skipped.
+    [[noreturn]] void RefuseMissing(std::string_view what, std::string_view name) const;
 
     std::filesystem::path _root;
     std::map<std::string, std::filesystem::path, std::less<>> _scenes;
     std::map<std::string, std::filesystem::path, std::less<>> _templates;
     std::map<std::string, std::filesystem::path, std::less<>> _assets;
+    // Symbolic links found in the folder, by the name a file there would have had ("scenes/X",
+    // "configuration"); a link to a folder ends in '/'.
+    std::map<std::string, std::filesystem::path, std::less<>> _links;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> _loadedTemplates;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> _loadedAssets;
     std::map<std::string, std::type_index, std::less<>> _loadedTypes;

@@ -2,6 +2,7 @@
 
 #include "engine/Assets.h"
 
+#include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
@@ -9,12 +10,63 @@
 
 namespace Engine {
 
+namespace {
+// Writes `value` into `out` until `out` holds `limit` characters. Each level of nesting adds
+// at least one character before going deeper, so the recursion is bounded by the limit, not
+// by the depth of the value (dump() would recurse all the way down).
+void Quote(const Json& value, std::string& out, std::size_t limit)
+{
+    if (out.size() >= limit)
+        return;
+    if (value.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const Json& element : value) {
+            if (out.size() >= limit)
+                return;
+            if (!first)
+                out += ',';
+            first = false;
+            Quote(element, out, limit);
+        }
+        out += ']';
+    } else if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, element] : value.items()) {
+            if (out.size() >= limit)
+                return;
+            if (!first)
+                out += ',';
+            first = false;
+            out += Json(key).dump();
+            out += ':';
+            Quote(element, out, limit);
+        }
+        out += '}';
+    } else if (value.is_string()) {
+        // A long text is cut before it is escaped: only the start is shown.
+        const std::string& text = value.get_ref<const std::string&>();
+        out += Json(text.substr(0, limit)).dump();
+    } else {
+        out += value.dump();
+    }
+}
+} // namespace
+
 std::string DescribeJson(const Json& value)
 {
-    std::string text = value.dump();
-    if (text.size() > 40)
-        text = text.substr(0, 37) + "...";
+    constexpr std::size_t Shown = 40;
+    std::string text;
+    Quote(value, text, Shown + 1);
+    if (text.size() > Shown)
+        text = text.substr(0, Shown - 3) + "...";
     return text;
+}
+
+void ThrowOutOfRange(double value, double min, double max)
+{
+    throw FieldError(fmt::format("{} is outside the allowed range {} to {}", value, min, max));
 }
 
 // --- Registry --------------------------------------------------------------------------------
@@ -120,6 +172,15 @@ void TypeInfo::ReadFields(void* object, const Json& fields, ReadContext& context
             throw FieldError("field '" + key + "': " + e.what());
         }
     }
+}
+
+void TypeInfo::CheckRequired(const Json& fields) const
+{
+    if (!fields.is_object())
+        return;
+    for (const FieldInfo& f : Fields)
+        if (f.Required && !fields.contains(f.Name))
+            throw FieldError("field '" + f.Name + "': missing; a " + Name + " must give it");
 }
 
 // --- Codecs ----------------------------------------------------------------------------------
@@ -339,6 +400,7 @@ Asset& ReadAsset(const Json& v, const std::type_info& type, ReadContext& ctx)
             throw FieldError("this kind of asset cannot be written inline");
         std::unique_ptr<Asset> asset = info->CreateAsset();
         info->ReadFields(asset.get(), v, ctx);
+        info->CheckRequired(v);
         asset->Validate();
         return ctx.AdoptInlineAsset(std::move(asset));
     }

@@ -33,7 +33,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A short quote of a value for a message: at most 40 characters, however large or deeply
+// nested the value is.
 std::string DescribeJson(const Json& value);
+
+// The bounds a number read from a file must lie within, both included. For a vector field the
+// bounds hold for each coordinate.
+template <class N>
+struct Range {
+    N Min;
+    N Max;
+};
+
+// Throws FieldError saying `value` lies outside [min, max].
+[[noreturn]] void ThrowOutOfRange(double value, double min, double max);
 
 // What a field reader may ask while a file is being read: assets by name, and objects of the
 // same file by id, resolved once every object of the file exists.
@@ -63,6 +76,10 @@ struct EnumNames;
 struct FieldInfo {
     std::string Name;
     std::function<void(void* object, const Json& value, ReadContext& context)> Read;
+    // A file that builds this type from scratch must give the field: its default would make
+    // the object meaningless (a level without a target). Overrides of a template's object
+    // need not repeat it.
+    bool Required = false;
 };
 
 class TypeInfo {
@@ -77,6 +94,8 @@ public:
     // Reads every member of `fields` (a JSON object) into `object`, which must be of this type.
     // `skip` names keys that belong to the container, not to the type (e.g. "type").
     void ReadFields(void* object, const Json& fields, ReadContext& context, std::string_view skip = {}) const;
+    // Throws FieldError naming the first required field that `fields` lacks.
+    void CheckRequired(const Json& fields) const;
 };
 
 template <class T>
@@ -93,6 +112,28 @@ public:
         return *this;
     }
 
+    // A number, or a vector of numbers, that must lie within `range`.
+    template <class M, class N>
+    TypeBuilder& Field(std::string name, M T::*member, Range<N> range)
+    {
+        _info.Fields.push_back(FieldInfo{std::move(name), [member, range](void* object, const Json& value, ReadContext& ctx) {
+                                             M read{};
+                                             FieldCodec<M>::Read(value, read, ctx);
+                                             CheckRange(read, range);
+                                             static_cast<T*>(object)->*member = read;
+                                         }});
+        return *this;
+    }
+
+    // Marks the field added last as one a file must give.
+    TypeBuilder& Required()
+    {
+        if (_info.Fields.empty())
+            throw std::logic_error("Required() needs a field before it");
+        _info.Fields.back().Required = true;
+        return *this;
+    }
+
     // Takes over the fields of a registered base type (a start cube is a cube view).
     template <class B>
     TypeBuilder& Base(const TypeInfo& base)
@@ -100,9 +141,11 @@ public:
         static_assert(std::is_base_of_v<B, T>);
         for (const FieldInfo& f : base.Fields) {
             auto read = f.Read;
-            _info.Fields.push_back(FieldInfo{f.Name, [read](void* object, const Json& value, ReadContext& ctx) {
+            _info.Fields.push_back(FieldInfo{f.Name,
+                                             [read](void* object, const Json& value, ReadContext& ctx) {
                                                  read(static_cast<B*>(static_cast<T*>(object)), value, ctx);
-                                             }});
+                                             },
+                                             f.Required});
         }
         return *this;
     }
@@ -110,6 +153,25 @@ public:
     TypeInfo& Info() { return _info; }
 
 private:
+    template <class N>
+    static void CheckRange(N value, Range<N> range)
+    {
+        if (!(value >= range.Min && value <= range.Max))
+            ThrowOutOfRange(static_cast<double>(value), static_cast<double>(range.Min), static_cast<double>(range.Max));
+    }
+    template <class N>
+    static void CheckRange(const Vector2Int& value, Range<N> range)
+    {
+        CheckRange(static_cast<N>(value.x), range);
+        CheckRange(static_cast<N>(value.y), range);
+    }
+    template <class V, class N>
+    static void CheckRange(const V& value, Range<N> range)
+    {
+        for (int i = 0; i < V::length(); ++i)
+            CheckRange(static_cast<N>(value[i]), range);
+    }
+
     TypeInfo& _info;
 };
 
@@ -330,6 +392,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && !IsContainerField<T>
         if (!v.is_object())
             throw FieldError("expected an object, got " + DescribeJson(v));
         info->ReadFields(&out, v, ctx);
+        info->CheckRequired(v);
     }
 };
 

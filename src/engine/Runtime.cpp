@@ -471,6 +471,8 @@ void Runtime::ApplySceneLoad()
     try {
         SceneBuilder builder(*this, _assets->ScenePath(name).string());
         built = builder.BuildScene(_assets->SceneDocument(name));
+        if (_sceneCheck)
+            _sceneCheck(name, built);
     } catch (const std::exception& e) {
         Log::Error(fmt::format("Scene '{}' was not loaded: {}", name, e.what()));
         return;

@@ -89,6 +89,11 @@ public:
     void LoadScene(std::string_view name);
     const std::string& ActiveSceneName() const { return _sceneName; }
     bool IsSceneLoadPending() const { return !_pendingScene.empty(); }
+    // Looks at a scene once it is built and before it replaces the current one; a throw
+    // refuses the scene as a broken file would be refused. The game uses it to hold level
+    // scenes to what a level needs.
+    using SceneCheck = std::function<void(std::string_view name, const std::vector<std::unique_ptr<SceneObject>>& roots)>;
+    void SetSceneCheck(SceneCheck check) { _sceneCheck = std::move(check); }
 
     // Routines.
     void StartRoutine(Component& owner, Routine routine);
@@ -160,6 +165,7 @@ private:
     IFramePass* _drawPass = nullptr;
     std::string _sceneName;
     std::string _pendingScene;
+    SceneCheck _sceneCheck;
     int _sceneId = 0;
     float _deltaTime = 0.0f;
     double _gameTime = 0.0;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 namespace Engine {
@@ -75,6 +76,7 @@ std::vector<std::unique_ptr<SceneObject>> SceneBuilder::BuildScene(const Json& d
     for (std::size_t i = 0; i < objects.size(); ++i)
         roots.push_back(BuildObject(objects[i], scope, ""));
     ResolveAll();
+    ValidateBuilt();
     return roots;
 }
 
@@ -84,7 +86,21 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildTemplate(const Template& source)
     _scopes.back()->FileName = _fileName;
     std::unique_ptr<SceneObject> root = BuildObject(source.Root(), *_scopes.back(), "");
     ResolveAll();
+    ValidateBuilt();
     return root;
+}
+
+void SceneBuilder::ValidateBuilt()
+{
+    std::vector<Built> built = std::move(_built);
+    _built.clear();
+    for (const Built& b : built) {
+        try {
+            b.Target->Validate();
+        } catch (const FieldError& e) {
+            throw AssetError(fmt::format("{}: object '{}': {}: {}", b.FileName, b.Path, b.TypeName, e.what()));
+        }
+    }
 }
 
 void SceneBuilder::ResolveAll()
@@ -178,6 +194,7 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const Json& node, Scope
     _scopes.push_back(std::make_unique<Scope>());
     _scopes.back()->FileName = _fileName;
     Scope& own = *_scopes.back();
+    const std::size_t firstBuilt = _built.size();
     std::unique_ptr<SceneObject> object = BuildObject(source->Root(), own, "");
     // The template's own references are settled before the overrides are read: an override
     // must win over them, and may replace a list whose elements they would write to.
@@ -216,6 +233,15 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const Json& node, Scope
             }
         }
     }
+    // The instance's values are this file's (its overrides may be what is wrong), so a
+    // refusal names this file and the instance, with the object inside the template.
+    for (std::size_t i = firstBuilt; i < _built.size(); ++i) {
+        Built& b = _built[i];
+        b.Path = b.Path == source->Root().value("name", std::string()) || b.Path.empty()
+                     ? path
+                     : path + " (" + b.Path + " in template '" + name + "')";
+        b.FileName = _fileName;
+    }
     return object;
 }
 
@@ -248,6 +274,17 @@ void SceneBuilder::ReadCommon(const Json& node, SceneObject& object, Scope& scop
     read("position", t.LocalPosition);
     read("rotation", t.LocalRotation);
     read("scale", t.LocalScale);
+    // Far outside any scene, and far enough inside the float range that a product of two
+    // coordinates, or a conversion to a whole cell number, stays finite and exact enough.
+    constexpr float WorldLimit = 100000.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (!(std::fabs(t.LocalPosition[i]) <= WorldLimit))
+            Fail(path, fmt::format("'position': {} is outside the allowed range -{} to {}", t.LocalPosition[i],
+                                   WorldLimit, WorldLimit));
+        if (!(std::fabs(t.LocalScale[i]) <= WorldLimit))
+            Fail(path, fmt::format("'scale': {} is outside the allowed range -{} to {}", t.LocalScale[i], WorldLimit,
+                                   WorldLimit));
+    }
     (void)instance;
     if (node.contains("children")) {
         const Json& children = node["children"];
@@ -274,11 +311,13 @@ void SceneBuilder::ReadComponent(const Json& node, SceneObject& object, Scope& s
     context.SetFieldPrefix(typeName + ": ");
     try {
         info->ReadFields(component.get(), node, context, "type");
+        info->CheckRequired(node);
     } catch (const FieldError& e) {
         Fail(path, typeName + ": " + e.what());
     } catch (const AssetError& e) {
         Fail(path, typeName + ": " + e.what());
     }
+    _built.push_back(Built{component.get(), typeName, _fileName, path});
     object.Attach(std::move(component));
 }
 

@@ -43,6 +43,16 @@ private:
     void ResolveAll();
     void Resolve(Scope& scope);
     [[noreturn]] void Fail(const std::string& objectPath, const std::string& message) const;
+    void ValidateBuilt();
+
+    // Every component built, with the file and object path a refusal of it should name.
+    struct Built {
+        Component* Target;
+        std::string TypeName;
+        std::string FileName;
+        std::string Path;
+    };
+    std::vector<Built> _built;
 
     Runtime& _runtime;
     std::string _fileName;

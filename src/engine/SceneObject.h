@@ -130,6 +130,11 @@ public:
     void StartRoutine(Routine routine);
     void StopAllRoutines();
 
+    // Refuses field values that make no sense together or that no file may leave at their
+    // default (a reference that must be set): throws FieldError naming the field. Called once
+    // the object built from a file has every field and reference read, before any hook runs.
+    virtual void Validate() const {}
+
 protected:
     virtual void Awake() {}
     virtual void OnEnable() {}

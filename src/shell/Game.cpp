@@ -3,6 +3,7 @@
 #include "levels/LoadingScreen.h"
 #include "model/Service.h"
 #include "shell/FullInit.h"
+#include "shell/LevelScene.h"
 #include "services/IronSourceWrapper.h"
 #include "shell/Pipeline.h"
 #include "ui/UI.h"
@@ -14,6 +15,15 @@
 #include <fmt/format.h>
 
 namespace Tandrel {
+
+void Game::Validate() const
+{
+    // A level without either never starts: the board would stand still with no word why.
+    if (!SceneData)
+        throw Engine::FieldError("field 'SceneData': a level's Game needs its scene data");
+    if (!Configuration)
+        throw Engine::FieldError("field 'Configuration': a level's Game needs the settings");
+}
 
 void Game::Start() { StartRoutine(Starting()); }
 
@@ -72,11 +82,18 @@ void Game::OnDestroy()
     _world.reset();
 }
 
+void Boot::Validate() const
+{
+    if (!Configuration)
+        throw Engine::FieldError("field 'Configuration': the boot needs the settings");
+}
+
 void Boot::Start() { StartRoutine(Starting()); }
 
 Engine::Routine Boot::Starting()
 {
     Service<Tandrel::Configuration>::Set(Configuration);
+    InstallLevelSceneCheck(*Configuration);
     Helper::FullInit();
     co_await Engine::NextFrame{};
     Helper::LoadLevel();

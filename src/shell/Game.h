@@ -23,6 +23,7 @@ public:
     std::shared_ptr<Tandrel::GameData> GameData;
 
     bool HasPipeline() const { return _systems != nullptr; }
+    void Validate() const override;
     Ecs::World* World() const { return _world.get(); }
 
 protected:
@@ -43,6 +44,8 @@ private:
 class Boot final : public Engine::Component {
 public:
     Tandrel::Configuration* Configuration = nullptr;
+
+    void Validate() const override;
 
 protected:
     void Start() override;

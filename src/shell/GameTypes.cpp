@@ -3,6 +3,7 @@
 #include "levels/LoadingScreen.h"
 #include "model/Colors.h"
 #include "model/Configuration.h"
+#include "model/Limits.h"
 #include "model/SceneData.h"
 #include "shell/Game.h"
 #include "ui/DebugTools.h"
@@ -21,6 +22,12 @@
 #include "engine/Reflection.h"
 
 namespace Tandrel {
+namespace {
+using Engine::Range;
+// Cube numbers double as they merge: a level's numbers start well inside 32 bits.
+constexpr Range<int32_t> CubeNumber{1, Limits::LargestNumber};
+constexpr Range<float> Seconds{0.0f, 3600.0f};
+} // namespace
 
 void RegisterGameTypes()
 {
@@ -28,11 +35,11 @@ void RegisterGameTypes()
     auto& r = Engine::TypeRegistry::Instance();
 
     r.Record<Colors::Pair>("ColorsPair")
-        .Field("Number", &Colors::Pair::Number)
+        .Field("Number", &Colors::Pair::Number, CubeNumber)
         .Field("Color", &Colors::Pair::Color)
         .Field("LabelColor", &Colors::Pair::LabelColor);
     r.AssetType<Colors>("Colors")
-        .Field("EmissionPower", &Colors::EmissionPower)
+        .Field("EmissionPower", &Colors::EmissionPower, Range<float>{0.0f, 100.0f})
         .Field("DefaultColor", &Colors::DefaultColor)
         .Field("DefaultLabelColor", &Colors::DefaultLabelColor)
         .Field("Pairs", &Colors::Pairs)
@@ -49,24 +56,24 @@ void RegisterGameTypes()
         .Field("UI", &Configuration::UI)
         .Field("LoadingScreen", &Configuration::LoadingScreen)
         .Field("Skins", &Configuration::Skins)
-        .Field("Speed", &Configuration::Speed)
-        .Field("Acceleration", &Configuration::Acceleration)
-        .Field("SquashPower", &Configuration::SquashPower)
-        .Field("ScaleTime", &Configuration::ScaleTime)
+        .Field("Speed", &Configuration::Speed, Range<float>{0.5f, 100.0f})
+        .Field("Acceleration", &Configuration::Acceleration, Range<float>{0.0f, 1000.0f})
+        .Field("SquashPower", &Configuration::SquashPower, Range<float>{0.1f, 10.0f})
+        .Field("ScaleTime", &Configuration::ScaleTime, Seconds)
         .Field("FinalScaleEase", &Configuration::FinalScaleEase)
         .Field("SquashAnimation", &Configuration::SquashAnimation)
-        .Field("SwipeSensitivityInInches", &Configuration::SwipeSensitivityInInches)
+        .Field("SwipeSensitivityInInches", &Configuration::SwipeSensitivityInInches, Range<float>{0.01f, 5.0f})
         .Field("NonRepeatLevelOffset", &Configuration::NonRepeatLevelOffset)
         .Field("RepaintMaterials", &Configuration::RepaintMaterials)
         .Field("MergeEffect", &Configuration::MergeEffect)
-        .Field("MaxHeight", &Configuration::MaxHeight)
+        .Field("MaxHeight", &Configuration::MaxHeight, Range<float>{0.0f, 10.0f})
         .Field("HeightCurve", &Configuration::HeightCurve)
-        .Field("CubeHeight", &Configuration::CubeHeight)
-        .Field("CameraHeightMultiplier", &Configuration::CameraHeightMultiplier)
-        .Field("NoMergeTimeBeforeSkipLevelPopup", &Configuration::NoMergeTimeBeforeSkipLevelPopup)
-        .Field("RestartsForSkipLevelScreen", &Configuration::RestartsForSkipLevelScreen)
-        .Field("SwipeLifeTime", &Configuration::SwipeLifeTime)
-        .Field("CameraOffset", &Configuration::CameraOffset)
+        .Field("CubeHeight", &Configuration::CubeHeight, Range<float>{0.05f, 10.0f})
+        .Field("CameraHeightMultiplier", &Configuration::CameraHeightMultiplier, Range<float>{0.1f, 100.0f})
+        .Field("NoMergeTimeBeforeSkipLevelPopup", &Configuration::NoMergeTimeBeforeSkipLevelPopup, Seconds)
+        .Field("RestartsForSkipLevelScreen", &Configuration::RestartsForSkipLevelScreen, Range<int32_t>{0, 1000})
+        .Field("SwipeLifeTime", &Configuration::SwipeLifeTime, Range<float>{0.0f, 10.0f})
+        .Field("CameraOffset", &Configuration::CameraOffset, Range<float>{-100.0f, 100.0f})
         .Field("AdSlider", &Configuration::AdSlider)
         .Field("SwipeSound", &Configuration::SwipeSound)
         .Field("MergeSound", &Configuration::MergeSound)
@@ -74,7 +81,7 @@ void RegisterGameTypes()
 
     r.Component<CellView>("CellView").Field("Renderer", &CellView::Renderer);
     const Engine::TypeInfo& cubeView = r.Component<CubeView>("CubeView")
-                                           .Field("Number", &CubeView::Number)
+                                           .Field("Number", &CubeView::Number, CubeNumber)
                                            .Field("Label", &CubeView::Label)
                                            .Field("Renderer", &CubeView::Renderer)
                                            .Field("Root", &CubeView::Root)
@@ -84,21 +91,27 @@ void RegisterGameTypes()
         .Field("Arrow", &StartCube::Arrow)
         .Field("TrailRenderer", &StartCube::TrailRenderer)
         .Field("StartAnimation", &StartCube::StartAnimation);
-    r.Component<DeactivateAfter>("DeactivateAfter").Field("Seconds", &DeactivateAfter::Seconds);
+    r.Component<DeactivateAfter>("DeactivateAfter").Field("Seconds", &DeactivateAfter::Seconds, Seconds);
     r.Component<HeightScaler>("HeightScaler").Field("Configuration", &HeightScaler::Configuration);
 
-    r.Record<GridData>("GridData").Field("Cells", &GridData::Cells);
+    r.Record<GridData>("GridData").Field("Cells", &GridData::Cells).Required();
     r.Component<SceneData>("SceneData")
-        .Field("TargetNumber", &SceneData::TargetNumber)
+        .Field("TargetNumber", &SceneData::TargetNumber, Range<int32_t>{1, Limits::LargestTarget})
+        .Required()
         .Field("GridData", &SceneData::GridData)
+        .Required()
         .Field("TutorialGO", &SceneData::TutorialGO)
-        .Field("Size", &SceneData::Size)
+        .Field("Size", &SceneData::Size, Range<int32_t>{0, Limits::MaxBoardSide - 1})
         .Field("Camera", &SceneData::Camera)
         .Field("Flip", &SceneData::Flip)
         .Field("ShowAdSlider", &SceneData::ShowAdSlider);
 
-    r.Component<Game>("Game").Field("SceneData", &Game::SceneData).Field("Configuration", &Game::Configuration);
-    r.Component<Boot>("Boot").Field("Configuration", &Boot::Configuration);
+    r.Component<Game>("Game")
+        .Field("SceneData", &Game::SceneData)
+        .Required()
+        .Field("Configuration", &Game::Configuration)
+        .Required();
+    r.Component<Boot>("Boot").Field("Configuration", &Boot::Configuration).Required();
     r.Component<LoadingScreen>("LoadingScreen");
     r.Component<UI::Screen>("Screen");
     r.Component<UI::GameScreen>("GameScreen")

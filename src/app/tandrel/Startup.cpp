@@ -53,6 +53,9 @@ void InstallStoreReview()
 
 Configuration& LoadConfiguration(Engine::Assets& assets)
 {
+    if (!assets.HasAsset("configuration") && !assets.LinkAt("configuration").empty())
+        throw Engine::AssetError(fmt::format("{}: is a symbolic link; the assets folder takes only real files",
+                                             assets.LinkAt("configuration").string()));
     if (!assets.HasAsset("configuration"))
         throw Engine::AssetError(fmt::format("{}: no configuration.json in the assets folder", assets.Root().string()));
     Configuration& configuration = assets.Get<Configuration>("configuration");

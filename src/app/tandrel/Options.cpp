@@ -1,22 +1,76 @@
 #include "app/tandrel/Options.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <locale>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace Tandrel::App {
 namespace {
-long long ParseInteger(const std::string& option, const std::string& text)
+bool AllDigits(const std::string& text, std::size_t from = 0)
 {
-    errno = 0;
-    char* end = nullptr;
-    long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno == ERANGE || value < std::numeric_limits<int>::min() ||
-        value > std::numeric_limits<int>::max())
-        throw std::invalid_argument(option + " needs a whole number, got '" + text + "'");
-    return value;
+    if (from >= text.size())
+        return false;
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
+// Counts are written as plain decimal digits and nothing else. strtoll would skip leading
+// spaces and take a '+', "0x" or a trailing space depending on where it sits, so a script's
+// typo could become a different level instead of a refusal.
+int ParseCount(const std::string& option, const std::string& text, const std::string& negativeReason)
+{
+    if (text.size() > 1 && text[0] == '-' && AllDigits(text, 1) && text.find_first_not_of('0', 1) != std::string::npos)
+        throw std::invalid_argument(option + " must be 0 or more" + negativeReason + ", got " + text);
+    if (!AllDigits(text))
+        throw std::invalid_argument(option + " needs a whole number written with the digits 0-9 only, got '" + text +
+                                    "'");
+    constexpr long long Largest = std::numeric_limits<int>::max();
+    long long value = 0;
+    for (char c : text) {
+        value = value * 10 + (c - '0');
+        if (value > Largest)
+            throw std::invalid_argument(option + " must be at most " + std::to_string(Largest) + ", got " + text);
+    }
+    return static_cast<int>(value);
+}
+
+// Screen density in dots per inch. The swipe threshold is a length in inches times this, in
+// whole pixels: far above any real screen it no longer fits, and far below it every jitter
+// of a finger is a swipe. Phones are about 120 to 640.
+constexpr double LowestDpi = 20.0;
+constexpr double HighestDpi = 2000.0;
+
+float ParseDpi(const std::string& text)
+{
+    // Digits, optionally a '.' and more digits: no sign, exponent, hex, inf or nan, which
+    // strtof would all take.
+    const std::size_t point = text.find('.');
+    const bool plain = point == std::string::npos
+        ? AllDigits(text)
+        : point > 0 && AllDigits(text.substr(0, point)) && AllDigits(text, point + 1);
+    if (!plain)
+        throw std::invalid_argument("--dpi needs a plain decimal number of dots per inch, such as 160 or 326.5; got '" +
+                                    text + "'");
+    // Read in the classic locale: a decimal comma in the user's locale must not change it.
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double dpi = 0.0;
+    in >> dpi;
+    if (in.fail() || !(dpi >= LowestDpi && dpi <= HighestDpi))
+        throw std::invalid_argument(
+            "--dpi must be within 20 to 2000 dots per inch (phones are about 120 to 640), got " + text);
+    return static_cast<float>(dpi);
+}
+
+const std::string& NonEmpty(const std::string& option, const std::string& text, const char* what)
+{
+    if (text.empty())
+        throw std::invalid_argument(option + " needs " + what + ", got an empty value");
+    return text;
 }
 } // namespace
 
@@ -35,15 +89,20 @@ const char* Usage()
            "                  (in a window: the drags stand in for the pointer, the run goes on)\n"
            "  --ad-sdk MODE   development builds: a simulated ad platform (reward, fail, no-reward,\n"
            "                  unavailable)\n"
-           "  --dpi X         screen density (headless default 160; window: the display's, else 96)\n"
+           "  --dpi X         screen density, 20 to 2000 dots per inch, such as 160 or 326.5\n"
+           "                  (headless default 160; window: the display's, else 96)\n"
            "  --screenshot F  window: write the last frame of --frames to the PNG file F\n"
            "  --frame-times F window: write each frame's milliseconds of work to F, one a line\n"
-           "  --report-cells  window: print where each cell of the level is on screen, once it plays\n";
+           "  --report-cells  window: print where each cell of the level is on screen, once it plays\n"
+           "Each option may be given once; N is written with the digits 0-9 only, at most 2147483647.\n";
 }
 
 Options ParseOptions(const std::vector<std::string>& arguments)
 {
     Options options;
+    // A second --level or --dpi in a script is a mistake somewhere: which one was meant is
+    // not ours to guess.
+    std::set<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
         auto value = [&]() -> const std::string& {
@@ -51,35 +110,34 @@ Options ParseOptions(const std::vector<std::string>& arguments)
                 throw std::invalid_argument(arg + " needs a value");
             return arguments[++i];
         };
+        // An unknown option is refused below on its first appearance, so only known ones
+        // can come round again.
+        const std::string name = arg == "-h" ? "--help" : arg;
+        if (!given.insert(name).second)
+            throw std::invalid_argument(name + " was given more than once; give each option once");
         if (arg == "--headless") {
             options.Headless = true;
         } else if (arg == "--help" || arg == "-h") {
             options.Help = true;
         } else if (arg == "--data-dir") {
-            options.DataDirectory = value();
+            // Empty would quietly mean the default store: leave the option out for that.
+            options.DataDirectory = NonEmpty(arg, value(), "a folder (leave it out for the default store)");
         } else if (arg == "--assets") {
-            options.AssetsDirectory = value();
+            options.AssetsDirectory = NonEmpty(arg, value(), "a folder (leave it out for the game's own assets)");
         } else if (arg == "--frames") {
-            long long n = ParseInteger(arg, value());
-            if (n < 0)
-                throw std::invalid_argument("--frames must be 0 or more");
-            options.Frames = static_cast<int>(n);
+            options.Frames = ParseCount(arg, value(), "");
             options.FramesGiven = true;
         } else if (arg == "--level") {
-            long long n = ParseInteger(arg, value());
-            if (n < 0)
-                throw std::invalid_argument("--level must be 0 or more (levels are counted from 0), got " +
-                                            std::to_string(n));
-            options.Level = static_cast<int>(n);
+            options.Level = ParseCount(arg, value(), " (levels are counted from 0)");
         } else if (arg == "--swipes") {
-            options.Swipes = value();
+            options.Swipes = NonEmpty(arg, value(), "at least one of the letters R, L, U, D");
             for (char c : options.Swipes)
                 if (c != 'R' && c != 'L' && c != 'U' && c != 'D')
                     throw std::invalid_argument(std::string("--swipes takes letters R, L, U, D; got '") + c + "'");
         } else if (arg == "--screenshot") {
-            options.Screenshot = value();
+            options.Screenshot = NonEmpty(arg, value(), "a PNG file name");
         } else if (arg == "--frame-times") {
-            options.FrameTimes = value();
+            options.FrameTimes = NonEmpty(arg, value(), "a file name");
         } else if (arg == "--report-cells") {
             options.ReportCells = true;
         } else if (arg == "--ad-sdk") {
@@ -92,12 +150,7 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             throw std::invalid_argument("--ad-sdk is for development builds only");
 #endif
         } else if (arg == "--dpi") {
-            const std::string& text = value();
-            char* end = nullptr;
-            float dpi = std::strtof(text.c_str(), &end);
-            if (text.empty() || *end != '\0' || !std::isfinite(dpi) || dpi <= 0.0f)
-                throw std::invalid_argument("--dpi needs a number above 0, got '" + text + "'");
-            options.Dpi = dpi;
+            options.Dpi = ParseDpi(value());
         } else {
             throw std::invalid_argument("unknown option '" + arg + "'");
         }

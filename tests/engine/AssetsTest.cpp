@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +191,84 @@ TEST_F(AssetsTest, SymbolicLinksLeadingOutOfTheFolderAreNotFollowed)
         EXPECT_FALSE(assets.HasScene(name));
         EXPECT_FALSE(assets.HasTemplate(name));
     }
+    // Asked for, a link says what it is rather than that nothing is there.
+    const std::string linkRefusals[] = {
+        ErrorOf([&] { assets.ScenePath("Alias"); }),
+        ErrorOf([&] { assets.ScenePath("more/Secret"); }),
+        ErrorOf([&] { assets.Get<TestPalette>("alias"); }),
+        ErrorOf([&] { assets.Get<TestPalette>("linked/secret"); }),
+    };
+    for (const std::string& message : linkRefusals)
+        EXPECT_NE(message.find("is a symbolic link"), std::string::npos) << message;
+    EXPECT_NE(ErrorOf([&] { assets.ScenePath("Nowhere"); }).find("no scene named 'Nowhere'"), std::string::npos);
+}
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+TEST(DataFileText, OnlyOneWellFormedValueWithinTheLimitsIsRead)
+{
+    const std::string deepest = std::string(Engine::MaxJsonDepth, '[') + std::string(Engine::MaxJsonDepth, ']');
+    const struct {
+        const char* Why;
+        std::string Text;
+        const char* Refusal; // "" when the text is read
+    } cases[] = {
+        {"nested as deep as allowed", deepest, ""},
+        {"brackets inside a text do not nest", "[\"" + std::string(1000, '[') + "\\\"{\"]", ""},
+        {"one level too deep", "[" + deepest + "]", "nested more than 64"},
+        {"objects count as nesting", Repeat("{\"a\":", 65) + "1" + std::string(65, '}'), "nested more than 64"},
+        {"a NUL byte after the value", std::string("{}\0junk", 7), "a NUL byte at offset 2"},
+        {"a NUL byte inside a text", std::string("[\"a\0\"]", 6), "a NUL byte"},
+        {"junk after the value", "{} x", "not valid JSON"},
+        {"nothing at all", "", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        std::string message;
+        try {
+            Engine::ParseJsonText(c.Text, "test.json");
+        } catch (const Engine::AssetError& e) {
+            message = e.what();
+        }
+        if (*c.Refusal == '\0') {
+            EXPECT_EQ(message, "");
+        } else {
+            EXPECT_NE(message.find(c.Refusal), std::string::npos) << message;
+            EXPECT_EQ(message.rfind("test.json: ", 0), 0u) << message;
+        }
+    }
+}
+
+TEST(DataFileText, AMessageQuotesAnyValueShortly)
+{
+    // Built without the parser: a quote of it must not recurse once per level.
+    Engine::Json deep = Engine::Json::array();
+    for (int i = 0; i < 200000; ++i)
+        deep = Engine::Json::array({std::move(deep)});
+    const std::string quoted = Engine::DescribeJson(deep);
+    EXPECT_EQ(quoted, std::string(37, '[') + "...");
+    EXPECT_EQ(Engine::DescribeJson(Engine::Json(std::string(1000, 'a'))), "\"" + std::string(36, 'a') + "...");
+    EXPECT_EQ(Engine::DescribeJson(Engine::Json::parse(R"({"a": [1, 2]})")), R"({"a":[1,2]})");
+    // nlohmann destroys deep values without recursion; the test's own value ends here too.
+}
+
+TEST_F(AssetsTest, OnlyRegularFilesAreRead)
+{
+    Write("assets/big.json", "[" + std::string(Engine::MaxDataFileBytes, ' ') + "]");
+    EXPECT_NE(ErrorOf([&] { Engine::ReadDataFile(root / "big.json"); }).find("at most 1048576 bytes"), std::string::npos);
+    // A FIFO would block a plain open until something writes to it.
+    const fs::path fifo = root / "fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_NE(ErrorOf([&] { Engine::ReadDataFile(fifo); }).find("is not a regular file"), std::string::npos);
+    fs::create_symlink(root / "big.json", root / "link.json");
+    EXPECT_NE(ErrorOf([&] { Engine::ReadDataFile(root / "link.json"); }).find("is a symbolic link"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { Engine::ReadDataFile(root / "none.json"); }).find("cannot be read"), std::string::npos);
 }
 
 // --- Loading ---------------------------------------------------------------------------------

@@ -12,6 +12,8 @@ mkdir -p "$out"
 "$root/tools/web/deps.sh"
 cmake --preset web -S "$root" >"$out/configure.log" 2>&1 || { cat "$out/configure.log" >&2; exit 1; }
 cmake --build "$root/build/web"
+# The deepest nesting a data file may have, read on a WebAssembly stack.
+node "$root/build/web/nesting_check.js"
 
 source "$root/tools/web/local_server.sh"
 serve_folder "$root/build/web" "$out/http.log"

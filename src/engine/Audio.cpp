@@ -136,8 +136,36 @@ void AudioClip::Validate() const
 
 void RecordingAudioOutput::PlayOneShot(const AudioClip& clip, float volumeScale)
 {
+    ++_count;
+    if (_capacity == 0)
+        return;
     const Runtime* runtime = Runtime::TryCurrent();
-    _played.push_back(PlayedSound{clip.AssetName(), volumeScale, runtime ? runtime->GameTime() : 0.0});
+    const double time = runtime ? runtime->GameTime() : 0.0;
+    if (_played.size() < _capacity) {
+        _played.push_back(PlayedSound{clip.AssetName(), volumeScale, time});
+        return;
+    }
+    // Overwritten in place: the name's buffer is reused, so a full recorder allocates nothing.
+    PlayedSound& slot = _played[_next];
+    slot.Clip.assign(clip.AssetName());
+    slot.VolumeScale = volumeScale;
+    slot.Time = time;
+    _next = (_next + 1) % _capacity;
+}
+
+std::vector<PlayedSound> RecordingAudioOutput::Played() const
+{
+    const auto oldest = _played.begin() + static_cast<std::ptrdiff_t>(_next);
+    std::vector<PlayedSound> inOrder(oldest, _played.end());
+    inOrder.insert(inOrder.end(), _played.begin(), oldest);
+    return inOrder;
+}
+
+void RecordingAudioOutput::Clear()
+{
+    _played.clear();
+    _next = 0;
+    _count = 0;
 }
 
 namespace {

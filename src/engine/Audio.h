@@ -3,6 +3,8 @@
 #include "engine/Assets.h"
 #include "engine/SceneObject.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,18 +46,33 @@ struct PlayedSound {
     double Time;       // game time of the frame, 0 without a runtime
 };
 
-// Plays nothing and remembers everything it was asked to play.
+// Plays nothing and remembers the latest plays, enough for a test to see what a swipe or a
+// win made heard. A headless run may go on for hours of swipes, so older plays are only
+// counted: what is kept never grows past the capacity.
 class RecordingAudioOutput final : public IAudioOutput {
 public:
+    static constexpr std::size_t DefaultCapacity = 256;
+
+    // Keeps the latest `capacity` plays; 0 keeps none and only counts.
+    explicit RecordingAudioOutput(std::size_t capacity = DefaultCapacity) : _capacity(capacity) {}
+
     void PlayOneShot(const AudioClip& clip, float volumeScale) override;
     void SetVolume(float volume) override { _volume = volume; }
     float Volume() const override { return _volume; }
 
-    const std::vector<PlayedSound>& Played() const { return _played; }
-    void Clear() { _played.clear(); }
+    // The latest Capacity() plays at most, oldest first.
+    std::vector<PlayedSound> Played() const;
+    // Every play since construction or Clear, kept or not.
+    std::uint64_t PlayCount() const { return _count; }
+    std::size_t Capacity() const { return _capacity; }
+    void Clear();
 
 private:
+    // A ring once full: _next is the slot the next play overwrites, the oldest one kept.
     std::vector<PlayedSound> _played;
+    std::size_t _capacity;
+    std::size_t _next = 0;
+    std::uint64_t _count = 0;
     float _volume = 1.0f;
 };
 

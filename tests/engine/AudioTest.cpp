@@ -1,5 +1,6 @@
 #include "engine/Audio.h"
 
+#include "alloc/CountingAllocator.h"
 #include "engine/Assets.h"
 #include "engine/PreferenceTestSupport.h"
 #include "engine/Reflection.h"
@@ -256,6 +257,90 @@ TEST_F(AudioTest, SourceIsSilentWhileInactiveOrDisabled)
     source.SetEnabled(true);
     source.PlayOneShot(&clip);
     EXPECT_EQ(recorder.Played().size(), 1u);
+}
+
+// The recorder keeps the latest plays in the order they were made, however often it wraps
+// round, and counts every play, kept or not.
+TEST(RecordingAudioOutput, KeepsTheLatestPlaysOldestFirstAndCountsThemAll)
+{
+    const AudioClip clip;
+    // Plays are told apart by their volume scale: play i asks for i.
+    auto play = [&](RecordingAudioOutput& recorder, int from, int to) {
+        for (int i = from; i < to; ++i)
+            recorder.PlayOneShot(clip, static_cast<float>(i));
+    };
+    auto scales = [](const RecordingAudioOutput& recorder) {
+        std::vector<float> out;
+        for (const Engine::PlayedSound& p : recorder.Played())
+            out.push_back(p.VolumeScale);
+        return out;
+    };
+    // The plays from..to-1 that a recorder of `capacity` still holds.
+    auto latest = [](std::size_t capacity, int from, int to) {
+        std::vector<float> out;
+        for (int i = std::max(from, to - static_cast<int>(capacity)); i < to; ++i)
+            out.push_back(static_cast<float>(i));
+        return out;
+    };
+    struct Case {
+        std::size_t Capacity;
+        int Plays;
+    };
+    for (const Case& c : {Case{3, 0}, Case{3, 2}, Case{3, 3}, Case{3, 4}, Case{3, 7}, Case{3, 9}, Case{1, 5},
+                          Case{0, 4}}) {
+        SCOPED_TRACE("capacity " + std::to_string(c.Capacity) + ", plays " + std::to_string(c.Plays));
+        RecordingAudioOutput recorder(c.Capacity);
+        play(recorder, 0, c.Plays);
+        EXPECT_EQ(recorder.PlayCount(), static_cast<std::uint64_t>(c.Plays));
+        EXPECT_EQ(scales(recorder), latest(c.Capacity, 0, c.Plays));
+
+        // After Clear it starts again from an empty ring, not from where the last one stood.
+        recorder.Clear();
+        EXPECT_EQ(recorder.PlayCount(), 0u);
+        EXPECT_TRUE(recorder.Played().empty());
+        play(recorder, 100, 102);
+        EXPECT_EQ(scales(recorder), latest(c.Capacity, 100, 102));
+    }
+}
+
+// A headless run plays a sound for every swipe and merge; one left running for hours must not
+// grow. Once each slot has held a name as long, a play allocates nothing at all.
+TEST(RecordingAudioOutput, AHundredThousandPlaysStayWithinTheCapacity)
+{
+    Engine::RegisterEngineTypes();
+    Engine::Testing::ScratchDirectory folder;
+    // Longer than a string keeps inline, so every copied name would have to allocate.
+    const std::string longName = "swipe-along-the-whole-board-and-into-the-wall";
+    Engine::Testing::WriteBytes(folder.Path() / (longName + ".json"), R"({"Wave": "square"})");
+    Engine::Testing::WriteBytes(folder.Path() / "win.json", R"({"Wave": "sine"})");
+    Engine::RuntimeOptions options;
+    options.AssetsDirectory = folder.Path();
+    Engine::Runtime runtime(std::move(options));
+    const AudioClip& swipe = runtime.GetAssets().Get<AudioClip>(longName);
+    const AudioClip& win = runtime.GetAssets().Get<AudioClip>("win");
+    auto clipOf = [&](int i) -> const AudioClip& { return i % 7 == 0 ? win : swipe; };
+
+    RecordingAudioOutput recorder;
+    const std::size_t capacity = RecordingAudioOutput::DefaultCapacity;
+    constexpr int Plays = 100000;
+    for (int i = 0; i < Plays; ++i)
+        recorder.PlayOneShot(clipOf(i), 1.0f);
+    EXPECT_EQ(recorder.PlayCount(), static_cast<std::uint64_t>(Plays));
+    EXPECT_EQ(recorder.Played().size(), capacity);
+
+    AllocationCounting::AllocationCounter counter;
+    for (int i = Plays; i < 2 * Plays; ++i)
+        recorder.PlayOneShot(clipOf(i), 0.5f);
+    EXPECT_EQ(counter.Stop(), 0);
+
+    EXPECT_EQ(recorder.PlayCount(), static_cast<std::uint64_t>(2 * Plays));
+    const auto played = recorder.Played();
+    ASSERT_EQ(played.size(), capacity);
+    for (std::size_t k = 0; k < capacity; ++k) {
+        const int i = 2 * Plays - static_cast<int>(capacity) + static_cast<int>(k);
+        EXPECT_EQ(played[k].Clip, clipOf(i).AssetName()) << "play " << i;
+        EXPECT_EQ(played[k].VolumeScale, 0.5f);
+    }
 }
 
 TEST_F(AudioTest, GlobalVolumeIsClampedAndReachesTheOutput)

@@ -77,7 +77,7 @@ const std::string& NonEmpty(const std::string& option, const std::string& text, 
 const char* Usage()
 {
     return "usage: tandrel [--headless] [--data-dir DIR] [--assets DIR] [--frames N] [--level N] [--dpi X]\n"
-           "               [--screenshot FILE] [--frame-times FILE] [--report-cells]\n"
+           "               [--swipes SEQ] [--ad-sdk MODE] [--screenshot FILE] [--frame-times FILE] [--report-cells]\n"
            "  --headless      run the game's frames without a window (fixed 1/60 s step)\n"
            "  --data-dir DIR  where the preference store lives (headless default: memory only;\n"
            "                  window default: the user's data folder for Tandrel)\n"

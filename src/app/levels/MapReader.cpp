@@ -1,23 +1,62 @@
 #include "app/levels/MapReader.h"
 
+#include "app/levels/Rules.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 namespace Tandrel::Levels {
 namespace {
-constexpr int64_t LargestNumber = 1 << 24;
+// The blanks that separate words, as the C library's isspace has them.
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
 
-std::vector<std::string> Words(std::string_view line)
+void SplitWords(std::string_view line, std::vector<std::string_view>& words)
 {
-    std::vector<std::string> out;
-    std::istringstream in{std::string(line)};
-    for (std::string word; in >> word;)
-        out.push_back(word);
+    words.clear();
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && Blank(line[at]))
+            ++at;
+        const std::size_t begin = at;
+        while (at < line.size() && !Blank(line[at]))
+            ++at;
+        if (at > begin)
+            words.push_back(line.substr(begin, at - begin));
+    }
+}
+
+// Text of the map as a message quotes it: on one line, readable, and short, whatever the file
+// holds (a binary file read by mistake, a run of digits thousands long).
+std::string Quote(std::string_view text)
+{
+    constexpr std::size_t longest = 40;
+    std::size_t cut = text.size();
+    if (cut > longest) {
+        cut = longest;
+        // Never end inside a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < cut; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            out += fmt::format("\\x{:02X}", static_cast<unsigned>(c));
+        else
+            out += static_cast<char>(c);
+    }
+    if (cut < text.size())
+        out += "...";
     return out;
+}
+
+std::string TooLarge(const std::string& fileLabel, uintmax_t bytes)
+{
+    return fmt::format("{}: {} bytes: a map is at most {} bytes (a board a phone shows takes a few hundred)",
+                       fileLabel, bytes, MaxMapBytes);
 }
 
 // A whole number written with digits only; false for anything else or past `limit`.
@@ -59,32 +98,47 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
 {
     LevelMap level;
     level.Name = std::move(name);
+    if (text.size() > MaxMapBytes) {
+        faults.push_back(TooLarge(fileLabel, text.size()));
+        return level;
+    }
+    const std::size_t faultsBefore = faults.size();
     auto fault = [&](int line, const std::string& message) { faults.push_back(fmt::format("{}:{}: {}", fileLabel, line, message)); };
+    // A file this wrong is not a map being edited: say so once instead of listing every line.
+    auto tooManyFaults = [&](int line) {
+        if (faults.size() - faultsBefore < MaxMapFaults)
+            return false;
+        fault(line, fmt::format("{} faults so far: the rest of the map is not read", MaxMapFaults));
+        return true;
+    };
 
     struct Row {
         int Line;
-        std::vector<std::string> Tokens;
+        std::vector<std::string_view> Tokens;
     };
     std::vector<Row> rows;
-    std::map<std::string, int> seen; // keyword -> line, to name the first of a repeated one
+    std::map<std::string_view, int> seen; // keyword -> line, to name the first of a repeated one
     int targetLine = 0;
     int sizeLine = 0;
     int mapLine = 0;
+    int lineNumber = 0;
+    std::vector<std::string_view> words;
     // Lines split on '\n' (a trailing '\r' dropped), so a map saved on any system reads alike.
-    std::vector<std::string_view> lines;
     for (std::size_t begin = 0; begin < text.size();) {
         std::size_t end = text.find('\n', begin);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
+        std::string_view raw = text.substr(begin, end - begin);
         begin = end + 1;
-    }
-    int lineNumber = 0;
-    for (std::string_view raw : lines) {
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
         ++lineNumber;
+        if (tooManyFaults(lineNumber))
+            return level;
+        if (raw.size() > MaxLineBytes) {
+            fault(lineNumber, fmt::format("a line of {} bytes: a map's lines are at most {}", raw.size(), MaxLineBytes));
+            return level;
+        }
         const std::size_t semicolon = raw.find(';');
         if (semicolon != std::string_view::npos && level.Note.empty()) {
             std::string note(raw.substr(semicolon + 1));
@@ -92,18 +146,26 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
             note.erase(note.find_last_not_of(" \t") + 1);
             level.Note = note;
         }
-        const std::vector<std::string> words = Words(raw.substr(0, semicolon));
+        SplitWords(raw.substr(0, semicolon), words);
         if (words.empty())
             continue;
         if (mapLine) {
+            if (words.size() > static_cast<std::size_t>(MaxMapColumns)) {
+                fault(lineNumber, fmt::format("a row of {} columns: a map is at most {} across", words.size(), MaxMapColumns));
+                return level;
+            }
+            if (rows.size() == static_cast<std::size_t>(MaxMapRows)) {
+                fault(lineNumber, fmt::format("more than {} rows: a map is at most {} deep", MaxMapRows, MaxMapRows));
+                return level;
+            }
             rows.push_back({lineNumber, words});
             continue;
         }
-        const std::string& key = words[0];
+        const std::string_view key = words[0];
         const bool known = key == "target" || key == "flip" || key == "slider" || key == "size" || key == "map";
         if (!known) {
             fault(lineNumber, fmt::format("unknown line '{}': before 'map' come only 'target N', 'flip', 'slider' and 'size X Y'",
-                                          std::string(raw)));
+                                          Quote(raw)));
             continue;
         }
         if (auto first = seen.find(key); first != seen.end()) {
@@ -121,8 +183,9 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
                 level.Target = static_cast<int32_t>(a);
         } else if (key == "size") {
             sizeLine = lineNumber;
-            if (words.size() != 3 || !ParseWhole(words[1], 1000, a) || !ParseWhole(words[2], 1000, b))
-                fault(lineNumber, "'size' takes two whole numbers, the largest grid x and y, as in 'size 4 2'");
+            if (words.size() != 3 || !ParseWhole(words[1], MaxSizeSide, a) || !ParseWhole(words[2], MaxSizeSide, b))
+                fault(lineNumber, fmt::format("'size' takes two whole numbers up to {}, the largest grid x and y, as in 'size 4 2'",
+                                              MaxSizeSide));
             else
                 level.GivenSize = Engine::Vector2Int{static_cast<int32_t>(a), static_cast<int32_t>(b)};
         } else if (words.size() != 1) {
@@ -153,7 +216,7 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
         const Row& row = rows[static_cast<std::size_t>(r)];
         const int y = height - 1 - r;
         for (std::size_t column = 0; column < row.Tokens.size(); ++column) {
-            const std::string& token = row.Tokens[column];
+            const std::string_view token = row.Tokens[column];
             const Engine::Vector2Int cell{static_cast<int32_t>(column), y};
             if (token == "#")
                 continue;
@@ -163,20 +226,22 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
             }
             const bool player = token[0] == '@';
             int64_t number = 0;
-            if (!ParseWhole(std::string_view(token).substr(player ? 1 : 0), LargestNumber, number) || number < 1) {
-                fault(row.Line, fmt::format("'{}' (column {}) is not '.', '#', a number N or @N from 1 to {}", token,
+            if (!ParseWhole(token.substr(player ? 1 : 0), LargestNumber, number) || number < 1) {
+                fault(row.Line, fmt::format("'{}' (column {}) is not '.', '#', a number N or @N from 1 to {}", Quote(token),
                                             column + 1, LargestNumber));
+                if (tooManyFaults(row.Line))
+                    return level;
                 continue;
             }
             level.Cells.push_back(cell);
-            level.Cubes.push_back({cell, token, static_cast<int32_t>(number), player});
+            level.Cubes.push_back({cell, std::string(token), static_cast<int32_t>(number), player});
             players += player ? 1 : 0;
         }
     }
     if (players == 0)
         fault(mapLine, "no player's cube: mark one cube as the player's with '@', as in '@2'");
-    if (players > 4)
-        fault(mapLine, fmt::format("{} player's cubes: a level has at most 4", players));
+    if (players > MaxPlayers)
+        fault(mapLine, fmt::format("{} player's cubes: a level has at most {}", players, MaxPlayers));
     if (level.Target > 0 && players > 0) {
         bool reachable = false;
         for (const LevelMap::Cube& cube : level.Cubes)
@@ -196,14 +261,33 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
 
 LevelMap ReadMap(const std::filesystem::path& file, const std::string& fileLabel, std::vector<std::string>& faults)
 {
+    // Only a regular file: a folder, a device or a pipe named by mistake must not be read
+    // without end (or, for a pipe, waited on).
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        faults.push_back(fmt::format("{}: not a regular file: a map is a text file", fileLabel));
+        return {};
+    }
+    const uintmax_t bytes = std::filesystem::file_size(file, ec);
+    if (!ec && bytes > MaxMapBytes) {
+        faults.push_back(TooLarge(fileLabel, bytes));
+        return {};
+    }
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (ec || !in) {
         faults.push_back(fmt::format("{}: cannot be read", fileLabel));
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseMap(text.str(), fileLabel, file.stem().string(), faults);
+    // One byte past the limit, so a file that grew since it was measured is still refused.
+    std::string text(MaxMapBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        faults.push_back(fmt::format("{}: cannot be read", fileLabel));
+        return {};
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return ParseMap(text, fileLabel, file.stem().string(), faults);
 }
 
 } // namespace Tandrel::Levels

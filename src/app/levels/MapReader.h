@@ -2,6 +2,7 @@
 
 #include "engine/Math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,10 +44,25 @@ struct LevelMap {
     Engine::Vector2Int Size() const;
 };
 
-// Reads a map. Every fault found is appended to `faults` as one line "FILE:LINE: what is
-// wrong"; the map is usable only when none was added.
+// What the reader takes at all. These stand far beyond any board a phone can show, so a map
+// a little too big still reads and `build` names what is over the board limits, while a
+// wrong file or a runaway script is refused at once, before any work in proportion to it.
+constexpr std::size_t MaxMapBytes = 64 * 1024; // a phone's board takes a few hundred
+constexpr std::size_t MaxLineBytes = 1024;
+constexpr int MaxMapRows = 32;
+constexpr int MaxMapColumns = 32;
+constexpr int MaxSizeSide = 1000; // of a 'size' line
+// Past this many faults the rest of a map is not read: by then it is the wrong file.
+constexpr std::size_t MaxMapFaults = 20;
+
+// Reads a map from its text; `fileLabel` names it in messages and `name` becomes the map's
+// Name. Every fault found is appended to `faults` as one line "FILE:LINE: what is wrong"
+// (what it quotes of the text is shortened and its control bytes escaped); the map is usable
+// only when none was added. Any bytes at all give either a map or faults: past the limits
+// above, reading stops at the first line that passes one, so the work is linear in the text.
 LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::string name,
                   std::vector<std::string>& faults);
+// The same for a file, named by its stem. Only a regular file of at most MaxMapBytes is read.
 LevelMap ReadMap(const std::filesystem::path& file, const std::string& fileLabel, std::vector<std::string>& faults);
 
 } // namespace Tandrel::Levels

@@ -35,10 +35,6 @@ int Rules::CellIndex(Engine::Vector2Int cell) const
 }
 
 namespace {
-// The game keeps numbers in 32 bits and doubles them on every merge; well below that, so no
-// board can overflow however its cubes merge.
-constexpr int32_t LargestNumber = 1 << 24;
-
 std::string Where(Engine::Vector2Int cell) { return fmt::format("({}, {})", cell.x, cell.y); }
 } // namespace
 

@@ -43,6 +43,9 @@ constexpr int MaxCells = 255;
 constexpr int MaxStaticCubes = 64;
 constexpr int MaxPlayers = 4;
 constexpr int MaxMerges = 63;
+// Of a cube and of the target. The game keeps numbers in 32 bits and doubles them on every
+// merge; well below that, so no board can overflow however its cubes merge.
+constexpr int32_t LargestNumber = int32_t{1} << 24;
 
 // One position of a level, small enough to hash by the million: which standing cubes are
 // left (bit i: standing cube i), and per player's cube its cell, how many times it has

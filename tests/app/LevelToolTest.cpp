@@ -11,6 +11,7 @@
 
 #include "engine/Assets.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace Tandrel::Testing {
 namespace {
@@ -61,13 +64,32 @@ Rules LooseRules(const std::string& text)
 
 // --- Maps -------------------------------------------------------------------------------------
 
+// A map of `rows` rows of `columns` open cells, the player's 2 and a 2 in the near corner;
+// `margin` rows and columns without a cell above it and to its left.
+std::string OpenMap(int columns, int rows, int margin = 0)
+{
+    std::string text = "target 4\nmap\n";
+    for (int r = 0; r < margin + rows; ++r) {
+        for (int c = 0; c < margin + columns; ++c) {
+            const bool near = r + 1 == margin + rows && c >= margin && c < margin + 2;
+            text += r < margin || c < margin ? "#  " : !near ? ".  " : c == margin ? "@2 " : "2  ";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
 TEST(LevelMaps, EveryFaultIsOneLineNamingItsLine)
 {
+    using namespace std::string_literals;
     struct Case {
         const char* Name;
-        const char* Text;
+        std::string Text;
         std::vector<std::string> Expected; // each must appear in one fault line, in order
     };
+    std::vector<std::string> manyFaults(MaxMapFaults, "unknown line 'speed 3'");
+    manyFaults.push_back(fmt::format("test.txt:{}: {} faults so far: the rest of the map is not read", MaxMapFaults + 2,
+                                     MaxMapFaults));
     const Case cases[] = {
         {"unknown keyword", "target 4\nspeed 3\nmap\n@2 2\n. .\n", {"test.txt:2: unknown line 'speed 3'"}},
         {"no target", "map\n@2 2\n. .\n", {"test.txt:1: no 'target' line"}},
@@ -84,6 +106,24 @@ TEST(LevelMaps, EveryFaultIsOneLineNamingItsLine)
         {"five players", "target 4\nmap\n@2 @2 @2\n@2 @2 .\n", {"test.txt:2: 5 player's cubes"}},
         {"target off the ladder", "target 12\nmap\n@2 2\n. .\n", {"test.txt:1: the target 12 is not a player's number doubled"}},
         {"target is the start", "target 2\nmap\n@2 2\n. .\n", {"test.txt:1: the target 2 is not a player's number doubled"}},
+        {"target past the largest number", "target 33554432\nmap\n@2 2\n. .\n", {"test.txt:1: 'target' takes one whole number from 1 to 16777216"}},
+        {"size past its limit", "target 4\nsize 1001 1\nmap\n@2 2\n. .\n", {"test.txt:2: 'size' takes two whole numbers up to 1000"}},
+        {"a cube past the largest number", "target 4\nmap\n@2 2 33554432\n. . .\n", {"test.txt:3: '33554432' (column 3) is not"}},
+        // Absurd input stops the reading at the first line past a limit.
+        {"a number thousands of digits long", "target 4\nmap\n@2 " + std::string(900, '9') + "\n. .\n",
+         {"test.txt:3: '" + std::string(40, '9') + "...' (column 2) is not"}},
+        {"a file far too large", std::string(MaxMapBytes + 1, '\n'), {"test.txt: 65537 bytes: a map is at most 65536 bytes"}},
+        {"a line far too long", "target 4\n; " + std::string(MaxLineBytes, 'x') + "\nmap\n@2 2\n", {"test.txt:2: a line of 1026 bytes"}},
+        {"a row too wide", OpenMap(MaxMapColumns + 1, 2), {"test.txt:3: a row of 33 columns: a map is at most 32 across"}},
+        {"too many rows", OpenMap(2, MaxMapRows + 1), {"test.txt:35: more than 32 rows"}},
+        {"too many faults", "target 4\n" + [] { std::string t; for (int i = 0; i < 40; ++i) t += "speed 3\n"; return t; }() + "map\n@2 2\n. .\n",
+         manyFaults},
+        // What a message quotes stays on one readable line.
+        {"control bytes", "target 4\nmo\x1b\0de\rx\nmap\n@2 2\n. .\n"s, {"test.txt:2: unknown line 'mo\\x1B\\x00de\\x0Dx'"}},
+        {"a long line quoted short", "target 4\n" + std::string(100, 'z') + "\nmap\n@2 2\n. .\n",
+         {"test.txt:2: unknown line '" + std::string(40, 'z') + "...'"}},
+        {"a quote cut between the bytes of a letter", "target 4\n" + std::string(39, 'z') + "\xC3\xA9z\nmap\n@2 2\n. .\n",
+         {"test.txt:2: unknown line '" + std::string(39, 'z') + "...'"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -112,6 +152,79 @@ TEST(LevelMaps, AMapReadsIntoCellsCubesAndSize)
     EXPECT_EQ(map.Cubes[1].Cell, (Engine::Vector2Int{0, 0}));
     EXPECT_EQ(map.Size(), (Engine::Vector2Int{2, 2}));
     EXPECT_EQ(MustParse("target 4\nsize 5 3\nmap\n@2 2\n. .\n").Size(), (Engine::Vector2Int{5, 3}));
+}
+
+// Whatever bytes the reader is given, it answers with a map the rules can play or with faults
+// a designer can read, one line each, in bounded number. The texts are the shipped maps,
+// mutated the way a fuzzer would: bytes flipped, inserted, dropped, runs repeated.
+TEST(LevelMaps, AnyBytesGiveAPlayableMapOrReadableFaults)
+{
+    std::vector<std::string> seeds = {"", std::string(1, '\0'), "\r\n\r\n", "map", "map\n@", "target\nmap\n@@2\n",
+                                      "target 4\nmap\n@2 2 ;\n;\n", "size 4294967296 1\ntarget 4\nmap\n@2 2\n"};
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TANDREL_SOURCE_ASSETS) / "levels"))
+        seeds.push_back(ReadBytes(entry.path()));
+    std::sort(seeds.begin(), seeds.end());
+    const std::string alphabet = ".#@0123456789 \t\r\n;targetmpsizflr\x00\xff";
+    std::mt19937 random(7);
+    auto below = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(random() % n); };
+    int maps = 0;
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = seeds[below(seeds.size())];
+        for (int edits = 1 + static_cast<int>(below(6)); edits > 0; --edits) {
+            const std::size_t at = below(text.size() + 1);
+            switch (below(5)) {
+            case 0: // flip a byte
+                if (at < text.size())
+                    text[at] = static_cast<char>(random());
+                break;
+            case 1: // insert a map's character or any byte
+                text.insert(at, 1, below(4) ? alphabet[below(alphabet.size())] : static_cast<char>(random()));
+                break;
+            case 2: // drop a run
+                text.erase(at, below(8));
+                break;
+            case 3: { // repeat a run, which grows rows, columns and numbers
+                const std::string run = text.substr(at, 1 + below(12));
+                for (std::size_t n = below(40); n > 0; --n)
+                    text.insert(at, run);
+                break;
+            }
+            default: // splice in another map
+                text.insert(at, seeds[below(seeds.size())]);
+            }
+        }
+        SCOPED_TRACE(::testing::PrintToString(text.substr(0, 400)));
+        std::vector<std::string> faults;
+        const LevelMap map = ParseMap(text, "fuzz.txt", "Fuzz", faults);
+        EXPECT_LE(faults.size(), MaxMapFaults + 5);
+        for (const std::string& f : faults) {
+            EXPECT_EQ(f.rfind("fuzz.txt:", 0), 0u) << f;
+            EXPECT_TRUE(std::none_of(f.begin(), f.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) << f;
+            EXPECT_LT(f.size(), 300u) << f;
+        }
+        if (!faults.empty()) {
+            ++refused;
+            continue;
+        }
+        ++maps;
+        std::set<std::pair<int, int>> cells;
+        for (Engine::Vector2Int cell : map.Cells) {
+            EXPECT_TRUE(cell.x >= 0 && cell.x < MaxMapColumns && cell.y >= 0 && cell.y < MaxMapRows);
+            EXPECT_TRUE(cells.insert({cell.x, cell.y}).second) << "two cells at " << cell.x << ", " << cell.y;
+        }
+        EXPECT_TRUE(map.Target >= 1 && map.Target <= LargestNumber);
+        // Within the board limits, the rules take it as it is.
+        std::size_t players = 0;
+        for (const LevelMap::Cube& cube : map.Cubes)
+            players += cube.Player ? 1 : 0;
+        if (BoardLimitFaults(map.Cells, map.Cubes.size() - players, players).empty()) {
+            EXPECT_NO_THROW(Compile(BoardOf(map)));
+        }
+    }
+    // Both answers came up often enough to have been tried.
+    EXPECT_GT(maps, 100);
+    EXPECT_GT(refused, 1000);
 }
 
 // The tool's scene, built by the engine's loader and read back, is the map's board; on an odd
@@ -305,6 +418,79 @@ TEST_F(LevelToolRun, CommandLineMistakesAreRefused)
     EXPECT_NE(Err.str().find("no scene named 'Nowhere'"), std::string::npos) << Err.str();
 }
 
+// `build` holds a map to the board limits `check` holds its scene to, before it builds
+// anything: it refuses exactly what the checker would, in the checker's words, and writes no
+// scene for it.
+TEST_F(LevelToolRun, BuildRefusesWhatCheckRefusesBeforeBuildingAnything)
+{
+    struct Case {
+        const char* Name;
+        std::string Map;
+        std::string Fault; // empty: built
+    };
+    const Case cases[] = {
+        {"as big as a phone shows", OpenMap(6, 7), ""},
+        // Rows and columns without a cell take no room on the phone.
+        {"with an empty row and column", OpenMap(6, 7, 1), ""},
+        {"a column too many", OpenMap(7, 7), "the board is 7 cells wide and 7 deep: at most 6 by 7 reads on a phone"},
+        {"a row too many", OpenMap(6, 8), "the board is 6 cells wide and 8 deep: at most 6 by 7 reads on a phone"},
+        {"as big as the reader takes", OpenMap(MaxMapColumns, MaxMapRows), "the board is 32 cells wide and 32 deep"},
+    };
+    SceneLoader loader(TANDREL_SOURCE_ASSETS);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Copy.Write("levels/Big.txt", c.Map);
+        std::filesystem::remove(Copy.Path() / "scenes" / "Big.json");
+        // What the checker says of the scene the map would make.
+        const LevelMap map = MustParse(c.Map);
+        std::vector<std::string> checked = CheckScene(loader.Build(Json::parse(Dump(WriteScene(map))), "Big.json"));
+        if (c.Fault.empty()) {
+            EXPECT_EQ(Run({"build", Map("Big")}), 0) << Err.str();
+            EXPECT_TRUE(std::filesystem::exists(Copy.Path() / "scenes" / "Big.json"));
+            EXPECT_TRUE(checked.empty()) << checked.front();
+            continue;
+        }
+        EXPECT_EQ(Run({"build", Map("Big")}), 1);
+        ASSERT_FALSE(checked.empty());
+        std::string same;
+        for (const std::string& f : checked)
+            same += fmt::format("{}: {}\n", Map("Big"), f.substr(std::string("Big.json: ").size()));
+        EXPECT_EQ(Err.str(), same);
+        EXPECT_NE(Err.str().find(c.Fault), std::string::npos) << Err.str();
+        EXPECT_FALSE(std::filesystem::exists(Copy.Path() / "scenes" / "Big.json"));
+    }
+}
+
+// What is not a map at all is refused without being read through.
+TEST_F(LevelToolRun, BuildRefusesFilesThatAreNoMap)
+{
+    const std::string huge = OpenMap(1000, 1000);
+    struct Case {
+        const char* Name;
+        std::function<void(const std::filesystem::path&)> Make;
+        std::string Fault;
+    };
+    const Case cases[] = {
+        {"a thousand by a thousand", [&](const std::filesystem::path& file) { WriteBytes(file, huge); },
+         fmt::format(": {} bytes: a map is at most 65536 bytes", huge.size())},
+        {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }, ": not a regular file"},
+        // Opening a pipe would wait for a writer that never comes.
+        {"a pipe", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, ": not a regular file"},
+        {"missing", [](const std::filesystem::path&) {}, ": cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::filesystem::path file = Copy.Path() / "levels" / "Odd.txt";
+        std::filesystem::remove_all(file);
+        c.Make(file);
+        EXPECT_EQ(Run({"build", file.string()}), 1);
+        EXPECT_EQ(Err.str().rfind(file.string() + c.Fault, 0), 0u) << Err.str();
+        const std::string lines = Err.str();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+        EXPECT_FALSE(std::filesystem::exists(Copy.Path() / "scenes" / "Odd.json"));
+    }
+}
+
 // --- The checker ------------------------------------------------------------------------------
 
 TEST(LevelCheck, EveryBrokenRuleIsOneFault)
@@ -376,6 +562,44 @@ TEST(LevelCheck, EveryBrokenRuleIsOneFault)
         ASSERT_EQ(faults.size(), c.Count) << (faults.empty() ? std::string("no fault") : faults[0] + " / " + faults.back());
         EXPECT_EQ(faults[0].rfind("Test.json: ", 0), 0u) << faults[0];
         EXPECT_NE(faults[0].find(c.Fault), std::string::npos) << faults[0];
+    }
+}
+
+// The solver's own limits stand even where the phone's are raised, for a tablet say.
+TEST(LevelCheck, TheBoardLimitsNameWhatIsOver)
+{
+    auto square = [](int side) {
+        std::vector<Engine::Vector2Int> cells;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                cells.push_back({x, y});
+        return cells;
+    };
+    const CheckLimits tablet{40, 40};
+    struct Case {
+        const char* Name;
+        std::vector<Engine::Vector2Int> Cells;
+        std::size_t Standing, Players;
+        CheckLimits Limits;
+        std::vector<std::string> Faults;
+    };
+    const Case cases[] = {
+        {"a phone's board", square(6), 6, 1, {}, {}},
+        {"everything at its limit", square(15), MaxStaticCubes, MaxPlayers, tablet, {}},
+        {"too deep", {{0, 0}, {0, 7}}, 0, 1, {}, {"the board is 1 cells wide and 8 deep: at most 6 by 7 reads on a phone"}},
+        {"far apart", {{-2000000000, 0}, {2000000000, 1}}, 0, 1, {}, {"the board is 4000000001 cells wide and 2 deep"}},
+        {"too many cells", square(16), 0, 1, tablet, {"256 cells: a level has at most 255"}},
+        {"too many cubes", square(9), MaxStaticCubes + 1, 1, tablet, {"65 cubes besides the player's: a level has at most 64"}},
+        {"too many players", square(3), 0, MaxPlayers + 1, {}, {"5 player's cubes: a level has at most 4"}},
+        {"all at once", square(16), 70, 6, {},
+         {"the board is 16 cells wide and 16 deep", "256 cells", "70 cubes besides", "6 player's cubes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<std::string> faults = BoardLimitFaults(c.Cells, c.Standing, c.Players, c.Limits);
+        ASSERT_EQ(faults.size(), c.Faults.size()) << (faults.empty() ? std::string("no fault") : faults.front());
+        for (std::size_t i = 0; i < faults.size(); ++i)
+            EXPECT_EQ(faults[i].rfind(c.Faults[i], 0), 0u) << faults[i];
     }
 }
 

@@ -30,6 +30,34 @@ bool Doubles(int64_t from, int64_t to)
 std::string Where(Engine::Vector2Int cell) { return fmt::format("({}, {})", cell.x, cell.y); }
 } // namespace
 
+std::vector<std::string> BoardLimitFaults(const std::vector<Engine::Vector2Int>& cells, std::size_t standingCubes,
+                                          std::size_t players, const CheckLimits& limits)
+{
+    std::vector<std::string> faults;
+    if (!cells.empty()) {
+        int minX = cells.front().x, maxX = minX, minY = cells.front().y, maxY = minY;
+        for (Engine::Vector2Int cell : cells) {
+            minX = std::min(minX, cell.x);
+            maxX = std::max(maxX, cell.x);
+            minY = std::min(minY, cell.y);
+            maxY = std::max(maxY, cell.y);
+        }
+        // In 64 bits: a board is judged before anything checks its positions are sane.
+        const int64_t width = int64_t{maxX} - minX + 1;
+        const int64_t depth = int64_t{maxY} - minY + 1;
+        if (width > limits.MaxWidth || depth > limits.MaxDepth)
+            faults.push_back(fmt::format("the board is {} cells wide and {} deep: at most {} by {} reads on a phone", width,
+                                         depth, limits.MaxWidth, limits.MaxDepth));
+    }
+    if (cells.size() > static_cast<std::size_t>(MaxCells))
+        faults.push_back(fmt::format("{} cells: a level has at most {}", cells.size(), MaxCells));
+    if (standingCubes > static_cast<std::size_t>(MaxStaticCubes))
+        faults.push_back(fmt::format("{} cubes besides the player's: a level has at most {}", standingCubes, MaxStaticCubes));
+    if (players > static_cast<std::size_t>(MaxPlayers))
+        faults.push_back(fmt::format("{} player's cubes: a level has at most {}", players, MaxPlayers));
+    return faults;
+}
+
 std::vector<std::string> CheckScene(const BuiltScene& scene, const CheckLimits& limits)
 {
     std::vector<std::string> faults;
@@ -103,22 +131,10 @@ std::vector<std::string> CheckScene(const BuiltScene& scene, const CheckLimits& 
     for (const CellView* view : scene.All<CellView>(false))
         if (!listed.count(view))
             objectFault(view->Object(), "a cell missing from GridData.Cells: the game would not register it");
-    if (!cells.empty()) {
-        int minX = cells.begin()->first.x, maxX = minX, minY = cells.begin()->first.y, maxY = minY;
-        for (const auto& [cell, object] : cells) {
-            minX = std::min(minX, cell.x);
-            maxX = std::max(maxX, cell.x);
-            minY = std::min(minY, cell.y);
-            maxY = std::max(maxY, cell.y);
-        }
-        if (maxX - minX + 1 > limits.MaxWidth || maxY - minY + 1 > limits.MaxDepth)
-            fault(fmt::format("the board is {} cells wide and {} deep: at most {} by {} reads on a phone", maxX - minX + 1,
-                              maxY - minY + 1, limits.MaxWidth, limits.MaxDepth));
-    }
-
     std::map<Engine::Vector2Int, const Engine::SceneObject*, bool (*)(Engine::Vector2Int, Engine::Vector2Int)> cubes(
         [](Engine::Vector2Int a, Engine::Vector2Int b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     std::vector<int64_t> players;
+    std::size_t standing = 0;
     for (const CubeView* view : scene.All<CubeView>(false)) {
         const bool player = dynamic_cast<const StartCube*>(view) != nullptr;
         if (view->Number < 1)
@@ -131,12 +147,18 @@ std::vector<std::string> CheckScene(const BuiltScene& scene, const CheckLimits& 
             objectFault(view->Object(), fmt::format("a second cube on {} (the first is '{}')", Where(cell), at->second->Name()));
         if (player)
             players.push_back(view->Number);
+        else
+            ++standing;
     }
+    std::vector<Engine::Vector2Int> board;
+    for (const auto& [cell, object] : cells)
+        board.push_back(cell);
+    for (const std::string& f : BoardLimitFaults(board, standing, players.size(), limits))
+        fault(f);
     if (players.empty())
         fault("no StartCube: the level has no player's cube");
-    else if (players.size() > static_cast<std::size_t>(MaxPlayers))
-        fault(fmt::format("{} player's cubes: a level has at most {}", players.size(), MaxPlayers));
-    else if (std::none_of(players.begin(), players.end(), [&](int64_t n) { return Doubles(n, data.TargetNumber); }))
+    else if (players.size() <= static_cast<std::size_t>(MaxPlayers) &&
+             std::none_of(players.begin(), players.end(), [&](int64_t n) { return Doubles(n, data.TargetNumber); }))
         objectFault(data.Object(), fmt::format("TargetNumber {} is not a player's number doubled once or more",
                                                data.TargetNumber));
     return faults;

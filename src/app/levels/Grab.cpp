@@ -7,19 +7,21 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace Tandrel::Levels {
 
 std::vector<std::string> FindCells(const BuiltScene& scene, const Engine::Json& document)
 {
     const Engine::Json& objects = document.at("objects");
+    // Each top-level object's place in the document, looked up once per cell rather than searched.
+    std::unordered_map<const Engine::SceneObject*, std::size_t> place;
+    for (std::size_t i = 0; i < scene.Roots.size(); ++i)
+        place.emplace(scene.Roots[i].get(), i);
     std::vector<std::string> found;
     for (const CellView* view : scene.All<CellView>(false)) {
-        const Engine::SceneObject& root = BuiltScene::RootOf(view->Object());
-        std::size_t index = 0;
-        while (index < scene.Roots.size() && scene.Roots[index].get() != &root)
-            ++index;
-        const Engine::Json& node = objects.at(index);
+        const auto at = place.find(&BuiltScene::RootOf(view->Object()));
+        const Engine::Json& node = objects.at(at == place.end() ? scene.Roots.size() : at->second);
         if (!node.contains("id") || !node["id"].is_string())
             throw std::invalid_argument(fmt::format("{}: the cell '{}' has no id to list it by", scene.File,
                                                     BuiltScene::PathOf(view->Object())));

@@ -105,6 +105,14 @@ bool BuildMap(Context& context, const fs::path& mapFile, std::string& bytes, std
     const LevelMap map = ReadMap(mapFile, Label(mapFile), faults);
     if (faults.size() != before)
         return false;
+    // The board limits `check` holds the scene to, before any of the scene is made: a board
+    // too big for a phone is refused here, not after its scene has been built and written.
+    const auto standing = static_cast<std::size_t>(
+        std::count_if(map.Cubes.begin(), map.Cubes.end(), [](const LevelMap::Cube& cube) { return !cube.Player; }));
+    for (const std::string& f : BoardLimitFaults(map.Cells, standing, map.Cubes.size() - standing))
+        faults.push_back(fmt::format("{}: {}", Label(mapFile), f));
+    if (faults.size() != before)
+        return false;
     const fs::path sceneFile = context.SceneFile(map.Name);
     nlohmann::ordered_json scene = WriteScene(map);
     try {

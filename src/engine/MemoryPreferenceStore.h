@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace Engine {
@@ -16,6 +17,11 @@ namespace Engine {
 class MemoryPreferenceStore final : public IPreferenceStore {
 public:
     using Value = std::variant<int32_t, std::string>;
+    // std::less<> lets a string_view look a key up without building a std::string.
+    using Values = std::map<std::string, Value, std::less<>>;
+
+    MemoryPreferenceStore() = default;
+    explicit MemoryPreferenceStore(Values values) : _values(std::move(values)) {}
 
     int32_t GetInt(std::string_view key, int32_t defaultValue) override;
     void SetInt(std::string_view key, int32_t value) override;
@@ -26,10 +32,10 @@ public:
 
     // The stored value, or null when the key is absent.
     const Value* Find(std::string_view key) const;
+    const Values& All() const { return _values; }
 
 private:
-    // std::less<> lets a string_view look a key up without building a std::string.
-    std::map<std::string, Value, std::less<>> _values;
+    Values _values;
 };
 
 } // namespace Engine

@@ -13,6 +13,8 @@ namespace Engine {
 // refuses, keeps it for this run and says so in the log. Nothing here throws into the game.
 class IPreferenceStore {
 public:
+    class Batch;
+
     virtual ~IPreferenceStore() = default;
 
     virtual int32_t GetInt(std::string_view key, int32_t defaultValue) = 0;
@@ -26,6 +28,26 @@ protected:
     IPreferenceStore() = default;
     IPreferenceStore(const IPreferenceStore&) = default;
     IPreferenceStore& operator=(const IPreferenceStore&) = default;
+
+    // Through Batch only. Writes made in between read back at once but reach lasting storage
+    // together when the outermost batch ends, all of them or none. A store that keeps
+    // nothing past the run has nothing to group.
+    virtual void BeginBatch() {}
+    virtual void EndBatch() {}
+};
+
+// Groups the writes made while it lives into one commit, so values that must agree (a
+// level and the best level reached) are never found half written after a kill. Batches
+// nest; only the outermost one commits.
+class IPreferenceStore::Batch {
+public:
+    explicit Batch(IPreferenceStore& store) : _store(store) { _store.BeginBatch(); }
+    ~Batch() { _store.EndBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    IPreferenceStore& _store;
 };
 
 } // namespace Engine

@@ -6,12 +6,18 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -24,17 +30,26 @@ namespace fs = std::filesystem;
 // costs the player a hitch rather than a frozen game.
 constexpr int BusyTimeoutMilliseconds = 250;
 
+// A read error is usually a passing fault of the device (a card being remounted, a flaky
+// cable): the whole open is tried this many times, this far apart, before the run gives up
+// on the file. At most the pauses add up to a few hundredths of a second of start-up.
+constexpr int OpenAttempts = 3;
+constexpr int RetryPauseMilliseconds = 20;
+
+// A store's header can claim up to 2^32 pages of 64 KiB. A cut-short store is rebuilt in
+// memory for salvage only up to this size; the game's own store is a few pages.
+constexpr sqlite3_int64 SalvageLimitBytes = 16 << 20;
+
 // Marks a file as laid out by this code. A file with any other layout is treated as
 // unreadable rather than guessed at.
 constexpr int SchemaVersion = 1;
 
 // The value column has no declared type, so SQLite keeps exactly the kind that was bound:
 // an int stays an integer and "12" stays text, and typeof() tells them apart on reload.
-constexpr const char* CreateTable =
-    "CREATE TABLE preferences ("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " value NOT NULL CHECK (typeof(value) IN ('integer', 'text'))"
-    ") WITHOUT ROWID";
+constexpr const char* CreateTable = "CREATE TABLE preferences ("
+                                    " key TEXT PRIMARY KEY NOT NULL,"
+                                    " value NOT NULL CHECK (typeof(value) IN ('integer', 'text'))"
+                                    ") WITHOUT ROWID";
 
 constexpr const char* UpsertSql = "INSERT OR REPLACE INTO preferences (key, value) VALUES (?1, ?2)";
 constexpr const char* RemoveSql = "DELETE FROM preferences WHERE key = ?1";
@@ -42,6 +57,16 @@ constexpr const char* RemoveSql = "DELETE FROM preferences WHERE key = ?1";
 // The companions SQLite keeps beside a database. A stale -wal or -journal left next to a fresh
 // file would be replayed into it, so they always travel with the main file.
 constexpr const char* CompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// The database header's fields this code reads (all big-endian): the page size, the change
+// counter, the page count, and the change counter the page count was written at.
+constexpr std::size_t HeaderSize = 100;
+constexpr std::size_t PageSizeOffset = 16;
+constexpr std::size_t ChangeCounterOffset = 24;
+constexpr std::size_t PageCountOffset = 28;
+constexpr std::size_t PageCountValidForOffset = 92;
+// A WAL file is a 32-byte header followed by frames; one with no frames changes nothing.
+constexpr sqlite3_int64 WalHeaderSize = 32;
 
 struct CloseDatabase {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -55,6 +80,9 @@ using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 struct Failure {
     int Code;
     std::string Reason;
+    // What the file still gave: every value of a store that only refuses writes, the rows
+    // that read whole from a damaged one. Absent when nothing in it can be trusted.
+    std::optional<MemoryPreferenceStore> Values = std::nullopt;
 };
 
 struct Ready {
@@ -66,11 +94,11 @@ struct Ready {
 
 using Attempt = std::variant<Ready, Failure>;
 
-bool IsCorruption(int code)
-{
-    const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
+int Primary(int code) { return code & 0xff; }
+bool IsCorruption(int code) { return Primary(code) == SQLITE_CORRUPT || Primary(code) == SQLITE_NOTADB; }
+bool IsIoError(int code) { return Primary(code) == SQLITE_IOERR; }
+// Another process holds the file: it may be writing, so nothing is read past its lock.
+bool IsHeld(int code) { return Primary(code) == SQLITE_BUSY || Primary(code) == SQLITE_LOCKED; }
 
 Failure FailureOf(sqlite3* db, int code)
 {
@@ -80,19 +108,157 @@ Failure FailureOf(sqlite3* db, int code)
 
 Failure Corrupt(std::string reason) { return Failure{SQLITE_CORRUPT, std::move(reason)}; }
 
+bool Exists(const fs::path& path)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+bool IsRegularFile(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(fs::status(path, error));
+}
+
+// -1 when the path is not a regular file.
+sqlite3_int64 RegularFileSize(const fs::path& path)
+{
+    std::error_code error;
+    if (!IsRegularFile(path))
+        return -1;
+    const auto size = fs::file_size(path, error);
+    return error ? -1 : static_cast<sqlite3_int64>(size);
+}
+
+fs::path WithSuffix(const fs::path& path, std::string_view suffix)
+{
+    fs::path result = path;
+    result += std::string(suffix);
+    return result;
+}
+
+// Only a regular file is handed to SQLite: opening a pipe waits for a writer that never
+// comes, and a folder or a device at one of these names is not ours to read or move.
+std::optional<Failure> CheckFileKinds(const fs::path& path)
+{
+    std::vector<fs::path> files{path};
+    for (const char* suffix : CompanionSuffixes)
+        files.push_back(WithSuffix(path, suffix));
+    for (const fs::path& file : files) {
+        std::error_code error;
+        if (!Exists(file))
+            continue;
+        const fs::file_status target = fs::status(file, error);
+        if (fs::is_regular_file(target))
+            continue;
+        const char* kind = !fs::exists(target) ? "a link to nothing"
+            : fs::is_directory(target)         ? "a folder"
+            : fs::is_fifo(target)              ? "a pipe"
+                                               : "a device or socket";
+        return Failure{SQLITE_CANTOPEN, fmt::format("{} is not a regular file but {}", file.string(), kind)};
+    }
+    return std::nullopt;
+}
+
+// A -wal with frames, or a -journal with content, is applied when SQLite opens the store:
+// until then the main file alone may rightly be shorter than its header says, or be caught
+// between two writes.
+bool ChangesPending(const fs::path& path)
+{
+    return RegularFileSize(WithSuffix(path, "-wal")) > WalHeaderSize ||
+        RegularFileSize(WithSuffix(path, "-journal")) > 0;
+}
+
+uint32_t BigEndian(const std::string& bytes, std::size_t offset, std::size_t width)
+{
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    return value;
+}
+
+// A file read through SQLite's own file layer, so the test's faulty devices reach it and a
+// read error arrives as SQLite's code. The layer also keeps the process's POSIX locks on
+// the file when this descriptor closes; a plain stream's close would drop the locks of any
+// other connection to it in this process.
+class RawFile {
+public:
+    explicit RawFile(const fs::path& path)
+        : _vfs(sqlite3_vfs_find(nullptr)), _name(sqlite3_create_filename(path.string().c_str(), "", "", 0, nullptr))
+    {
+    }
+    ~RawFile()
+    {
+        if (_file && _file->pMethods)
+            _file->pMethods->xClose(_file);
+        sqlite3_free_filename(_name);
+    }
+    RawFile(const RawFile&) = delete;
+    RawFile& operator=(const RawFile&) = delete;
+
+    int Open()
+    {
+        if (!_vfs || !_name)
+            return SQLITE_NOMEM;
+        // The layer's file object needs the alignment of anything it may hold.
+        const std::size_t words =
+            (static_cast<std::size_t>(_vfs->szOsFile) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+        _storage = std::make_unique<std::max_align_t[]>(words);
+        _file = reinterpret_cast<sqlite3_file*>(_storage.get());
+        int flags = 0;
+        return _vfs->xOpen(_vfs, _name, _file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags);
+    }
+
+    int Size(sqlite3_int64& size) { return _file->pMethods->xFileSize(_file, &size); }
+
+    // Fills `bytes` from the offset; the file must hold them all.
+    int Read(std::string& bytes, sqlite3_int64 offset)
+    {
+        if (bytes.empty())
+            return SQLITE_OK;
+        return _file->pMethods->xRead(_file, bytes.data(), static_cast<int>(bytes.size()), offset);
+    }
+
+private:
+    sqlite3_vfs* _vfs;
+    sqlite3_filename _name;
+    std::unique_ptr<std::max_align_t[]> _storage;
+    sqlite3_file* _file = nullptr;
+};
+
+Failure ReadFailure(int code) { return Failure{code, fmt::format("{} (SQLite {})", sqlite3_errstr(code), code)}; }
+
+// The whole file, for rebuilding a cut-short one; each read is one page at most, as SQLite's
+// own reads are.
+std::optional<std::string> ReadWholeFile(const fs::path& path, sqlite3_int64 size, std::size_t pageSize)
+{
+    RawFile file(path);
+    if (file.Open() != SQLITE_OK)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    for (sqlite3_int64 offset = 0; offset < size;) {
+        std::string page(static_cast<std::size_t>(std::min<sqlite3_int64>(size - offset, pageSize)), '\0');
+        if (file.Read(page, offset) != SQLITE_OK)
+            return std::nullopt;
+        offset += static_cast<sqlite3_int64>(page.size());
+        bytes += page;
+    }
+    return bytes;
+}
+
 // sqlite3_bind_text takes a null pointer as SQL NULL, and an empty string_view may carry one.
 int BindText(sqlite3_stmt* statement, int index, std::string_view text)
 {
-    return sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(),
-                             static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()),
+                             SQLITE_TRANSIENT);
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column)
 {
     const auto* text = sqlite3_column_text(statement, column);
     const int size = sqlite3_column_bytes(statement, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
-                : std::string();
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)) : std::string();
 }
 
 int Prepare(sqlite3* db, const char* sql, Statement& out, unsigned flags = 0)
@@ -135,9 +301,9 @@ std::optional<Failure> CheckLayout(sqlite3* db)
         if (index == std::size(expected))
             return Corrupt("the preferences table has unexpected columns");
         const Column& column = expected[index++];
-        if (ColumnText(statement.get(), 1) != column.Name || ColumnText(statement.get(), 2) != column.Type
-            || sqlite3_column_int(statement.get(), 3) != column.NotNull
-            || sqlite3_column_int(statement.get(), 5) != column.PrimaryKey)
+        if (ColumnText(statement.get(), 1) != column.Name || ColumnText(statement.get(), 2) != column.Type ||
+            sqlite3_column_int(statement.get(), 3) != column.NotNull ||
+            sqlite3_column_int(statement.get(), 5) != column.PrimaryKey)
             return Corrupt("the preferences table has unexpected columns");
     }
     if (rc != SQLITE_DONE)
@@ -147,8 +313,183 @@ std::optional<Failure> CheckLayout(sqlite3* db)
     return std::nullopt;
 }
 
-// Brings an open connection to a usable, checked store, or says why it cannot be one.
-std::optional<Failure> CheckAndSetUp(sqlite3* db)
+// Whether the schema is this code's, whatever state the rows are in: only then are rows of a
+// damaged file worth reading.
+bool HasOurLayout(sqlite3* db)
+{
+    auto version = QuerySingle(db, "PRAGMA user_version");
+    const auto* text = std::get_if<std::string>(&version);
+    return text && *text == std::to_string(SchemaVersion) && !CheckLayout(db);
+}
+
+// Adds one row of `SELECT key, value` to the values. A row of another kind (or an integer
+// beyond 32 bits) is something this game never writes: it is skipped, with a warning when
+// the file is otherwise sound.
+bool AddRow(sqlite3_stmt* statement, MemoryPreferenceStore& values, bool warn)
+{
+    std::string key = ColumnText(statement, 0);
+    switch (sqlite3_column_type(statement, 1)) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 number = sqlite3_column_int64(statement, 1);
+        if (number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max()) {
+            values.SetInt(key, static_cast<int32_t>(number));
+            return true;
+        }
+        break;
+    }
+    case SQLITE_TEXT:
+        values.SetString(key, ColumnText(statement, 1));
+        return true;
+    default:
+        break;
+    }
+    // The key reads as its default and the next write of it replaces the row.
+    if (warn)
+        Log::Warning(
+            fmt::format("Preferences: ignoring the stored value of \"{}\", which is not an int or a string", key));
+    return false;
+}
+
+// Every row, or the first error; the rows read before an error stay in `values`.
+int Load(sqlite3* db, MemoryPreferenceStore& values)
+{
+    Statement statement;
+    int rc = Prepare(db, "SELECT key, value FROM preferences", statement);
+    if (rc != SQLITE_OK)
+        return rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+        AddRow(statement.get(), values, true);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The rows of a damaged store that still read. A scan stops at the first page it cannot
+// read, so the table is read from both ends to keep the rows on either side of the damage.
+MemoryPreferenceStore Salvage(sqlite3* db)
+{
+    MemoryPreferenceStore values;
+    for (const char* sql :
+         {"SELECT key, value FROM preferences ORDER BY key", "SELECT key, value FROM preferences ORDER BY key DESC"}) {
+        Statement statement;
+        if (Prepare(db, sql, statement) != SQLITE_OK)
+            continue;
+        while (sqlite3_step(statement.get()) == SQLITE_ROW)
+            AddRow(statement.get(), values, false);
+    }
+    return values;
+}
+
+// The rows of one rebuilt image of a cut-short file, read from memory.
+std::optional<MemoryPreferenceStore> SalvageImage(std::string& image)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Database db(raw);
+    if (rc != SQLITE_OK)
+        return std::nullopt;
+    auto* data = reinterpret_cast<unsigned char*>(image.data());
+    const auto size = static_cast<sqlite3_int64>(image.size());
+    // The image stays ours: SQLite reads it in place and never resizes or frees it.
+    if (sqlite3_deserialize(db.get(), "main", data, size, size, SQLITE_DESERIALIZE_READONLY) != SQLITE_OK ||
+        !HasOurLayout(db.get()))
+        return std::nullopt;
+    return Salvage(db.get());
+}
+
+// SQLite reads the missing end of a cut-short file as zeros, so a row stored there reads as
+// something the player never had (a level of 0) rather than failing. The file is rebuilt
+// twice, its missing end filled once with zeros and once with ones: a row that reads the same
+// from both never touched a missing byte.
+MemoryPreferenceStore SalvageCutShort(const fs::path& path, sqlite3_int64 size, std::size_t pageSize,
+                                      sqlite3_int64 expected)
+{
+    if (expected > SalvageLimitBytes)
+        return {};
+    auto bytes = ReadWholeFile(path, size, pageSize);
+    if (!bytes)
+        return {};
+    std::optional<MemoryPreferenceStore> images[2];
+    const char fills[2] = {'\x00', '\xff'};
+    for (int i = 0; i < 2; ++i) {
+        std::string image = *bytes;
+        image.resize(static_cast<std::size_t>(expected), fills[i]);
+        // A store in WAL mode says so in its header; an image in memory has no WAL to read.
+        image[18] = image[19] = '\x01';
+        images[i] = SalvageImage(image);
+    }
+    if (!images[0] || !images[1])
+        return {};
+    MemoryPreferenceStore::Values kept;
+    for (const auto& [key, value] : images[0]->All())
+        if (const auto* other = images[1]->Find(key); other && *other == value)
+            kept.emplace(key, value);
+    return MemoryPreferenceStore(std::move(kept));
+}
+
+// Judges a file before SQLite sees it. SQLite acts on a -journal or -wal beside any file it
+// opens, so a file that is plainly not a database is caught here and set aside with its
+// companions untouched; and SQLite reads a file cut short by a few bytes without a
+// complaint, so its length is held against what its header says.
+std::optional<Failure> CheckHeader(const fs::path& path)
+{
+    if (!Exists(path))
+        return std::nullopt;
+    RawFile file(path);
+    int rc = file.Open();
+    sqlite3_int64 size = 0;
+    if (rc == SQLITE_OK)
+        rc = file.Size(size);
+    std::string header(static_cast<std::size_t>(std::min<sqlite3_int64>(size, HeaderSize)), '\0');
+    if (rc == SQLITE_OK)
+        rc = file.Read(header, 0);
+    if (rc != SQLITE_OK)
+        return ReadFailure(rc);
+
+    // An empty file is a new database to SQLite, and to us.
+    if (header.empty())
+        return std::nullopt;
+    constexpr char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    if (header.size() < sizeof magic || std::memcmp(header.data(), magic, sizeof magic) != 0)
+        return Corrupt("file is not a database");
+    if (header.size() < HeaderSize)
+        return Corrupt(fmt::format("the file is {} bytes, shorter than a database header", size));
+
+    const uint32_t sizeField = BigEndian(header, PageSizeOffset, 2);
+    const std::size_t pageSize = sizeField == 1 ? 65536 : sizeField;
+    const uint32_t pages = BigEndian(header, PageCountOffset, 4);
+    // Writers before SQLite 3.7 left the count stale; they did not stamp the counter it was
+    // written at. A page size SQLite would refuse is left to SQLite to report.
+    const bool countValid =
+        pages != 0 && BigEndian(header, ChangeCounterOffset, 4) == BigEndian(header, PageCountValidForOffset, 4);
+    if (!countValid || pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || ChangesPending(path))
+        return std::nullopt;
+    const auto expected = static_cast<sqlite3_int64>(pageSize) * pages;
+    if (size >= expected)
+        return std::nullopt;
+    Failure failure =
+        Corrupt(fmt::format("the file is {} bytes, but its header says {} pages of {} bytes", size, pages, pageSize));
+    failure.Values = SalvageCutShort(path, size, pageSize, expected);
+    return failure;
+}
+
+// What an integrity check that did not say "ok" means. A page it could not read because the
+// device failed is named with the error; that is the device's fault, not the file's.
+Failure JudgeVerdict(std::string verdict)
+{
+    // The check reports one problem a line; the log keeps to one line.
+    for (std::size_t at; (at = verdict.find('\n')) != std::string::npos;)
+        verdict.replace(at, 1, "; ");
+    verdict = verdict.substr(0, 200);
+    constexpr std::string_view marker = "error code=";
+    if (const auto at = verdict.find(marker); at != std::string::npos) {
+        const int code = std::atoi(verdict.c_str() + at + marker.size());
+        if (IsIoError(code) || Primary(code) == SQLITE_NOMEM)
+            return Failure{code, fmt::format("{} in the integrity check: {}", sqlite3_errstr(code), verdict)};
+    }
+    return Corrupt(fmt::format("integrity check failed: {}", verdict));
+}
+
+// Checks an open connection's file without writing to it; true for a new, empty file.
+std::variant<bool, Failure> Inspect(sqlite3* db)
 {
     // The first statement to read the file is where a garbage or truncated file shows up
     // (SQLITE_NOTADB / SQLITE_CORRUPT). quick_check would pass some damaged pages; the full
@@ -158,7 +499,7 @@ std::optional<Failure> CheckAndSetUp(sqlite3* db)
     if (auto* failure = std::get_if<Failure>(&check))
         return std::move(*failure);
     if (const auto& verdict = std::get<std::string>(check); verdict != "ok")
-        return Corrupt(fmt::format("integrity check failed: {}", verdict.substr(0, 200)));
+        return JudgeVerdict(verdict);
 
     auto version = QuerySingle(db, "PRAGMA user_version");
     if (auto* failure = std::get_if<Failure>(&version))
@@ -166,14 +507,18 @@ std::optional<Failure> CheckAndSetUp(sqlite3* db)
     auto objects = QuerySingle(db, "SELECT count(*) FROM sqlite_master");
     if (auto* failure = std::get_if<Failure>(&objects))
         return std::move(*failure);
-    const bool fresh = std::get<std::string>(version) == "0" && std::get<std::string>(objects) == "0";
-    if (!fresh) {
-        if (std::get<std::string>(version) != std::to_string(SchemaVersion))
-            return Corrupt(fmt::format("unexpected layout version {}", std::get<std::string>(version)));
-        if (auto failure = CheckLayout(db))
-            return failure;
-    }
+    if (std::get<std::string>(version) == "0" && std::get<std::string>(objects) == "0")
+        return true;
+    if (std::get<std::string>(version) != std::to_string(SchemaVersion))
+        return Corrupt(fmt::format("unexpected layout version {}", std::get<std::string>(version)));
+    if (auto failure = CheckLayout(db))
+        return std::move(*failure);
+    return false;
+}
 
+// Readies a checked connection for writing: the journal, and the table of a new file.
+std::optional<Failure> SetUp(sqlite3* db, bool fresh)
+{
     // WAL with FULL sync: a commit is on the disk when the call returns, and survives a power
     // cut, at about a quarter of a millisecond a write. A browser's file system has no shared
     // memory for WAL's index: there a rollback journal truncated after each commit does.
@@ -207,55 +552,12 @@ std::optional<Failure> CheckAndSetUp(sqlite3* db)
     return std::nullopt;
 }
 
-std::variant<MemoryPreferenceStore, Failure> Load(sqlite3* db)
-{
-    Statement statement;
-    int rc = Prepare(db, "SELECT key, value FROM preferences", statement);
-    if (rc != SQLITE_OK)
-        return FailureOf(db, rc);
-    MemoryPreferenceStore values;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        std::string key = ColumnText(statement.get(), 0);
-        switch (sqlite3_column_type(statement.get(), 1)) {
-        case SQLITE_INTEGER: {
-            const sqlite3_int64 number = sqlite3_column_int64(statement.get(), 1);
-            if (number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max()) {
-                values.SetInt(key, static_cast<int32_t>(number));
-                continue;
-            }
-            break;
-        }
-        case SQLITE_TEXT: values.SetString(key, ColumnText(statement.get(), 1)); continue;
-        default: break;
-        }
-        // Only something other than this game writes such a row; the key reads as its default
-        // and the next write of it replaces the row.
-        Log::Warning(fmt::format("Preferences: ignoring the stored value of \"{}\", which is not an int or a string", key));
-    }
-    if (rc != SQLITE_DONE)
-        return FailureOf(db, rc);
-    return values;
-}
-
-// SQLite acts on a -journal or -wal beside any file it opens, so a file that is plainly not a
-// database is judged before SQLite sees it; its companions are then set aside untouched.
-bool HasForeignHeader(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    constexpr char header[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    char found[sizeof header] = {};
-    in.read(found, sizeof found);
-    const auto length = static_cast<std::size_t>(in.gcount());
-    // An empty file is a new database to SQLite, and to us.
-    return length != 0 && (length != sizeof header || std::memcmp(found, header, sizeof header) != 0);
-}
-
 Attempt TryOpen(const fs::path& path)
 {
-    if (HasForeignHeader(path))
-        return Corrupt("file is not a database");
+    if (auto failure = CheckFileKinds(path))
+        return std::move(*failure);
+    if (auto failure = CheckHeader(path))
+        return std::move(*failure);
 
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.string().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -264,37 +566,107 @@ Attempt TryOpen(const fs::path& path)
         return FailureOf(db.get(), rc);
     sqlite3_busy_timeout(db.get(), BusyTimeoutMilliseconds);
     sqlite3_extended_result_codes(db.get(), 1);
-
     // Opening for writing quietly falls back to read-only when the file refuses writes.
-    if (sqlite3_db_readonly(db.get(), "main") == 1)
-        return Failure{SQLITE_READONLY, "the file is read-only"};
+    const bool readOnly = sqlite3_db_readonly(db.get(), "main") == 1;
 
-    if (auto failure = CheckAndSetUp(db.get()))
+    auto inspected = Inspect(db.get());
+    if (auto* failure = std::get_if<Failure>(&inspected)) {
+        if (IsCorruption(failure->Code) && HasOurLayout(db.get()))
+            failure->Values = Salvage(db.get());
         return std::move(*failure);
-    auto loaded = Load(db.get());
-    if (auto* failure = std::get_if<Failure>(&loaded))
+    }
+    const bool fresh = std::get<bool>(inspected);
+
+    MemoryPreferenceStore values;
+    if (!fresh && (rc = Load(db.get(), values)) != SQLITE_OK) {
+        Failure failure = FailureOf(db.get(), rc);
+        failure.Values = IsCorruption(rc) ? Salvage(db.get()) : std::move(values);
+        return failure;
+    }
+    if (readOnly)
+        return Failure{SQLITE_READONLY, "the file is read-only", std::move(values)};
+    if (auto failure = SetUp(db.get(), fresh)) {
+        failure->Values = std::move(values);
         return std::move(*failure);
+    }
 
     Statement upsert;
     Statement remove;
-    if ((rc = Prepare(db.get(), UpsertSql, upsert, SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK
-        || (rc = Prepare(db.get(), RemoveSql, remove, SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK)
-        return FailureOf(db.get(), rc);
-    return Ready{std::move(db), std::move(upsert), std::move(remove),
-                 std::move(std::get<MemoryPreferenceStore>(loaded))};
+    if ((rc = Prepare(db.get(), UpsertSql, upsert, SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK ||
+        (rc = Prepare(db.get(), RemoveSql, remove, SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK) {
+        Failure failure = FailureOf(db.get(), rc);
+        failure.Values = std::move(values);
+        return failure;
+    }
+    return Ready{std::move(db), std::move(upsert), std::move(remove), std::move(values)};
 }
 
-bool Exists(const fs::path& path)
+// Tries again what may be the device's passing fault: an I/O error, up to OpenAttempts
+// times, and a verdict of damage once, since a flaky read can look like a damaged page.
+Attempt OpenPatiently(const fs::path& path)
 {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
+    std::string firstTrouble;
+    int damageVerdicts = 0;
+    for (int attempt = 1;; ++attempt) {
+        Attempt result = TryOpen(path);
+        const auto* failure = std::get_if<Failure>(&result);
+        if (!failure) {
+            if (attempt > 1)
+                Log::Warning(fmt::format("Preferences: reading {} failed ({}); it read whole on try {}", path.string(),
+                                         firstTrouble, attempt));
+            return result;
+        }
+        if (IsCorruption(failure->Code)) {
+            if (++damageVerdicts == 2)
+                return result;
+        } else if (!IsIoError(failure->Code) || attempt >= OpenAttempts) {
+            return result;
+        }
+        if (firstTrouble.empty())
+            firstTrouble = failure->Reason;
+        std::this_thread::sleep_for(std::chrono::milliseconds(RetryPauseMilliseconds));
+    }
 }
 
-fs::path WithSuffix(const fs::path& path, std::string_view suffix)
+// A file URI for SQLite: every byte but the plainest percent-encoded, so a '?' or '#' in a
+// folder's name stays part of the path.
+std::string FileUri(const fs::path& path, const char* parameters)
 {
-    fs::path result = path;
-    result += std::string(suffix);
-    return result;
+    const std::string text = path.string();
+    std::string uri = text.rfind('/', 0) == 0 ? "file://" : "file:";
+    for (const char c : text) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::strchr("/-._~", c) != nullptr;
+        if (plain && c != '\0')
+            uri += c;
+        else
+            uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    }
+    return uri + "?" + parameters;
+}
+
+// The values of a store that cannot be used for writing, read as a file that nobody changes:
+// no lock taken and no -wal or -shm opened or created, which is what a read-only folder, a
+// full disk or a folder at the -wal's name refuses. That holds only while no journal waits
+// to be applied; otherwise the file alone may be caught between two writes.
+std::optional<MemoryPreferenceStore> ReadWithoutWriting(const fs::path& path)
+{
+    if (!IsRegularFile(path) || ChangesPending(path))
+        return std::nullopt;
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(FileUri(path, "immutable=1").c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    Database db(raw);
+    if (rc != SQLITE_OK)
+        return std::nullopt;
+    sqlite3_extended_result_codes(db.get(), 1);
+    auto inspected = Inspect(db.get());
+    if (std::holds_alternative<Failure>(inspected))
+        return std::nullopt;
+    MemoryPreferenceStore values;
+    if (!std::get<bool>(inspected) && Load(db.get(), values) != SQLITE_OK)
+        return std::nullopt;
+    return values;
 }
 
 // Moves the store and its companions to an unused name beside it; returns the new main name.
@@ -330,6 +702,12 @@ std::variant<fs::path, std::string> SetAside(const fs::path& path)
     return aside;
 }
 
+std::string Kept(const MemoryPreferenceStore& values)
+{
+    const std::size_t count = values.All().size();
+    return count == 0 ? "nothing in it could be read" : fmt::format("kept the {} value(s) that read whole", count);
+}
+
 } // namespace
 
 std::unique_ptr<IPreferenceStore> SqlitePreferenceStore::Open(const std::filesystem::path& dataDirectory)
@@ -346,25 +724,49 @@ std::unique_ptr<IPreferenceStore> SqlitePreferenceStore::Open(const std::filesys
         }
     }
 
-    Attempt attempt = TryOpen(path);
+    Attempt attempt = OpenPatiently(path);
     if (auto* failure = std::get_if<Failure>(&attempt); failure && IsCorruption(failure->Code)) {
+        MemoryPreferenceStore salvaged = failure->Values ? std::move(*failure->Values) : MemoryPreferenceStore();
         auto aside = SetAside(path);
         if (auto* problem = std::get_if<std::string>(&aside)) {
             Log::Warning(fmt::format("Preferences: {} is not a readable store ({}) and could not be moved aside "
-                                     "({}); progress is kept for this run only",
-                                     path.string(), failure->Reason, *problem));
-            return std::make_unique<MemoryPreferenceStore>();
+                                     "({}); {}, and progress is kept for this run only",
+                                     path.string(), failure->Reason, *problem, Kept(salvaged)));
+            return std::make_unique<MemoryPreferenceStore>(std::move(salvaged));
         }
-        Log::Warning(fmt::format("Preferences: {} is not a readable store ({}); moved it to {} and started "
-                                 "from defaults",
-                                 path.string(), failure->Reason, std::get<fs::path>(aside).string()));
-        attempt = TryOpen(path);
+        const std::string reason = std::move(failure->Reason);
+        attempt = OpenPatiently(path);
+        if (auto* fresh = std::get_if<Failure>(&attempt)) {
+            Log::Warning(fmt::format("Preferences: {} is not a readable store ({}); moved it to {} and {}, but "
+                                     "cannot start a new store ({}); progress is kept for this run only",
+                                     path.string(), reason, std::get<fs::path>(aside).string(), Kept(salvaged),
+                                     fresh->Reason));
+            return std::make_unique<MemoryPreferenceStore>(std::move(salvaged));
+        }
+        Log::Warning(fmt::format("Preferences: {} is not a readable store ({}); moved it to {}, {}, and started "
+                                 "a new store from defaults for the rest",
+                                 path.string(), reason, std::get<fs::path>(aside).string(), Kept(salvaged)));
+        auto& ready = std::get<Ready>(attempt);
+        std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(
+            path, ready.Db.release(), ready.Upsert.release(), ready.Remove.release(), std::move(ready.Values)));
+        store->Adopt(salvaged);
+        return store;
     }
     if (auto* failure = std::get_if<Failure>(&attempt)) {
-        Log::Warning(fmt::format("Preferences: cannot use {} ({}); it is left as it is and progress is kept "
-                                 "for this run only",
-                                 path.string(), failure->Reason));
-        return std::make_unique<MemoryPreferenceStore>();
+        std::optional<MemoryPreferenceStore> values = std::move(failure->Values);
+        // Past another process's lock the file may be half written.
+        if (!values && !IsHeld(failure->Code))
+            values = ReadWithoutWriting(path);
+        if (!values) {
+            Log::Warning(fmt::format("Preferences: cannot use {} ({}); it is left as it is and progress is kept "
+                                     "for this run only",
+                                     path.string(), failure->Reason));
+            return std::make_unique<MemoryPreferenceStore>();
+        }
+        Log::Warning(fmt::format("Preferences: cannot save to {} ({}); it is left as it is, the {} value(s) read "
+                                 "from it are used, and changes are kept for this run only",
+                                 path.string(), failure->Reason, values->All().size()));
+        return std::make_unique<MemoryPreferenceStore>(std::move(*values));
     }
 
     auto& ready = std::get<Ready>(attempt);
@@ -380,6 +782,11 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path path, sqlite3
 
 SqlitePreferenceStore::~SqlitePreferenceStore()
 {
+    // A batch still open has no one left to end it; its writes are what the player did.
+    if (_batchDepth > 0) {
+        _batchDepth = 1;
+        EndBatch();
+    }
     sqlite3_finalize(_upsert);
     sqlite3_finalize(_remove);
     // The last connection to close checkpoints the WAL back into the main file.
@@ -416,31 +823,66 @@ void SqlitePreferenceStore::DeleteKey(std::string_view key)
     Save(key);
 }
 
+void SqlitePreferenceStore::BeginBatch() { ++_batchDepth; }
+
+void SqlitePreferenceStore::EndBatch()
+{
+    if (_batchDepth == 0 || --_batchDepth > 0 || _batched.empty())
+        return;
+    const std::vector<std::string> keys(_batched.begin(), _batched.end());
+    _batched.clear();
+    Commit(keys);
+}
+
 std::function<void()>& SqlitePreferenceStore::CommitListener()
 {
     static std::function<void()> listener;
     return listener;
 }
 
-void SqlitePreferenceStore::SetCommitListener(std::function<void()> listener) { CommitListener() = std::move(listener); }
+void SqlitePreferenceStore::SetCommitListener(std::function<void()> listener)
+{
+    CommitListener() = std::move(listener);
+}
+
+void SqlitePreferenceStore::Adopt(const MemoryPreferenceStore& values)
+{
+    Batch batch(*this);
+    for (const auto& [key, value] : values.All()) {
+        if (const auto* number = std::get_if<int32_t>(&value))
+            SetInt(key, *number);
+        else
+            SetString(key, std::get<std::string>(value));
+    }
+}
 
 void SqlitePreferenceStore::Save(std::string_view key)
 {
+    if (_batchDepth > 0) {
+        if (_batched.find(key) == _batched.end())
+            _batched.emplace(key);
+        return;
+    }
+    Commit({std::string(key)});
+}
+
+void SqlitePreferenceStore::Commit(const std::vector<std::string>& keys)
+{
     int rc = SQLITE_OK;
     std::string message;
-    if (_unsaved.empty()) {
+    if (keys.size() == 1 && _unsaved.empty()) {
         // A lone statement outside BEGIN is its own committed transaction.
-        rc = WriteKey(key);
+        rc = WriteKey(keys.front());
         if (rc != SQLITE_OK)
             message = LastError(rc);
     } else {
-        // Earlier writes that failed go along with this one, all or nothing, so the file
+        // Earlier writes that failed go along with these, all or nothing, so the file
         // catches up with what the player did as soon as the device lets it.
         rc = Execute("BEGIN IMMEDIATE");
-        if (rc == SQLITE_OK)
-            rc = WriteKey(key);
+        for (auto it = keys.begin(); rc == SQLITE_OK && it != keys.end(); ++it)
+            rc = WriteKey(*it);
         for (auto it = _unsaved.begin(); rc == SQLITE_OK && it != _unsaved.end(); ++it)
-            if (*it != key)
+            if (std::find(keys.begin(), keys.end(), *it) == keys.end())
                 rc = WriteKey(*it);
         if (rc == SQLITE_OK)
             rc = Execute("COMMIT");
@@ -448,7 +890,7 @@ void SqlitePreferenceStore::Save(std::string_view key)
             message = LastError(rc);
             if (!sqlite3_get_autocommit(_db))
                 Execute("ROLLBACK");
-        } else {
+        } else if (!_unsaved.empty()) {
             Log::Info(fmt::format("Preferences: saved {} value(s) that could not be saved earlier", _unsaved.size()));
         }
     }
@@ -459,9 +901,12 @@ void SqlitePreferenceStore::Save(std::string_view key)
             CommitListener()();
         return;
     }
-    if (_unsaved.find(key) == _unsaved.end())
-        _unsaved.emplace(key);
-    Log::Error(fmt::format("Preferences: could not save \"{}\" to {}: {}; the change is kept for this run", key,
+    std::string names;
+    for (const std::string& key : keys) {
+        _unsaved.insert(key);
+        names += fmt::format("{}\"{}\"", names.empty() ? "" : ", ", key);
+    }
+    Log::Error(fmt::format("Preferences: could not save {} to {}: {}; the change is kept for this run", names,
                            _path.string(), message));
 }
 

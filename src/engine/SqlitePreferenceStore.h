@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -18,7 +19,8 @@ namespace Engine {
 
 // The player's progress on the device: one SQLite file in the data directory. Every write is
 // committed on its own before the call returns, so a kill or a power cut loses at most the
-// write in flight; the game never has to remember to flush.
+// write in flight; the game never has to remember to flush. Writes made inside a Batch are
+// committed together when it ends.
 //
 // Reads are answered from a copy loaded at open, which is also where a write goes when the
 // device refuses it (disk full, another process holding the lock): the run carries on with
@@ -31,13 +33,20 @@ public:
     static constexpr std::string_view FileName = "preferences.sqlite3";
 
     // Never null and never throws. Opens, or creates, <dataDirectory>/preferences.sqlite3,
-    // creating the directory first if needed.
-    // - A file that is not a readable store (not a database, truncated, damaged, or laid out
-    //   by something else) is moved aside as preferences.sqlite3.corrupt-YYYYMMDD-HHMMSS
-    //   (UTC, with -2, -3... if taken) together with its -wal, -shm and -journal files, and
-    //   a fresh store is started. One warning names both paths.
-    // - A file that is only unavailable (locked by another process, read-only, cannot be
-    //   opened) is left alone, and the run goes on with an in-memory store of defaults.
+    // creating the directory first if needed. Each problem gives one warning naming the file.
+    // - Only a regular file is opened. A pipe, a folder or a dangling link at the store's path
+    //   or at a companion's (-wal, -shm, -journal) is left alone, and the run goes on in memory.
+    // - A read that fails with an I/O error is tried again, up to three times, and so is a
+    //   check that found damage once: a flaky read never gets an intact file set aside.
+    // - A file that is not a readable store (not a database, shorter than its header says,
+    //   damaged, or laid out by something else) is moved aside as
+    //   preferences.sqlite3.corrupt-YYYYMMDD-HHMMSS (UTC, with -2, -3... if taken) together
+    //   with its companions, and a fresh store is started with whatever rows of the old one
+    //   still read whole.
+    // - A file that is readable but cannot be written (read-only file or folder, a full disk,
+    //   a folder where a companion belongs) is left alone, and the run goes on in memory from
+    //   the values it holds. One that cannot be read at all (locked by another process, every
+    //   read failing) is left alone too, and the run starts from defaults.
     static std::unique_ptr<IPreferenceStore> Open(const std::filesystem::path& dataDirectory);
 
     ~SqlitePreferenceStore() override;
@@ -58,12 +67,19 @@ public:
     static void SetCommitListener(std::function<void()> listener);
 
 private:
+    void BeginBatch() override;
+    void EndBatch() override;
+
     static std::function<void()>& CommitListener();
     // Takes ownership of the connection and its two prepared statements.
-    SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, sqlite3_stmt* upsert,
-                          sqlite3_stmt* remove, MemoryPreferenceStore values);
+    SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, sqlite3_stmt* upsert, sqlite3_stmt* remove,
+                          MemoryPreferenceStore values);
 
+    // Writes every value of a store that is being replaced, in one commit.
+    void Adopt(const MemoryPreferenceStore& values);
     void Save(std::string_view key);
+    // Commits the in-memory state of the keys, and of any left unsaved, in one transaction.
+    void Commit(const std::vector<std::string>& keys);
     // Writes the in-memory state of one key (its value, or its absence) to the file.
     int WriteKey(std::string_view key);
     int Execute(const char* sql);
@@ -76,6 +92,9 @@ private:
     MemoryPreferenceStore _values;
     // Keys whose in-memory state the file does not hold yet, because their write failed.
     std::set<std::string, std::less<>> _unsaved;
+    // Open batches, and the keys written inside them that wait for the outermost to end.
+    int _batchDepth = 0;
+    std::set<std::string, std::less<>> _batched;
 };
 
 } // namespace Engine

@@ -13,7 +13,10 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +25,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#define TANDREL_PREFERENCES_CAN_FORK 1
+#define TANDREL_PREFERENCES_POSIX 1
 #endif
 
 namespace {
@@ -33,11 +36,13 @@ using Engine::LogCapture;
 using Engine::LogLevel;
 using Engine::MemoryPreferenceStore;
 using Engine::SqlitePreferenceStore;
+using Engine::Testing::FaultyDisk;
 using Engine::Testing::ListNames;
 using Engine::Testing::RawDatabase;
 using Engine::Testing::ReadBytes;
 using Engine::Testing::ScratchDirectory;
 using Engine::Testing::WriteBytes;
+using Value = MemoryPreferenceStore::Value;
 
 const std::string StoreName(SqlitePreferenceStore::FileName);
 const std::string AsidePrefix = StoreName + ".corrupt-";
@@ -55,20 +60,10 @@ std::vector<std::string> AsideFiles(const fs::path& directory)
 {
     std::vector<std::string> found;
     for (const auto& name : ListNames(directory))
-        if (name.rfind(AsidePrefix, 0) == 0 && !EndsWith(name, "-wal") && !EndsWith(name, "-shm")
-            && !EndsWith(name, "-journal"))
+        if (name.rfind(AsidePrefix, 0) == 0 && !EndsWith(name, "-wal") && !EndsWith(name, "-shm") &&
+            !EndsWith(name, "-journal"))
             found.push_back(name);
     return found;
-}
-
-// A store the game wrote and closed: enough rows of long text to span a few dozen pages.
-void WriteRealStore(const fs::path& directory, int rows)
-{
-    auto store = SqlitePreferenceStore::Open(directory);
-    ASSERT_TRUE(IsOnDisk(*store));
-    store->SetInt("level", 12);
-    for (int i = 0; i < rows; ++i)
-        store->SetString(fmt::format("level.{:04}.replay", i), std::string(300, static_cast<char>('a' + i % 26)));
 }
 
 uint32_t BigEndian(const std::string& bytes, std::size_t offset, std::size_t width)
@@ -96,74 +91,6 @@ void DamagePage(const fs::path& path, uint32_t pageNumber)
     WriteBytes(path, bytes);
 }
 
-struct CorruptionCase {
-    const char* Name;
-    // Leaves a store file in the directory that must not be trusted.
-    std::function<void(const fs::path& directory)> Make;
-};
-
-const CorruptionCase CorruptionCases[] = {
-    {"GarbageFile",
-     [](const fs::path& directory) {
-         std::string text;
-         while (text.size() < 8192)
-             text += "this is the player's shopping list, not a database. ";
-         WriteBytes(directory / StoreName, text);
-     }},
-    {"ShortGarbageFile", [](const fs::path& directory) { WriteBytes(directory / StoreName, "tandrel"); }},
-    {"TruncatedStore",
-     [](const fs::path& directory) {
-         WriteRealStore(directory, 200);
-         const fs::path path = directory / StoreName;
-         fs::resize_file(path, fs::file_size(path) / 2 + 123);
-     }},
-    {"DamagedMiddlePage",
-     [](const fs::path& directory) {
-         WriteRealStore(directory, 200);
-         const fs::path path = directory / StoreName;
-         const std::string bytes = ReadBytes(path);
-         const auto pages = static_cast<uint32_t>(bytes.size() / PageSize(bytes));
-         ASSERT_GE(pages, 8u);
-         DamagePage(path, pages / 2 + 1);
-     }},
-    // Free pages are never read by a lookup or a scan of the table, only by a full check.
-    {"DamagedFreePage",
-     [](const fs::path& directory) {
-         {
-             WriteRealStore(directory, 200);
-             auto store = SqlitePreferenceStore::Open(directory);
-             for (int i = 0; i < 150; ++i)
-                 store->DeleteKey(fmt::format("level.{:04}.replay", i));
-         }
-         const fs::path path = directory / StoreName;
-         const uint32_t firstTrunk = BigEndian(ReadBytes(path), 32, 4);
-         ASSERT_NE(firstTrunk, 0u) << "deleting rows should have freed pages";
-         DamagePage(path, firstTrunk);
-     }},
-    {"ForeignDatabase",
-     [](const fs::path& directory) {
-         RawDatabase db(directory / StoreName, RawDatabase::Mode::Create);
-         ASSERT_EQ(db.Execute("CREATE TABLE scores (id INTEGER PRIMARY KEY, points INTEGER);"
-                              "INSERT INTO scores (points) VALUES (10);"),
-                   SQLITE_OK);
-     }},
-    {"ChangedColumns",
-     [](const fs::path& directory) {
-         RawDatabase db(directory / StoreName, RawDatabase::Mode::Create);
-         ASSERT_EQ(db.Execute("CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, value, owner TEXT);"
-                              "PRAGMA user_version = 1;"),
-                   SQLITE_OK);
-     }},
-    {"UnknownLayoutVersion",
-     [](const fs::path& directory) {
-         WriteRealStore(directory, 1);
-         RawDatabase db(directory / StoreName);
-         ASSERT_EQ(db.Execute("PRAGMA user_version = 7"), SQLITE_OK);
-     }},
-};
-
-void PrintTo(const CorruptionCase& damage, std::ostream* out) { *out << damage.Name; }
-
 class SqlitePreferenceStoreTest : public testing::Test {
 protected:
     const fs::path& Directory() const { return _directory.Path(); }
@@ -172,6 +99,548 @@ protected:
 private:
     ScratchDirectory _directory;
 };
+
+#ifdef TANDREL_PREFERENCES_POSIX
+
+// --- The store cases -------------------------------------------------------------------------
+//
+// Each case leaves a store, or something in its place, in the data directory, opens it as the
+// game does and reads the player's progress back. It says what the run goes on with, what
+// became of the file, and what the one warning says.
+
+// What the game wrote before each case, in this order. A b-tree page fills from its end, so
+// the row written first sits in the last bytes of a small store's last page.
+const char* const FirstWrittenKey = "FirstWritten";
+const std::string FirstWrittenText(24, 'f');
+
+using Reads = std::map<std::string, std::optional<Value>>;
+
+Reads Saved()
+{
+    return {{FirstWrittenKey, Value(FirstWrittenText)},
+            {"CurrentLevel", Value(7)},
+            {"MaxLevel", Value(7)},
+            {"Players", Value(std::string("0;2;"))}};
+}
+
+Reads Without(Reads reads, const std::string& key)
+{
+    reads[key] = std::nullopt;
+    return reads;
+}
+
+Reads Nothing()
+{
+    Reads reads = Saved();
+    for (auto& [key, value] : reads)
+        value = std::nullopt;
+    return reads;
+}
+
+// The game's progress, written and closed as the game does; `replays` adds long rows that
+// spread the table over some dozens of pages.
+void WriteStore(const fs::path& directory, int replays = 0)
+{
+    auto store = SqlitePreferenceStore::Open(directory);
+    ASSERT_TRUE(IsOnDisk(*store));
+    store->SetString(FirstWrittenKey, FirstWrittenText);
+    store->SetInt("CurrentLevel", 7);
+    store->SetInt("MaxLevel", 7);
+    store->SetString("Players", "0;2;");
+    for (int i = 0; i < replays; ++i)
+        store->SetString(fmt::format("level.{:04}.replay", i), std::string(300, static_cast<char>('a' + i % 26)));
+}
+
+std::optional<Value> ReadBack(IPreferenceStore& store, const std::string& key)
+{
+    if (!store.HasKey(key))
+        return std::nullopt;
+    // Two different defaults tell a stored string from a stored int.
+    if (store.GetString(key, "a") == store.GetString(key, "b"))
+        return Value(store.GetString(key, ""));
+    return Value(store.GetInt(key, 0));
+}
+
+std::string Describe(const std::optional<Value>& value)
+{
+    if (!value)
+        return "absent";
+    if (const auto* number = std::get_if<int32_t>(&*value))
+        return fmt::format("int {}", *number);
+    return fmt::format("text \"{}\"", std::get<std::string>(*value));
+}
+
+struct Observation {
+    bool OnDisk = false;
+    std::map<std::string, std::string> Values;
+    std::vector<std::string> Warnings;
+    std::vector<std::string> Errors;
+};
+
+Observation Observe(const fs::path& directory)
+{
+    LogCapture capture;
+    Observation seen;
+    {
+        auto store = SqlitePreferenceStore::Open(directory);
+        seen.OnDisk = IsOnDisk(*store);
+        EXPECT_TRUE(seen.OnDisk || IsInMemory(*store));
+        for (const auto& [key, expected] : Saved())
+            seen.Values[key] = Describe(ReadBack(*store, key));
+    }
+    for (const auto& line : capture.Lines()) {
+        if (line.Level == LogLevel::Warning)
+            seen.Warnings.push_back(line.Text);
+        else if (line.Level != LogLevel::Info)
+            seen.Errors.push_back(line.Text);
+    }
+    return seen;
+}
+
+// Lines of "<field> <text>", for an observation made in another process.
+std::string Serialise(const Observation& seen)
+{
+    std::string text = fmt::format("disk {}\n", seen.OnDisk ? 1 : 0);
+    auto line = [&](const char* field, std::string value) {
+        for (char& c : value)
+            c = c == '\n' ? ' ' : c;
+        text += fmt::format("{} {}\n", field, value);
+    };
+    for (const auto& [key, value] : seen.Values)
+        line("value", key + "=" + value);
+    for (const auto& warning : seen.Warnings)
+        line("warning", warning);
+    for (const auto& error : seen.Errors)
+        line("error", error);
+    return text;
+}
+
+Observation Parse(const std::string& text)
+{
+    Observation seen;
+    std::istringstream in(text);
+    std::string field;
+    while (in >> field) {
+        in.get();
+        std::string value;
+        std::getline(in, value);
+        if (field == "disk")
+            seen.OnDisk = value == "1";
+        else if (field == "value")
+            seen.Values[value.substr(0, value.find('='))] = value.substr(value.find('=') + 1);
+        else if (field == "warning")
+            seen.Warnings.push_back(value);
+        else
+            seen.Errors.push_back(value);
+    }
+    return seen;
+}
+
+// Root writes through any permission bits, so a case about them opens the store in a child
+// that has become an unprivileged user (65534, "nobody"). Gives the files to that user.
+void GiveAway(const fs::path& path)
+{
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+    }
+}
+
+// The kind and content of what is at a path, to tell whether anything touched it.
+std::string Snapshot(const fs::path& path)
+{
+    std::error_code error;
+    const auto status = fs::symlink_status(path, error);
+    if (fs::is_symlink(status))
+        return "link to " + fs::read_symlink(path, error).string();
+    if (fs::is_regular_file(status))
+        return "file " + ReadBytes(path);
+    if (fs::is_directory(status)) {
+        std::string names = "folder";
+        for (const auto& name : ListNames(path))
+            names += " " + name;
+        return names;
+    }
+    return fs::exists(status) ? "other" : "nothing";
+}
+
+enum class Runs { OnDisk, InMemory };
+enum class File { Kept, SetAside };
+
+struct Scene {
+    fs::path Directory;
+    fs::path Store;
+    FaultyDisk& Disk;
+    // Another connection that holds the file while the game opens it.
+    std::unique_ptr<RawDatabase> Other;
+};
+
+struct StoreCase {
+    const char* Name;
+    std::function<void(Scene&)> Make;
+    Runs Expect;
+    File Disposition;
+    Reads Values;
+    // Fragments of the one warning; none when the open must be silent.
+    std::vector<std::string> Warning;
+    bool Unprivileged = false;
+    // Reads the faulty disk must have failed, so a fault case cannot pass without its fault;
+    // -1 for any number but none.
+    int FailedReads = 0;
+};
+
+void PrintTo(const StoreCase& c, std::ostream* out) { *out << c.Name; }
+
+const StoreCase StoreCases[] = {
+    {"Intact", [](Scene& s) { WriteStore(s.Directory); }, Runs::OnDisk, File::Kept, Saved(), {}},
+
+    // Only a regular file is opened: reading a pipe would wait for ever.
+    {"PipeAtThePath",
+     [](Scene& s) { ASSERT_EQ(mkfifo(s.Store.c_str(), 0644), 0); },
+     Runs::InMemory,
+     File::Kept,
+     Nothing(),
+     {"not a regular file but a pipe"}},
+    {"LinkToAPipe",
+     [](Scene& s) {
+         ASSERT_EQ(mkfifo((s.Directory / "elsewhere").c_str(), 0644), 0);
+         fs::create_symlink(s.Directory / "elsewhere", s.Store);
+     },
+     Runs::InMemory,
+     File::Kept,
+     Nothing(),
+     {"not a regular file but a pipe"}},
+    {"LinkToNothing",
+     [](Scene& s) { fs::create_symlink(s.Directory / "gone", s.Store); },
+     Runs::InMemory,
+     File::Kept,
+     Nothing(),
+     {"not a regular file but a link to nothing"}},
+    {"FolderAtThePath",
+     [](Scene& s) {
+         fs::create_directory(s.Store);
+         WriteBytes(s.Store / "keep.txt", "keep");
+     },
+     Runs::InMemory,
+     File::Kept,
+     Nothing(),
+     {"not a regular file but a folder"}},
+
+    // An I/O error is the device's, not the file's: the open is tried again.
+    {"ReadErrorOnTheHeader",
+     [](Scene& s) {
+         WriteStore(s.Directory);
+         s.Disk.FailReads(0, 1);
+     },
+     Runs::OnDisk,
+     File::Kept,
+     Saved(),
+     {"read whole on try 2"},
+     false,
+     1},
+    {"ReadErrorWhileChecking",
+     [](Scene& s) {
+         WriteStore(s.Directory);
+         // Page 2, which only the integrity check reads before the rows are loaded.
+         s.Disk.FailReads(4096, 1);
+     },
+     Runs::OnDisk,
+     File::Kept,
+     Saved(),
+     {"read whole on try 2", "error code=266"},
+     false,
+     1},
+    {"EveryReadFails",
+     [](Scene& s) {
+         WriteStore(s.Directory);
+         s.Disk.FailReads(0, -1);
+     },
+     Runs::InMemory,
+     File::Kept,
+     Nothing(),
+     {"cannot use", "disk I/O error", "left as it is"},
+     false,
+     -1},
+
+    // Readable but not writable: the run goes on in memory from what the file holds.
+    {"FullDisk",
+     [](Scene& s) {
+         WriteStore(s.Directory);
+         s.Disk.Fill();
+     },
+     Runs::InMemory,
+     File::Kept,
+     Saved(),
+     {"cannot save to", "the 4 value(s) read from it are used"}},
+    {"FolderAtTheWal",
+     [](Scene& s) {
+         WriteStore(s.Directory);
+         fs::create_directory(s.Directory / (StoreName + "-wal"));
+     },
+     Runs::InMemory,
+     File::Kept,
+     Saved(),
+     {"-wal is not a regular file but a folder", "the 4 value(s) read from it are used"}},
+    {"ReadOnlyFile",
+     [](Scene& s) {
+         WriteStore(s.Directory);
+         GiveAway(s.Directory);
+         fs::permissions(s.Store, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     Runs::InMemory,
+     File::Kept,
+     Saved(),
+     {"the file is read-only", "the 4 value(s) read from it are used"},
+     true},
+    {"ReadOnlyFolder",
+     [](Scene& s) {
+         WriteStore(s.Directory);
+         GiveAway(s.Store);
+         GiveAway(s.Directory);
+         fs::permissions(s.Directory, fs::perms::owner_read | fs::perms::owner_exec);
+     },
+     Runs::InMemory,
+     File::Kept,
+     Saved(),
+     {"cannot save to", "readonly", "the 4 value(s) read from it are used"},
+     true},
+    // Past another process's lock the file may be half written: nothing is read.
+    {"LockedByAnotherProcess",
+     [](Scene& s) {
+         WriteStore(s.Directory);
+         // An exclusive lock on a rollback-journal file keeps out readers.
+         s.Other = std::make_unique<RawDatabase>(s.Store);
+         ASSERT_EQ(s.Other->Execute("PRAGMA journal_mode=DELETE"), SQLITE_OK);
+         ASSERT_EQ(s.Other->Execute("BEGIN EXCLUSIVE"), SQLITE_OK);
+     },
+     Runs::InMemory,
+     File::Kept,
+     Nothing(),
+     {"locked", "left as it is"}},
+
+    // Damage: the file is set aside and a new store starts with what still reads whole.
+    {"CutByOneByte",
+     [](Scene& s) {
+         WriteStore(s.Directory);
+         fs::resize_file(s.Store, fs::file_size(s.Store) - 1);
+     },
+     Runs::OnDisk,
+     File::SetAside,
+     Without(Saved(), FirstWrittenKey),
+     {"header says 2 pages of 4096 bytes", "kept the 3 value(s) that read whole"}},
+    {"CutByThirteenBytes",
+     [](Scene& s) {
+         WriteStore(s.Directory);
+         fs::resize_file(s.Store, fs::file_size(s.Store) - 13);
+     },
+     Runs::OnDisk,
+     File::SetAside,
+     Without(Saved(), FirstWrittenKey),
+     {"header says 2 pages of 4096 bytes", "kept the 3 value(s) that read whole"}},
+    // The rows are reached through the table's inner pages; here those come late in the file
+    // and are lost with its second half, and with them every row.
+    {"CutToHalf",
+     [](Scene& s) {
+         WriteStore(s.Directory, 200);
+         fs::resize_file(s.Store, fs::file_size(s.Store) / 2 + 123);
+     },
+     Runs::OnDisk,
+     File::SetAside,
+     Nothing(),
+     {"header says 21 pages of 4096 bytes", "nothing in it could be read"}},
+    // The last two and a half pages go: rows on the leaves before them still read.
+    {"LastPagesCut",
+     [](Scene& s) {
+         WriteStore(s.Directory, 200);
+         fs::resize_file(s.Store, fs::file_size(s.Store) - 3 * 4096 + 123);
+     },
+     Runs::OnDisk,
+     File::SetAside,
+     Saved(),
+     {"header says 21 pages of 4096 bytes", "that read whole"}},
+    {"CutInsideTheHeader",
+     [](Scene& s) {
+         WriteStore(s.Directory);
+         fs::resize_file(s.Store, 60);
+     },
+     Runs::OnDisk,
+     File::SetAside,
+     Nothing(),
+     {"shorter than a database header", "nothing in it could be read"}},
+    {"DamagedMiddlePage",
+     [](Scene& s) {
+         WriteStore(s.Directory, 200);
+         const std::string bytes = ReadBytes(s.Store);
+         const auto pages = static_cast<uint32_t>(bytes.size() / PageSize(bytes));
+         ASSERT_GE(pages, 8u);
+         DamagePage(s.Store, pages / 2 + 1);
+     },
+     Runs::OnDisk,
+     File::SetAside,
+     Saved(),
+     {"integrity check failed"}},
+    // Free pages are never read by a lookup or a scan of the table, only by a full check.
+    {"DamagedFreePage",
+     [](Scene& s) {
+         {
+             WriteStore(s.Directory, 200);
+             auto store = SqlitePreferenceStore::Open(s.Directory);
+             for (int i = 0; i < 150; ++i)
+                 store->DeleteKey(fmt::format("level.{:04}.replay", i));
+         }
+         const uint32_t firstTrunk = BigEndian(ReadBytes(s.Store), 32, 4);
+         ASSERT_NE(firstTrunk, 0u) << "deleting rows should have freed pages";
+         DamagePage(s.Store, firstTrunk);
+     },
+     Runs::OnDisk,
+     File::SetAside,
+     Saved(),
+     {"integrity check failed", "kept the 54 value(s) that read whole"}},
+    {"GarbageFile",
+     [](Scene& s) {
+         std::string text;
+         while (text.size() < 8192)
+             text += "this is the player's shopping list, not a database. ";
+         WriteBytes(s.Store, text);
+     },
+     Runs::OnDisk,
+     File::SetAside,
+     Nothing(),
+     {"file is not a database", "nothing in it could be read"}},
+    {"ShortGarbageFile",
+     [](Scene& s) { WriteBytes(s.Store, "tandrel"); },
+     Runs::OnDisk,
+     File::SetAside,
+     Nothing(),
+     {"file is not a database"}},
+    // Another program's layout is never guessed at, not even for salvage.
+    {"ForeignDatabase",
+     [](Scene& s) {
+         RawDatabase db(s.Store, RawDatabase::Mode::Create);
+         ASSERT_EQ(db.Execute("CREATE TABLE scores (id INTEGER PRIMARY KEY, points INTEGER);"
+                              "INSERT INTO scores (points) VALUES (10);"),
+                   SQLITE_OK);
+     },
+     Runs::OnDisk,
+     File::SetAside,
+     Nothing(),
+     {"unexpected layout version 0"}},
+    {"ChangedColumns",
+     [](Scene& s) {
+         RawDatabase db(s.Store, RawDatabase::Mode::Create);
+         ASSERT_EQ(db.Execute("CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, value, owner TEXT);"
+                              "INSERT INTO preferences VALUES ('CurrentLevel', 7, 'someone');"
+                              "PRAGMA user_version = 1;"),
+                   SQLITE_OK);
+     },
+     Runs::OnDisk,
+     File::SetAside,
+     Nothing(),
+     {"unexpected columns"}},
+    {"UnknownLayoutVersion",
+     [](Scene& s) {
+         WriteStore(s.Directory);
+         RawDatabase db(s.Store);
+         ASSERT_EQ(db.Execute("PRAGMA user_version = 7"), SQLITE_OK);
+     },
+     Runs::OnDisk,
+     File::SetAside,
+     Nothing(),
+     {"unexpected layout version 7"}},
+};
+
+class SqlitePreferenceStoreCaseTest : public SqlitePreferenceStoreTest, public testing::WithParamInterface<StoreCase> {
+protected:
+    // Opens the store where the case says, in a child process for an unprivileged case.
+    std::optional<Observation> ObserveAsTheCaseSays(const StoreCase& c)
+    {
+        if (c.Unprivileged && geteuid() == 0) {
+            int channel[2];
+            EXPECT_EQ(pipe(channel), 0);
+            const pid_t child = fork();
+            EXPECT_GE(child, 0);
+            if (child == 0) {
+                close(channel[0]);
+                if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(77);
+                const std::string text = Serialise(Observe(Directory()));
+                const bool sent = write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+                _exit(sent ? 0 : 1);
+            }
+            close(channel[1]);
+            std::string text;
+            char buffer[4096];
+            for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+                text.append(buffer, static_cast<std::size_t>(got));
+            close(channel[0]);
+            int status = 0;
+            EXPECT_EQ(waitpid(child, &status, 0), child);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+                return std::nullopt;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged open failed";
+            return Parse(text);
+        }
+        return Observe(Directory());
+    }
+
+    FaultyDisk Disk;
+};
+
+TEST_P(SqlitePreferenceStoreCaseTest, RunsOnWhatTheFileGivesAndSaysWhy)
+{
+    const StoreCase& c = GetParam();
+    Scene scene{Directory(), StorePath(), Disk, nullptr};
+    ASSERT_NO_FATAL_FAILURE(c.Make(scene));
+    const std::string before = Snapshot(StorePath());
+
+    const std::optional<Observation> seen = ObserveAsTheCaseSays(c);
+    if (!seen)
+        GTEST_SKIP() << "running as root and cannot drop privileges, so permission bits stop nothing";
+    scene.Other.reset();
+
+    EXPECT_EQ(seen->OnDisk, c.Expect == Runs::OnDisk);
+    for (const auto& [key, expected] : c.Values)
+        EXPECT_EQ(seen->Values.at(key), Describe(expected)) << key;
+    EXPECT_TRUE(seen->Errors.empty()) << seen->Errors.front();
+    if (c.FailedReads < 0) {
+        EXPECT_GT(Disk.FailedReads(), 0);
+    } else {
+        EXPECT_EQ(Disk.FailedReads(), c.FailedReads);
+    }
+
+    std::string warning;
+    if (c.Warning.empty()) {
+        EXPECT_TRUE(seen->Warnings.empty()) << seen->Warnings.front();
+    } else {
+        ASSERT_EQ(seen->Warnings.size(), 1u) << "one warning, however many tries";
+        warning = seen->Warnings.front();
+        EXPECT_NE(warning.find(StorePath().string()), std::string::npos) << warning;
+        for (const auto& fragment : c.Warning)
+            EXPECT_NE(warning.find(fragment), std::string::npos) << "\"" << fragment << "\" in: " << warning;
+    }
+
+    const auto aside = AsideFiles(Directory());
+    if (c.Disposition == File::Kept) {
+        EXPECT_TRUE(aside.empty());
+        EXPECT_EQ(Snapshot(StorePath()), before) << "the file must be left as it was";
+        return;
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ("file " + ReadBytes(Directory() / aside[0]), before) << "the set-aside file must be the file as found";
+    EXPECT_NE(warning.find((Directory() / aside[0]).string()), std::string::npos) << warning;
+
+    // What was salvaged is in the new file, which opens cleanly.
+    Disk.FailReads(0, 0);
+    const Observation reopened = Observe(Directory());
+    EXPECT_TRUE(reopened.OnDisk);
+    EXPECT_EQ(reopened.Values, seen->Values);
+    EXPECT_TRUE(reopened.Warnings.empty()) << reopened.Warnings.front();
+    EXPECT_EQ(AsideFiles(Directory()).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SqlitePreferenceStoreCaseTest, testing::ValuesIn(StoreCases),
+                         [](const testing::TestParamInfo<StoreCase>& param) { return param.param.Name; });
+
+#endif
 
 TEST_F(SqlitePreferenceStoreTest, CreatesTheDataDirectoryAndTheStoreFile)
 {
@@ -214,42 +683,57 @@ TEST_F(SqlitePreferenceStoreTest, EveryWriteIsCommittedWhenTheCallReturns)
     EXPECT_TRUE(other.Find("score"));
 }
 
-class SqlitePreferenceCorruptionTest : public SqlitePreferenceStoreTest,
-                                       public testing::WithParamInterface<CorruptionCase> {};
-
-TEST_P(SqlitePreferenceCorruptionTest, UnreadableStoreIsSetAsideAndAFreshOneStarted)
+TEST_F(SqlitePreferenceStoreTest, BatchedWritesReachTheFileTogetherWhenTheOutermostBatchEnds)
 {
-    ASSERT_NO_FATAL_FAILURE(GetParam().Make(Directory()));
-    const std::string original = ReadBytes(StorePath());
-    ASSERT_FALSE(original.empty());
-
+    auto store = SqlitePreferenceStore::Open(Directory());
+    ASSERT_TRUE(IsOnDisk(*store));
+    store->SetInt("bonus", 1);
+    RawDatabase other(StorePath());
     {
-        LogCapture capture;
-        auto store = SqlitePreferenceStore::Open(Directory());
-        ASSERT_TRUE(IsOnDisk(*store)) << "a fresh store belongs where the damaged one was";
-        EXPECT_FALSE(store->HasKey("level"));
-        EXPECT_EQ(store->GetInt("level", -1), -1);
-
-        const auto aside = AsideFiles(Directory());
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(ReadBytes(Directory() / aside[0]), original) << "the set-aside file must be the file as found";
-        EXPECT_EQ(capture.Count(LogLevel::Warning), 1u);
-        EXPECT_TRUE(capture.Contains(LogLevel::Warning, StorePath().string()));
-        EXPECT_TRUE(capture.Contains(LogLevel::Warning, (Directory() / aside[0]).string()));
-
-        store->SetInt("level", 3);
+        IPreferenceStore::Batch outer(*store);
+        store->SetInt("level", 5);
+        {
+            IPreferenceStore::Batch inner(*store);
+            store->SetInt("best", 5);
+            store->DeleteKey("bonus");
+        }
+        // Read back at once, but not yet on the file, not even after the inner batch.
+        EXPECT_EQ(store->GetInt("best", -1), 5);
+        EXPECT_FALSE(store->HasKey("bonus"));
+        EXPECT_FALSE(other.Find("level"));
+        EXPECT_FALSE(other.Find("best"));
+        EXPECT_TRUE(other.Find("bonus"));
     }
-
-    LogCapture capture;
-    auto reopened = SqlitePreferenceStore::Open(Directory());
-    ASSERT_TRUE(IsOnDisk(*reopened));
-    EXPECT_EQ(reopened->GetInt("level", -1), 3);
-    EXPECT_EQ(capture.Count(LogLevel::Warning), 0u);
-    EXPECT_EQ(AsideFiles(Directory()).size(), 1u);
+    EXPECT_EQ(other.Find("level")->Text, "5");
+    EXPECT_EQ(other.Find("best")->Text, "5");
+    EXPECT_FALSE(other.Find("bonus"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, SqlitePreferenceCorruptionTest, testing::ValuesIn(CorruptionCases),
-                         [](const testing::TestParamInfo<CorruptionCase>& param) { return param.param.Name; });
+TEST_F(SqlitePreferenceStoreTest, RefusedBatchIsKeptForTheRunAndSavedWithTheNextWrite)
+{
+    LogCapture capture;
+    auto store = SqlitePreferenceStore::Open(Directory());
+    ASSERT_TRUE(IsOnDisk(*store));
+    {
+        RawDatabase other(StorePath());
+        ASSERT_EQ(other.Execute("BEGIN IMMEDIATE"), SQLITE_OK);
+        {
+            IPreferenceStore::Batch batch(*store);
+            store->SetInt("level", 3);
+            store->SetInt("best", 3);
+        }
+        EXPECT_EQ(capture.Count(LogLevel::Error), 1u) << "one commit failed, one line";
+        EXPECT_TRUE(capture.Contains(LogLevel::Error, "\"best\", \"level\""));
+        EXPECT_EQ(store->GetInt("level", -1), 3);
+        ASSERT_EQ(other.Execute("ROLLBACK"), SQLITE_OK);
+    }
+    store->SetInt("coins", 1);
+    store.reset();
+    auto reopened = SqlitePreferenceStore::Open(Directory());
+    EXPECT_EQ(reopened->GetInt("level", -1), 3);
+    EXPECT_EQ(reopened->GetInt("best", -1), 3);
+    EXPECT_EQ(reopened->GetInt("coins", -1), 1);
+}
 
 TEST_F(SqlitePreferenceStoreTest, CompanionFilesTravelWithTheSetAsideStore)
 {
@@ -312,109 +796,6 @@ TEST_F(SqlitePreferenceStoreTest, DataDirectoryThatIsAFileRunsOnDefaultsInMemory
     EXPECT_EQ(store->GetInt("level", -1), 6);
     EXPECT_EQ(ReadBytes(notADirectory), "someone else's file");
     EXPECT_EQ(ListNames(Directory()), std::vector<std::string>{"data"});
-}
-
-TEST_F(SqlitePreferenceStoreTest, StoreThatCannotBeOpenedIsLeftAlone)
-{
-    // A directory where the file should be: SQLite cannot open it, and it is nothing to move.
-    fs::create_directory(StorePath());
-    WriteBytes(StorePath() / "keep.txt", "keep");
-
-    LogCapture capture;
-    auto store = SqlitePreferenceStore::Open(Directory());
-    EXPECT_TRUE(IsInMemory(*store));
-    EXPECT_EQ(capture.Count(LogLevel::Warning), 1u);
-    EXPECT_TRUE(capture.Contains(LogLevel::Warning, StorePath().string()));
-    EXPECT_EQ(ListNames(Directory()), std::vector<std::string>{StoreName});
-    EXPECT_EQ(ReadBytes(StorePath() / "keep.txt"), "keep");
-}
-
-TEST_F(SqlitePreferenceStoreTest, LockedStoreIsLeftAloneAndRunsOnDefaults)
-{
-    {
-        auto store = SqlitePreferenceStore::Open(Directory());
-        store->SetInt("level", 4);
-    }
-    // Another process holding an exclusive lock on a rollback-journal file keeps out readers.
-    RawDatabase other(StorePath());
-    ASSERT_EQ(other.Execute("PRAGMA journal_mode=DELETE"), SQLITE_OK);
-    ASSERT_EQ(other.Execute("BEGIN EXCLUSIVE"), SQLITE_OK);
-    const std::string before = ReadBytes(StorePath());
-
-    {
-        LogCapture capture;
-        auto store = SqlitePreferenceStore::Open(Directory());
-        EXPECT_TRUE(IsInMemory(*store));
-        EXPECT_EQ(store->GetInt("level", -1), -1);
-        EXPECT_EQ(capture.Count(LogLevel::Warning), 1u);
-        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "locked"));
-        EXPECT_TRUE(AsideFiles(Directory()).empty());
-        EXPECT_EQ(ReadBytes(StorePath()), before);
-    }
-
-    ASSERT_EQ(other.Execute("ROLLBACK"), SQLITE_OK);
-    EXPECT_EQ(SqlitePreferenceStore::Open(Directory())->GetInt("level", -1), 4);
-}
-
-// Returns 0 when a read-only store ran on memory defaults; otherwise a bit per broken rule.
-int CheckReadOnlyStoreRunsOnDefaults(const fs::path& directory)
-{
-    LogCapture capture;
-    auto store = SqlitePreferenceStore::Open(directory);
-    int broken = 0;
-    if (!IsInMemory(*store))
-        broken |= 1;
-    if (store->GetInt("level", -1) != -1)
-        broken |= 2;
-    store->SetInt("level", 9);
-    if (store->GetInt("level", -1) != 9)
-        broken |= 4;
-    if (!capture.Contains(LogLevel::Warning, "read-only"))
-        broken |= 8;
-    return broken;
-}
-
-TEST_F(SqlitePreferenceStoreTest, ReadOnlyStoreIsLeftAloneAndRunsOnDefaults)
-{
-#ifndef TANDREL_PREFERENCES_CAN_FORK
-    GTEST_SKIP() << "needs a POSIX process to drop privileges in";
-#else
-    {
-        auto store = SqlitePreferenceStore::Open(Directory());
-        store->SetInt("level", 4);
-    }
-    fs::permissions(StorePath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(Directory(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-                                     | fs::perms::others_read | fs::perms::others_exec);
-    const std::string before = ReadBytes(StorePath());
-
-    int broken = 0;
-    if (geteuid() != 0) {
-        broken = CheckReadOnlyStoreRunsOnDefaults(Directory());
-    } else {
-        // Root writes through any permission bits, so the check runs in a child that has
-        // become an unprivileged user (65534, "nobody") for whom the file really is read-only.
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(77);
-            _exit(CheckReadOnlyStoreRunsOnDefaults(Directory()));
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 77)
-            GTEST_SKIP() << "running as root and cannot drop privileges, so no file is read-only";
-        broken = WEXITSTATUS(status);
-    }
-    EXPECT_EQ(broken & 1, 0) << "did not fall back to an in-memory store";
-    EXPECT_EQ(broken & 2, 0) << "did not start from defaults";
-    EXPECT_EQ(broken & 4, 0) << "the fallback store did not keep a write";
-    EXPECT_EQ(broken & 8, 0) << "no warning naming the read-only file";
-    EXPECT_EQ(ReadBytes(StorePath()), before);
-    EXPECT_TRUE(AsideFiles(Directory()).empty());
-#endif
 }
 
 TEST_F(SqlitePreferenceStoreTest, RefusedWriteIsKeptForTheRunAndSavedWithTheNextOne)

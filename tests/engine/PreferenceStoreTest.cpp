@@ -111,8 +111,8 @@ TYPED_TEST(PreferenceContractTest, MissingKeyReadsAsTheCallersDefault)
 
 TYPED_TEST(PreferenceContractTest, IntsRoundTripAcrossTheWholeRange)
 {
-    const int32_t values[] = {0, 1, -1, 123456, std::numeric_limits<int32_t>::min(),
-                              std::numeric_limits<int32_t>::max()};
+    const int32_t values[] = {
+        0, 1, -1, 123456, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
     for (int32_t value : values) {
         this->Writer().SetInt("number", value);
         auto& store = this->Reader();
@@ -231,6 +231,28 @@ TYPED_TEST(PreferenceContractTest, UnusualKeysAreStoredAsTheirOwnKeys)
     }
     EXPECT_FALSE(store.HasKey("LEVEL"));
     EXPECT_FALSE(store.HasKey("level.2"));
+}
+
+TYPED_TEST(PreferenceContractTest, BatchedWritesReadBackAtOnceAndStay)
+{
+    this->Writer().SetInt("bonus", 1);
+    {
+        IPreferenceStore::Batch outer(this->Writer());
+        this->Writer().SetInt("level", 4);
+        {
+            IPreferenceStore::Batch inner(this->Writer());
+            this->Writer().SetString("name", "four");
+            this->Writer().DeleteKey("bonus");
+            this->Writer().SetInt("level", 5);
+        }
+        EXPECT_EQ(this->Writer().GetInt("level", -1), 5);
+        EXPECT_EQ(this->Writer().GetString("name", ""), "four");
+        EXPECT_FALSE(this->Writer().HasKey("bonus"));
+    }
+    auto& store = this->Reader();
+    EXPECT_EQ(store.GetInt("level", -1), 5);
+    EXPECT_EQ(store.GetString("name", ""), "four");
+    EXPECT_FALSE(store.HasKey("bonus"));
 }
 
 } // namespace

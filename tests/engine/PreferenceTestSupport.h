@@ -55,4 +55,37 @@ private:
     sqlite3* _db = nullptr;
 };
 
+// Stands between SQLite and the disk, as the default file layer, while it lives: a test
+// makes the device fail on cue. Every connection that opened through it must be closed
+// before it goes.
+class FaultyDisk {
+public:
+    FaultyDisk();
+    ~FaultyDisk();
+    FaultyDisk(const FaultyDisk&) = delete;
+    FaultyDisk& operator=(const FaultyDisk&) = delete;
+
+    // The next `count` reads of a database file (not its -wal or -shm) that start at or past
+    // `offset` fail with EIO; a negative count fails every one.
+    void FailReads(sqlite3_int64 offset, int count);
+    // From now on writes fail as on a full disk, and so does growing the shared-memory index.
+    void Fill() { _full = true; }
+
+    int FailedReads() const { return _failedReads; }
+
+private:
+    struct File;
+    static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags);
+    static int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset);
+    static int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset);
+    static int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** memory);
+
+    sqlite3_vfs* _real;
+    sqlite3_vfs _vfs;
+    sqlite3_int64 _readOffset = 0;
+    int _readFaults = 0;
+    int _failedReads = 0;
+    bool _full = false;
+};
+
 } // namespace Engine::Testing

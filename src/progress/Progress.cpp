@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
+#include <vector>
 
 namespace Tandrel {
 namespace {
@@ -24,9 +26,34 @@ Progress::VolumeSetter g_volumeSetter = nullptr;
 
 Engine::IPreferenceStore& Store() { return Engine::Runtime::Current().Preferences(); }
 
+// A stored text, cut to what a log line can show.
+std::string Shown(const std::string& text)
+{
+    constexpr std::size_t limit = 40;
+    return text.size() <= limit ? text : text.substr(0, limit) + "...";
+}
+
+// The store reads a value of the other kind as the caller's default, and says nothing:
+// progress knows which kind each of its keys holds, so it is the one to say so. Two
+// different defaults tell a stored text from a stored number.
+bool HoldsText(const char* key)
+{
+    return Store().HasKey(key) && Store().GetString(key, "a") == Store().GetString(key, "b");
+}
+
+int32_t ReadInt(const char* key, int32_t defaultValue)
+{
+    const int32_t stored = Store().GetInt(key, defaultValue);
+    // Only a read that gave the default can have met a text.
+    if (stored == defaultValue && HoldsText(key))
+        Engine::Log::Warning(fmt::format("Stored \"{}\" is the text \"{}\", not a number: reading it as {}", key,
+                                         Shown(Store().GetString(key, "")), defaultValue));
+    return stored;
+}
+
 int32_t ReadLevel(const char* key)
 {
-    int32_t stored = Store().GetInt(key, 0);
+    int32_t stored = ReadInt(key, 0);
     if (stored < 0) {
         Engine::Log::Warning(fmt::format("Stored \"{}\" is {}, below 0: reading it as 0", key, stored));
         return 0;
@@ -39,6 +66,7 @@ int32_t Progress::CurrentLevel() { return ReadLevel(CurrentLevelKey); }
 
 void Progress::SetCurrentLevel(int32_t value)
 {
+    Engine::IPreferenceStore::Batch batch(Store());
     Store().SetInt(CurrentLevelKey, value);
     if (MaxLevel() < value)
         SetMaxLevel(value);
@@ -46,11 +74,11 @@ void Progress::SetCurrentLevel(int32_t value)
 
 int32_t Progress::MaxLevel() { return ReadLevel(MaxLevelKey); }
 void Progress::SetMaxLevel(int32_t value) { Store().SetInt(MaxLevelKey, value); }
-int32_t Progress::CurrentSkin() { return Store().GetInt(CurrentSkinKey, 0); }
+int32_t Progress::CurrentSkin() { return ReadInt(CurrentSkinKey, 0); }
 void Progress::SetCurrentSkin(int32_t value) { Store().SetInt(CurrentSkinKey, value); }
-int32_t Progress::Money() { return Store().GetInt(MoneyKey, 0); }
+int32_t Progress::Money() { return ReadInt(MoneyKey, 0); }
 void Progress::SetMoney(int32_t value) { Store().SetInt(MoneyKey, value); }
-bool Progress::MusicOn() { return Store().GetInt(MusicOnKey, 1) == 1; }
+bool Progress::MusicOn() { return ReadInt(MusicOnKey, 1) == 1; }
 
 void Progress::SetMusicOn(bool value)
 {
@@ -59,7 +87,7 @@ void Progress::SetMusicOn(bool value)
         g_volumeSetter(value ? 1.0f : 0.0f);
 }
 
-bool Progress::Vibrate() { return Store().GetInt(VibrateKey, 1) == 1; }
+bool Progress::Vibrate() { return ReadInt(VibrateKey, 1) == 1; }
 void Progress::SetVibrate(bool value) { Store().SetInt(VibrateKey, value ? 1 : 0); }
 
 Progress::CollectionState& Progress::Skins()
@@ -83,7 +111,11 @@ void Progress::CollectionState::Save()
 void Progress::CollectionState::Restore()
 {
     ReceivedSkins.clear();
+    if (Store().HasKey(Key) && !HoldsText(Key.c_str()))
+        Engine::Log::Warning(
+            fmt::format("Stored \"{}\" is a number, not a list: reading it as the default \"0\"", Key));
     const std::string text = Store().GetString(Key, "0");
+    std::vector<std::string> unread;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(';', start);
@@ -97,9 +129,28 @@ void Progress::CollectionState::Restore()
             // A piece counts only when it is a whole 32-bit decimal number.
             if (ec == std::errc() && ptr == last)
                 ReceivedSkins.push_back(value);
+            else
+                unread.emplace_back(first, last);
         }
         start = end + 1;
     }
+    if (!unread.empty())
+        Engine::Log::Warning(fmt::format("Stored \"{}\" is \"{}\": {} piece(s) of it are not whole numbers, the first "
+                                         "\"{}\"; reading the other {}",
+                                         Key, Shown(text), unread.size(), Shown(unread.front()), ReceivedSkins.size()));
+}
+
+std::size_t Progress::CollectionState::ReceivedCount(std::size_t collectionSize) const
+{
+    std::vector<bool> counted(collectionSize, false);
+    std::size_t count = 0;
+    for (int32_t index : ReceivedSkins) {
+        if (index < 0 || static_cast<std::size_t>(index) >= collectionSize || counted[static_cast<std::size_t>(index)])
+            continue;
+        counted[static_cast<std::size_t>(index)] = true;
+        ++count;
+    }
+    return count;
 }
 
 void Progress::CollectionState::Add(int32_t index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,15 +21,24 @@ public:
 
         // Writes "0;4;2;" for the list 0, 4, 2 (each entry followed by ';').
         void Save();
-        // Replaces the list with what the store holds (default "0": the default skin).
+        // Replaces the list with what the store holds (default "0": the default skin). Every
+        // piece that is a whole number is kept as it stands, repeats included; a piece that is
+        // not, or a number stored in place of the text, gives a warning naming the key.
         void Restore();
         // Adds and saves, unless the index is already received.
         void Add(int32_t index);
+        // How many of a collection's `collectionSize` entries the list holds. An edited or
+        // damaged list may name one twice or name one the collection does not have; neither
+        // counts, so no locked entry is taken for received.
+        std::size_t ReceivedCount(std::size_t collectionSize) const;
     };
 
-    // A stored level below 0 (an edited or damaged store) reads as 0, with a warning.
+    // Each integer property reads as its default, with a warning naming the key, when the
+    // store holds a text there (an edited or damaged store).
+    // A stored level below 0 reads as 0, with a warning.
     static int32_t CurrentLevel();
-    // Also raises MaxLevel to the value; MaxLevel never goes down this way.
+    // Also raises MaxLevel to the value; MaxLevel never goes down this way. Both keys are
+    // committed together, so a kill never leaves the level above the best level.
     static void SetCurrentLevel(int32_t value);
     static int32_t MaxLevel();
     static void SetMaxLevel(int32_t value);

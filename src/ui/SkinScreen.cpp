@@ -204,7 +204,7 @@ void SkinScreen::UpdateUnlockButtonState()
     Configuration* configuration = Service<Configuration>::Get();
     if (!buttonRoot || !configuration)
         return;
-    buttonRoot->SetActive(Progress::Skins().ReceivedSkins.size() < configuration->Skins.size());
+    buttonRoot->SetActive(Progress::Skins().ReceivedCount(configuration->Skins.size()) < configuration->Skins.size());
 }
 
 void SkinScreen::OnSkinClicked(SkinButton& button)

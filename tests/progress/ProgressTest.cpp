@@ -77,6 +77,14 @@ TEST_F(ProgressTest, CurrentLevelRaisesMaxLevelButNeverLowersIt)
     EXPECT_EQ(Store->GetInt("MaxLevel", -1), 5);
 }
 
+TEST_F(ProgressTest, ALevelAndTheBestLevelItRaisesAreCommittedTogether)
+{
+    Progress::SetCurrentLevel(3);
+    Progress::SetCurrentLevel(1);
+    using Commit = std::vector<std::string>;
+    EXPECT_EQ(Store->Commits, (std::vector<Commit>{{"CurrentLevel", "MaxLevel"}, {"CurrentLevel"}}));
+}
+
 TEST_F(ProgressTest, CurrentLevelEqualToMaxLevelLeavesMaxLevelUnwritten)
 {
     Progress::SetMaxLevel(4);
@@ -105,6 +113,39 @@ TEST_F(ProgressTest, NegativeStoredLevelReadsAsZeroWithAWarning)
         EXPECT_TRUE(Log.Contains(Engine::LogLevel::Warning, "\"" + std::string(key) + "\""));
         EXPECT_TRUE(Log.Contains(Engine::LogLevel::Warning, "-5"));
         Store->DeleteKey(key);
+    }
+}
+
+TEST_F(ProgressTest, TextWhereANumberBelongsReadsAsTheDefaultWithAWarning)
+{
+    struct Case {
+        const char* Key;
+        int32_t (*Read)();
+        int32_t Default;
+    };
+    const Case cases[] = {
+        {"CurrentLevel", &Progress::CurrentLevel, 0},
+        {"MaxLevel", &Progress::MaxLevel, 0},
+        {"CurrentSkin", &Progress::CurrentSkin, 0},
+        {"Money", &Progress::Money, 0},
+        {"MusicOn", [] { return Progress::MusicOn() ? 1 : 0; }, 1},
+        {"InvertControl", [] { return Progress::Vibrate() ? 1 : 0; }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Key);
+        Log.Clear();
+        Store->SetString(c.Key, "12");
+        EXPECT_EQ(c.Read(), c.Default);
+        ASSERT_EQ(Log.Count(Engine::LogLevel::Warning), 1u);
+        EXPECT_TRUE(Log.Contains(Engine::LogLevel::Warning, "\"" + std::string(c.Key) + "\""));
+        EXPECT_TRUE(Log.Contains(Engine::LogLevel::Warning, "\"12\""));
+
+        // A stored number equal to the default is no text.
+        Log.Clear();
+        Store->SetInt(c.Key, c.Default);
+        EXPECT_EQ(c.Read(), c.Default);
+        EXPECT_TRUE(Log.Lines().empty());
+        Store->DeleteKey(c.Key);
     }
 }
 
@@ -150,29 +191,71 @@ TEST_F(ProgressTest, SkinAndMoneyRoundTrip)
     EXPECT_EQ(Store->Writes, (std::vector<std::string>{"CurrentSkin", "Money"}));
 }
 
-TEST_F(ProgressTest, RestoreKeepsEveryWholeNumberPieceInOrder)
+TEST_F(ProgressTest, RestoreKeepsEveryWholeNumberPieceInOrderAndWarnsOfTheRest)
 {
     struct Case {
         const char* Stored;
         Received Expected;
+        bool Warns;
     };
     const Case cases[] = {
-        {"3;;x;7", {3, 7}},
-        {"0;0;", {0, 0}},
-        {"", {}},
-        {"0;4;2;", {0, 4, 2}},
-        {"5", {5}},
-        {"-2;12", {-2, 12}},
-        {"4x;5;", {5}},
-        {"2147483647;2147483648;", {2147483647}},
+        {"3;;x;7", {3, 7}, true},
+        {"0;0;", {0, 0}, false},
+        {"0;0;0;0;0;0;0;0;", {0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"", {}, false},
+        {"0;4;2;", {0, 4, 2}, false},
+        {"5", {5}, false},
+        {"-2;12", {-2, 12}, false},
+        {"4x;5;", {5}, true},
+        {"2147483647;2147483648;", {2147483647}, true},
+        {"skins", {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("stored \"") + c.Stored + "\"");
+        Log.Clear();
         Progress::CollectionState skins("Players");
         skins.ReceivedSkins = {9, 9};
         Store->SetString("Players", c.Stored);
         skins.Restore();
         EXPECT_EQ(skins.ReceivedSkins, c.Expected);
+        EXPECT_EQ(Log.Count(Engine::LogLevel::Warning), c.Warns ? 1u : 0u);
+        if (c.Warns) {
+            EXPECT_TRUE(Log.Contains(Engine::LogLevel::Warning, "\"Players\""));
+        }
+    }
+}
+
+TEST_F(ProgressTest, RestoreOfANumberWhereTheListBelongsOwnsTheDefaultSkinWithAWarning)
+{
+    Store->SetInt("Players", 5);
+    Progress::CollectionState skins("Players");
+    skins.Restore();
+    EXPECT_EQ(skins.ReceivedSkins, Received{0});
+    EXPECT_TRUE(Log.Contains(Engine::LogLevel::Warning, "\"Players\""));
+}
+
+TEST_F(ProgressTest, ReceivedCountCountsEachEntryOfTheCollectionOnce)
+{
+    struct Case {
+        Received List;
+        std::size_t CollectionSize;
+        std::size_t Expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0, 0, 0, 0}, 8, 1},
+        {{0, 4, 2}, 8, 3},
+        {{0, 1, 2, 3, 4, 5, 6, 7}, 8, 8},
+        {{7, 7, 6}, 8, 2},
+        {{0, 8, 9, -1, 2147483647}, 8, 1},
+        {{}, 8, 0},
+        {{0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.List) + " of " + std::to_string(c.CollectionSize));
+        Progress::CollectionState skins("Players");
+        skins.ReceivedSkins = c.List;
+        EXPECT_EQ(skins.ReceivedCount(c.CollectionSize), c.Expected);
+        EXPECT_EQ(skins.ReceivedSkins, c.List) << "counting changes nothing";
     }
 }
 

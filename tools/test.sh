@@ -12,5 +12,7 @@ cmake --build "$root/build/asan"
 cmake --preset release -S "$root" -DTANDREL_WERROR=OFF >/dev/null
 cmake --build "$root/build/release" --target ecs_bench levels_bench tandrel tandrel-levels
 cd "$root" && ctest --preset asan -j "$(nproc)"
+# Every kind of data file and the level maps, fuzzed for four minutes (clang, the sanitizers).
+"$root/tools/fuzz.sh" 240
 # The browser page, built with emscripten and played in headless chromium.
 "$root/tools/web/test.sh"

@@ -30,16 +30,31 @@ struct Platform {
 class IClock {
 public:
     virtual ~IClock() = default;
+    // The delta time of the frame about to begin.
     virtual float NextDelta() = 0;
+    // Seconds from one frame to the next when every frame takes the same step, else 0. The
+    // game clock of such a clock counts its frames and reads frames × step: summing the float
+    // deltas would put the clock a little ahead with every frame (1/60 has no exact float).
+    virtual double FixedStep() const { return 0.0; }
 };
 
 class FixedClock final : public IClock {
 public:
-    explicit FixedClock(float step = 1.0f / 60.0f) : _step(step) {}
-    float NextDelta() override { return _step; }
+    // `step` seconds a frame, finite and above 0 (std::invalid_argument otherwise). A step
+    // that is the float nearest to 1/N for a whole N, as `1.0f / 60.0f` is, means exactly 1/N.
+    explicit FixedClock(double step = 1.0 / 60.0);
+    float NextDelta() override { return static_cast<float>(_step); }
+    double FixedStep() const override { return _step; }
 
 private:
-    float _step;
+    double _step;
+};
+
+// A moment of the game clock, to measure game time from: how many fixed steps the clock had
+// counted (0 with a clock of real time) and its reading then.
+struct ClockStamp {
+    long long Steps = 0;
+    double Time = 0.0;
 };
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Coroutine.h"
+#include "engine/Platform.h"
 
 #include <exception>
 #include <memory>
@@ -28,7 +29,8 @@ struct RoutineWait {
     enum class Kind { None, NextFrame, Seconds, Operation };
     Kind What = Kind::None;
     long long Frame = 0;   // frame in which the wait began
-    double Until = 0.0;    // game-clock seconds for Kind::Seconds
+    ClockStamp Since;      // Kind::Seconds: the game clock when it began
+    float Seconds = 0.0f;  // and for how long
     AsyncOperation Operation;
 };
 

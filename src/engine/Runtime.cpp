@@ -9,12 +9,24 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace Engine {
 namespace {
 Runtime* g_current = nullptr;
 } // namespace
+
+FixedClock::FixedClock(double step) : _step(step)
+{
+    if (!std::isfinite(step) || !(step > 0.0))
+        throw std::invalid_argument("FixedClock: the step must be a finite number of seconds above 0");
+    // 1/60 as a float is 1/60 + 4e-8 %: taken as it is, sixty frames would be a shade over a
+    // second, and "more than 15 seconds" would hold on the frame that is exactly 15 s later.
+    const double perSecond = std::round(1.0 / step);
+    if (perSecond >= 1.0 && static_cast<double>(static_cast<float>(1.0 / perSecond)) == step)
+        _step = 1.0 / perSecond;
+}
 
 Runtime::Runtime(RuntimeOptions options)
     : _assets(std::make_unique<Assets>(options.AssetsDirectory)),
@@ -24,6 +36,7 @@ Runtime::Runtime(RuntimeOptions options)
       _idleInput(std::make_unique<InjectedInput>()),
       _inputSource(options.InputSource ? options.InputSource : _idleInput.get()),
       _platform(options.Facts),
+      _fixedStep(_clock->FixedStep()),
       _previous(g_current)
 {
     g_current = this;
@@ -68,6 +81,19 @@ Runtime& Runtime::Current()
 
 Runtime* Runtime::TryCurrent() { return g_current; }
 
+ClockStamp Runtime::Stamp() const
+{
+    // Before the first frame the clock reads 0, as it does in the first frame.
+    return ClockStamp{_fixedStep > 0.0 ? std::max(_frameCount, 0LL) : 0LL, _gameTime};
+}
+
+double Runtime::SecondsSince(const ClockStamp& then) const
+{
+    if (_fixedStep > 0.0)
+        return static_cast<double>(Stamp().Steps - then.Steps) * _fixedStep;
+    return _gameTime - then.Time;
+}
+
 void Runtime::SetPreferences(std::unique_ptr<IPreferenceStore> store)
 {
     if (!store)
@@ -85,9 +111,13 @@ void Runtime::RunFrame()
         _quit = true;
     // 2. Time: the game clock reads the start of this frame.
     _deltaTime = _clock->NextDelta();
-    _gameTime = _nextGameTime;
-    _nextGameTime += _deltaTime;
     ++_frameCount;
+    if (_fixedStep > 0.0) {
+        _gameTime = static_cast<double>(_frameCount) * _fixedStep;
+    } else {
+        _gameTime = _nextGameTime;
+        _nextGameTime += _deltaTime;
+    }
     // 3. A scene load asked for in an earlier frame.
     if (!_pendingScene.empty())
         ApplySceneLoad();
@@ -249,7 +279,9 @@ bool Runtime::IsWaitOver(const RoutineWait& wait) const
     switch (wait.What) {
     case RoutineWait::Kind::None: return true;
     case RoutineWait::Kind::NextFrame: return _frameCount > wait.Frame;
-    case RoutineWait::Kind::Seconds: return _gameTime >= wait.Until;
+    // Seconds are given as a float, and the time waited is compared at that precision: 0.4 s
+    // is the 24 frames a designer means at 60 a second, though the float 0.4 is a hair more.
+    case RoutineWait::Kind::Seconds: return static_cast<float>(SecondsSince(wait.Since)) >= wait.Seconds;
     case RoutineWait::Kind::Operation: return wait.Operation.IsDone();
     }
     return true;
@@ -293,7 +325,8 @@ void WaitSeconds::await_suspend(Routine::Handle h) const noexcept
 {
     auto& wait = h.promise().Wait;
     wait.What = RoutineWait::Kind::Seconds;
-    wait.Until = Runtime::Current()._gameTime + static_cast<double>(Seconds);
+    wait.Since = Runtime::Current().Stamp();
+    wait.Seconds = Seconds;
 }
 
 void WaitOperation::await_suspend(Routine::Handle h) const noexcept
@@ -501,6 +534,8 @@ namespace Time {
 float DeltaTime() { return Runtime::Current().DeltaTime(); }
 double Now() { return Runtime::Current().GameTime(); }
 long long FrameCount() { return Runtime::Current().FrameCount(); }
+ClockStamp Stamp() { return Runtime::Current().Stamp(); }
+double SecondsSince(const ClockStamp& then) { return Runtime::Current().SecondsSince(then); }
 } // namespace Time
 
 } // namespace Engine

@@ -62,6 +62,12 @@ public:
     float DeltaTime() const { return _deltaTime; }
     double GameTime() const { return _gameTime; }
     long long FrameCount() const { return _frameCount; }
+    // The game clock at the start of this frame, to measure from.
+    ClockStamp Stamp() const;
+    // Seconds of game time from `then` to the start of this frame. With a fixed step it is the
+    // steps between them times the step, so N steps measure the same from whichever frame they
+    // begin; subtracting two readings would round each of them first.
+    double SecondsSince(const ClockStamp& then) const;
 
     // Objects.
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
@@ -169,7 +175,8 @@ private:
     int _sceneId = 0;
     float _deltaTime = 0.0f;
     double _gameTime = 0.0;
-    double _nextGameTime = 0.0;
+    double _nextGameTime = 0.0; // with a clock of real time: the sum of the deltas so far
+    double _fixedStep = 0.0;    // the clock's, or 0
     long long _frameCount = -1;
     bool _quit = false;
     bool _inRoutineStep = false;
@@ -181,6 +188,8 @@ namespace Time {
 float DeltaTime();
 double Now();
 long long FrameCount();
+ClockStamp Stamp();
+double SecondsSince(const ClockStamp& then);
 } // namespace Time
 
 } // namespace Engine

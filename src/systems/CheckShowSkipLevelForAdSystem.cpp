@@ -28,12 +28,23 @@ void CheckShowSkipLevelForAdSystem::Run()
 {
     if (_gameData->State != State::Playing)
         return;
-    Engine::SceneObject* button = SkipButton(_ui);
-    if (!button)
-        return;
     const double now = Engine::Time::Now();
-    if (now > static_cast<double>(_gameData->LastMergeTime) + _configuration->NoMergeTimeBeforeSkipLevelPopup &&
-        !button->ActiveSelf()) {
+    // The merges and the level's start write it earlier in this frame's pipeline, from the
+    // clock of this frame; a value from anywhere else is taken as the time it says.
+    if (!_seenMergeTime || _gameData->LastMergeTime != *_seenMergeTime) {
+        _seenMergeTime = _gameData->LastMergeTime;
+        if (*_seenMergeTime == static_cast<float>(now))
+            _mergedAt = Engine::Time::Stamp();
+        else
+            _mergedAt.reset();
+    }
+    Engine::SceneObject* button = SkipButton(_ui);
+    if (!button || button->ActiveSelf())
+        return;
+    const double limit = _configuration->NoMergeTimeBeforeSkipLevelPopup;
+    const bool waited =
+        _mergedAt ? Engine::Time::SecondsSince(*_mergedAt) > limit : now > static_cast<double>(*_seenMergeTime) + limit;
+    if (waited) {
         button->SetActive(true);
         Wrappers::AnalyticsWrapper::RewardedSuggested("SkipLevel", _gameData->Level);
     }

@@ -5,10 +5,14 @@
 #include "ui/UI.h"
 
 #include "ecs/Systems.h"
+#include "engine/Platform.h"
+
+#include <optional>
 
 namespace Tandrel {
 
-// Offers to skip the level after a stretch of play without a merge.
+// Offers to skip the level after a stretch of play without a merge: on the first frame more
+// than NoMergeTimeBeforeSkipLevelPopup seconds after the last merge (or the level's start).
 class CheckShowSkipLevelForAdSystem final : public Ecs::IInitSystem, public Ecs::IRunSystem {
 public:
     void Declare(Ecs::Injector& in) override { in.Fields(_gameData, _configuration, _ui); }
@@ -19,6 +23,11 @@ private:
     GameData* _gameData = nullptr;
     Configuration* _configuration = nullptr;
     UI::UI* _ui = nullptr;
+    // GameData::LastMergeTime is a float, and a float of the game clock is often a little
+    // before the frame it was read in, which would bring the offer a frame early. So the
+    // clock of the frame that wrote it is kept here, with the value it wrote.
+    std::optional<float> _seenMergeTime;
+    std::optional<Engine::ClockStamp> _mergedAt;
 };
 
 } // namespace Tandrel

@@ -62,8 +62,9 @@ TEST(HeadlessSwipes, TheOutcomeTellsWhetherTheSkipOfferShowsAndWhichSkinIsOn)
         const char* Frames;
         bool Skip;
     };
-    // 15 seconds without a merge, at 60 frames a second, after the level's start.
-    const Case cases[] = {{"600", false}, {"1200", true}};
+    // 15 seconds without a merge, at 60 frames a second, after the level's start in frame 2:
+    // a run of 903 frames ends on the frame exactly 15 s later, which is not yet more.
+    const Case cases[] = {{"600", false}, {"903", false}, {"904", true}, {"1200", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Frames);
         RunResult run = RunTandrel({"--headless", "--assets", TestAssets().string(), "--level", "0", "--frames", c.Frames});

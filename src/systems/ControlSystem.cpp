@@ -9,21 +9,34 @@
 #include <cmath>
 
 namespace Tandrel {
+namespace {
+// A text field with the keyboard takes the keys: W, A, S and D are letters there, not swipes.
+bool TextFieldHasKeyboard(const Engine::Runtime& runtime)
+{
+    for (const Engine::TextInput* field : runtime.FindAll<Engine::TextInput>())
+        if (field->Focused())
+            return true;
+    return false;
+}
+} // namespace
 
 void ControlSystem::Run()
 {
-    const Engine::Input& input = Engine::Runtime::Current().GetInput();
-    // On desktop the direction keys make the same swipe a drag would, while playing.
-    if (const int32_t key = input.DirectionKeyPressed(); key >= 1 && key <= 4 && _gameData->State == State::Playing) {
+    if (_gameData->State != State::Playing)
+        return;
+    Engine::Runtime& runtime = Engine::Runtime::Current();
+    const Engine::Input& input = runtime.GetInput();
+    // On desktop the direction keys make the same swipe a drag would. A key is no reason to
+    // miss a press in the same frame: the drag must still be anchored where it began.
+    bool swiped = false;
+    if (const int32_t key = input.DirectionKeyPressed(); key >= 1 && key <= 4 && !TextFieldHasKeyboard(runtime)) {
         Swipe& swipe = _world->NewEntity().Get<Swipe>();
         swipe.LifeTime = _configuration->SwipeLifeTime;
         swipe.Direction = static_cast<SwipeDirection>(key);
-        return;
+        swiped = true;
     }
     // A finger on a button is not a drag on the board.
     if (Engine::EventDispatcher::Current() && input.IsPointerOverUi())
-        return;
-    if (_gameData->State != State::Playing)
         return;
     const Engine::Vector2 pointer = input.PointerPosition();
     const Engine::Vector3 position{pointer.x, pointer.y, 0.0f};
@@ -31,7 +44,9 @@ void ControlSystem::Run()
         _gameData->StartTouch = position;
         return;
     }
-    if (!input.PointerHeld())
+    // One swipe a frame: a drag past the threshold in a key's frame makes its swipe in the
+    // next, from the same anchor.
+    if (swiped || !input.PointerHeld())
         return;
     const Engine::Vector3 d = position - _gameData->StartTouch;
     if (!(glm::length(d) > static_cast<float>(_gameData->SensitivityInPixels)))

@@ -7,7 +7,8 @@
 
 namespace Tandrel {
 
-// Turns drags longer than the level's threshold into pending swipes, while playing.
+// Turns drags longer than the level's threshold, and the direction keys, into pending swipes,
+// while playing.
 class ControlSystem final : public Ecs::IRunSystem {
 public:
     void Declare(Ecs::Injector& in) override { in.Fields(_gameData, _world, _configuration); }

@@ -6,10 +6,13 @@
 #include "ecs/Systems.h"
 #include "ecs/World.h"
 #include "engine/Runtime.h"
+#include "engine/UiPass.h"
+#include "engine/Widgets.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace Tandrel {
 namespace {
@@ -28,6 +31,25 @@ protected:
         systems->Add<ControlSystem>();
         systems->Inject(gameData).Inject(configuration);
         systems->Init();
+    }
+
+    static Engine::PointerSample Key(SwipeDirection direction, Engine::Vector2 position = {0.0f, 0.0f},
+                                     bool held = false)
+    {
+        Engine::PointerSample sample{position, held};
+        sample.DirectionKey = static_cast<int32_t>(direction);
+        return sample;
+    }
+
+    Ecs::Filter<Ecs::Inc<Swipe>>& Swipes() { return world.GetFilter<Ecs::Filter<Ecs::Inc<Swipe>>>(); }
+    std::vector<SwipeDirection> TakeSwipes()
+    {
+        std::vector<SwipeDirection> made;
+        for (int i : Swipes().Pass()) {
+            made.push_back(Swipes().Get1(i).Direction);
+            Swipes().GetEntity(i).Destroy();
+        }
+        return made;
     }
 
     void Frame(Engine::PointerSample sample)
@@ -126,6 +148,72 @@ TEST_F(ControlSystemTest, DirectionKeysMakeTheSameSwipesWhilePlayingOnly)
     key.DirectionKey = static_cast<int32_t>(SwipeDirection::Up);
     Frame(key);
     EXPECT_EQ(swipes.GetCount(), 1);
+}
+
+// A press in the frame of a key still anchors the drag there: a drag that goes on from it
+// measures from where the finger went down, not from wherever the last drag ended.
+TEST_F(ControlSystemTest, APressInTheFrameOfAKeyAnchorsTheDrag)
+{
+    gameData.SensitivityInPixels = 10;
+    const SwipeDirection keys[] = {SwipeDirection::Right, SwipeDirection::Left, SwipeDirection::Up,
+                                   SwipeDirection::Down};
+    for (const SwipeDirection key : keys) {
+        SCOPED_TRACE(ToString(key));
+        Frame({{400.0f, 400.0f}, false});
+        Frame(Key(key, {100.0f, 100.0f}, true));
+        EXPECT_EQ(TakeSwipes(), std::vector<SwipeDirection>{key}) << "the key makes its swipe";
+        Frame({{108.0f, 100.0f}, true});
+        EXPECT_EQ(TakeSwipes(), std::vector<SwipeDirection>{}) << "8 pixels from the press is no swipe";
+        Frame({{100.0f, 89.0f}, true});
+        EXPECT_EQ(TakeSwipes(), std::vector<SwipeDirection>{SwipeDirection::Down});
+        Frame({{100.0f, 89.0f}, false});
+    }
+}
+
+// One swipe a frame: a drag past its threshold in a key's frame makes its swipe in the next,
+// still measured from its own anchor.
+TEST_F(ControlSystemTest, ADragPastTheThresholdInAKeysFrameSwipesInTheNextFrame)
+{
+    gameData.SensitivityInPixels = 10;
+    Frame({{100.0f, 100.0f}, true});
+    Frame(Key(SwipeDirection::Up, {130.0f, 100.0f}, true));
+    EXPECT_EQ(TakeSwipes(), std::vector<SwipeDirection>{SwipeDirection::Up});
+    Frame({{130.0f, 100.0f}, true});
+    EXPECT_EQ(TakeSwipes(), std::vector<SwipeDirection>{SwipeDirection::Right});
+}
+
+// A text field that has the keyboard takes the keys (W, A, S and D are letters there); a press
+// anywhere else takes the keyboard back from it.
+TEST_F(ControlSystemTest, DirectionKeysDoNothingWhileATextFieldHasTheKeyboard)
+{
+    gameData.SensitivityInPixels = 10;
+    Engine::UiPass uiPass;
+    runtime->SetUiPass(&uiPass);
+    Engine::SceneObject& canvas = runtime->CreateObject("Canvas");
+    canvas.AddComponent<Engine::Canvas>();
+    canvas.AddComponent<Engine::EventDispatcher>();
+    Engine::TextInput& field = runtime->CreateObject("Field", &canvas).AddComponent<Engine::TextInput>();
+    field.Size = {200.0f, 80.0f}; // centred on the 720×1280 screen
+    const Engine::Vector2 onField{360.0f, 640.0f};
+    Frame({onField, true});
+    Frame({onField, false});
+    ASSERT_TRUE(field.Focused()) << "a tap on the field gives it the keyboard";
+    EXPECT_EQ(TakeSwipes(), std::vector<SwipeDirection>{});
+
+    for (int key = 1; key <= 4; ++key) {
+        Frame(Key(static_cast<SwipeDirection>(key), onField));
+        EXPECT_EQ(TakeSwipes(), std::vector<SwipeDirection>{}) << "key " << key;
+    }
+    // The pointer away from the field, on the board.
+    const Engine::Vector2 onBoard{100.0f, 100.0f};
+    Frame(Key(SwipeDirection::Left, onBoard));
+    EXPECT_EQ(TakeSwipes(), std::vector<SwipeDirection>{}) << "the field keeps the keyboard until a press elsewhere";
+    Frame({onBoard, true});
+    Frame({onBoard, false});
+    EXPECT_FALSE(field.Focused());
+    Frame(Key(SwipeDirection::Left, onBoard));
+    EXPECT_EQ(TakeSwipes(), std::vector<SwipeDirection>{SwipeDirection::Left});
+    runtime->SetUiPass(nullptr);
 }
 
 } // namespace

@@ -6,12 +6,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tools/install-deps.sh"
 cmake --preset asan -S "$root" -DTANDREL_WERROR=ON >/dev/null
 cmake --build "$root/build/asan"
-# The benchmarks build in the release tree only; make sure they still compile. (Warnings are
-# errors in the sanitizer build above; g++ 12 at -O3 reports false null dereferences in the
-# standard library, so the release build keeps them as warnings.)
+# The release tree: the game as players get it, without the development tools, and the
+# benchmarks, which build there only. (Warnings are errors in the sanitizer build above; g++ 12
+# at -O3 reports false null dereferences in the standard library, so the release build keeps
+# them as warnings.)
 cmake --preset release -S "$root" -DTANDREL_WERROR=OFF >/dev/null
-cmake --build "$root/build/release" --target ecs_bench levels_bench tandrel tandrel-levels
+cmake --build "$root/build/release"
 cd "$root" && ctest --preset asan -j "$(nproc)"
+ctest --preset release -j "$(nproc)"
 # Every kind of data file and the level maps, fuzzed for four minutes (clang, the sanitizers).
 "$root/tools/fuzz.sh" 240
 # The browser page, built with emscripten and played in headless chromium.

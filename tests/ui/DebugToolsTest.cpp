@@ -64,10 +64,20 @@ protected:
     ChoseMissionScreen& Tuning() { return *Ui()->ChoseMissionScreen.Get(); }
     Configuration& Settings() { return *Service<Configuration>::Get(); }
 
+    // The tuning screen and the meter are shown on a development build's platform only. A
+    // release build has their code and never shows them; its tests boot on a platform that
+    // says it is a development one, so both builds test the tools the same way.
+    void BootAs(bool development, int level = 0, std::filesystem::path assets = TestAssets())
+    {
+        Boot(level, std::move(assets));
+        runtime->GetPlatform().IsDevelopmentBuild = development;
+    }
+
     void OpenTuning()
     {
         Ui()->GameScreen->DebugScreenButton->Click();
         Frames(1);
+        ASSERT_TRUE(Tuning().Object().ActiveSelf()) << "the tuning button opens the tuning screen";
     }
     std::vector<MissionButton*> Missions()
     {
@@ -82,7 +92,7 @@ protected:
 
 TEST_F(DebugTools, TheFieldsShowTheSettingsAndSpeedAndAccelerationAreWrittenBackInTheirStandardForm)
 {
-    Boot(0);
+    BootAs(true);
     UntilReady();
     Settings().Speed = 7.0f;
     Settings().Acceleration = 45.0f;
@@ -121,7 +131,7 @@ TEST_F(DebugTools, TheFieldsShowTheSettingsAndSpeedAndAccelerationAreWrittenBack
 
 TEST_F(DebugTools, AValueThatIsNoFiniteNumberAboveZeroIsLoggedAndKeepsTheSetting)
 {
-    Boot(0);
+    BootAs(true);
     UntilReady();
     OpenTuning();
     Tuning().StartSpeed->SetText("6");
@@ -148,7 +158,7 @@ TEST_F(DebugTools, AValueThatIsNoFiniteNumberAboveZeroIsLoggedAndKeepsTheSetting
 
 TEST_F(DebugTools, EveryOpeningListsEachConfiguredLevelOnceAndShowsTheCurrentIndex)
 {
-    Boot(2);
+    BootAs(true, 2);
     UntilReady();
     OpenTuning();
     Tuning().Show(false);
@@ -181,7 +191,7 @@ TEST_F(DebugTools, GoToStartsAnyWholeNonNegativeLevelAndIgnoresEverythingElse)
     const Case cases[] = {{"3", 3}, {"57", 57}, {" 1 ", 1}, {"-2", -1}, {"abc", -1}, {"1.5", -1}, {"", -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Typed);
-        Boot(0);
+        BootAs(true);
         UntilReady();
         OpenTuning();
         GameData* before = Data();
@@ -223,7 +233,7 @@ TEST_F(DebugTools, TheMeterStepsWithinItsBoundsAndShowsItsValue)
     EXPECT_EQ(meter.Current, -10) << "a huge step stops at the bound, it does not wrap";
 }
 
-TEST_F(DebugTools, ALevelAskingForTheMeterShowsItAloneAndStopsStepItDown)
+TEST_F(DebugTools, ALevelAskingForTheMeterShowsItAloneOnADevelopmentBuildAndStopsStepItDown)
 {
     // A copy of the test assets whose first board asks for the meter.
     const fs::path assets = fs::temp_directory_path() / ("tandrel-meter-" + std::to_string(::getpid()));
@@ -238,20 +248,30 @@ TEST_F(DebugTools, ALevelAskingForTheMeterShowsItAloneAndStopsStepItDown)
                     component["ShowAdSlider"] = true;
     std::ofstream(scene) << json.dump();
 
-    Boot(0, assets);
-    UntilReady();
-    Frames(2);
-    UI::AdSlider* meter = Data()->Slider.Get();
-    ASSERT_NE(meter, nullptr) << "the meter registers itself";
-    EXPECT_EQ(meter->Current, 50);
-    ASSERT_NE(meter->MinLabel.Get(), nullptr);
-    EXPECT_EQ(meter->MinLabel->Value, meter->MinMessage);
-    EXPECT_FALSE(Ui()->Object().GetComponent<Engine::Canvas>()->Enabled()) << "the interface is not drawn";
-    // The board's one move is a slide that merges into the target: silent, so only the stop
-    // steps the meter.
-    Play("R");
-    EXPECT_EQ(meter->Current, 49);
-    runtime.reset();
+    for (const bool development : {true, false}) {
+        SCOPED_TRACE(development ? "development build" : "release build");
+        BootAs(development, 0, assets);
+        UntilReady();
+        Frames(2);
+        const bool drawn = Ui()->Object().GetComponent<Engine::Canvas>()->Enabled();
+        UI::AdSlider* meter = Data()->Slider.Get();
+        if (!development) {
+            EXPECT_EQ(meter, nullptr) << "a release build ignores the level's request";
+            EXPECT_TRUE(drawn);
+        } else {
+            ASSERT_NE(meter, nullptr) << "the meter registers itself";
+            EXPECT_EQ(meter->Current, 50);
+            ASSERT_NE(meter->MinLabel.Get(), nullptr);
+            EXPECT_EQ(meter->MinLabel->Value, meter->MinMessage);
+            EXPECT_FALSE(drawn) << "the interface is not drawn";
+            // The board's one move is a slide that merges into the target: silent, so only the
+            // stop steps the meter.
+            Play("R");
+            EXPECT_EQ(meter->Current, 49);
+        }
+        TearDown();
+        SetUp();
+    }
     fs::remove_all(assets);
 }
 

@@ -8,8 +8,7 @@
 #include "model/SceneData.h"
 #include "model/Service.h"
 #include "progress/Progress.h"
-#include "services/AnalyticsWrapper.h"
-#include "shell/GameTypes.h"
+#include "shell/Session.h"
 #include "ui/Screens.h"
 #include "ui/UI.h"
 #include "views/CellView.h"
@@ -17,12 +16,9 @@
 
 #include "ecs/World.h"
 
-#include "engine/Assets.h"
-#include "engine/Log.h"
-#include "engine/MemoryPreferenceStore.h"
+#include "engine/Input.h"
+#include "engine/Platform.h"
 #include "engine/Runtime.h"
-#include "engine/SqlitePreferenceStore.h"
-#include "engine/UiPass.h"
 
 #include <nlohmann/json.hpp>
 
@@ -76,67 +72,46 @@ void DescribePuzzle(nlohmann::json& outcome, const GameData* gameData, const Sce
 
 int RunHeadless(const Options& options, const char* argv0)
 {
-    RegisterGameTypes();
-    int errors = 0;
-    Engine::Log::SetSink([&errors](const Engine::LogLine& line) {
-        if (line.Level == Engine::LogLevel::Error || line.Level == Engine::LogLevel::Exception)
-            ++errors;
-    });
-
-    Engine::RuntimeOptions runtimeOptions;
-    runtimeOptions.AssetsDirectory = ResolveAssets(options.AssetsDirectory, argv0);
-    // A headless run never touches a player's progress unless told where to keep it.
-    runtimeOptions.Preferences = options.DataDirectory.empty()
-                                     ? std::unique_ptr<Engine::IPreferenceStore>(new Engine::MemoryPreferenceStore())
-                                     : Engine::SqlitePreferenceStore::Open(options.DataDirectory);
-    runtimeOptions.Clock = std::make_unique<Engine::FixedClock>(1.0f / 60.0f);
-    runtimeOptions.Facts.Dpi = options.Dpi.value_or(160.0f);
-    runtimeOptions.Facts.RefreshRate = 60;
-    runtimeOptions.Facts.ScreenSize = {720, 1280};
+    Session session;
+    // The null back ends: a fixed step, a scripted pointer on a 720×1280 screen, no drawing
+    // and no sound device. A headless run never touches a player's progress unless told
+    // where to keep it.
     Engine::InjectedInput input;
-    runtimeOptions.InputSource = &input;
-    Engine::UiPass uiPass;
-
-    std::unique_ptr<Engine::Runtime> runtime;
-    const Configuration* configuration = nullptr;
+    HostParts parts = CommandLineParts(options, argv0);
+    parts.DataDirectory = options.DataDirectory;
+    parts.Clock = std::make_unique<Engine::FixedClock>(1.0 / 60.0);
+    parts.Input = &input;
+    parts.Facts.Dpi = options.Dpi.value_or(160.0f);
+    parts.Facts.RefreshRate = 60;
+    parts.Facts.ScreenSize = {720, 1280};
     try {
-        runtime = std::make_unique<Engine::Runtime>(std::move(runtimeOptions));
-        configuration = &LoadConfiguration(runtime->GetAssets());
-        if (!runtime->GetAssets().HasScene("Boot"))
-            throw Engine::AssetError(runtime->GetAssets().Root().string() + ": no scenes/Boot.json");
+        session.Start(std::move(parts));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tandrel: %s\n", e.what());
-        Engine::Log::SetSink(nullptr);
         return 2;
     }
 
-    if (options.Level)
-        Progress::SetCurrentLevel(*options.Level);
-    ApplyAdOption(options);
-    InstallStoreReview();
-    runtime->SetUiPass(&uiPass);
-    // The analytics files go with the progress: nowhere unless a data directory was given.
-    Wrappers::AnalyticsWrapper::SetDataDirectory(options.DataDirectory);
-    runtime->LoadScene("Boot");
+    Engine::Runtime& runtime = session.Runtime();
     SwipeDriver driver(options.Swipes, input, {360.0f, 640.0f});
     int frames = 0;
-    while (frames < options.Frames && !runtime->QuitRequested()) {
+    while (frames < options.Frames && !runtime.QuitRequested()) {
         if (!options.Swipes.empty())
             driver.BeforeFrame();
-        runtime->RunFrame();
+        runtime.RunFrame();
         ++frames;
         if (!options.Swipes.empty() && driver.AfterFrame())
             break;
     }
 
     nlohmann::json outcome;
+    const Configuration& configuration = session.Settings();
     const GameData* gameData = Service<GameData>::Get();
     const SceneData* sceneData = Service<SceneData>::Get();
     const int32_t level = gameData ? gameData->Level : Progress::CurrentLevel();
     // From the loaded settings: a run of no frames never got as far as registering them.
-    const int32_t cycle = Helper::GetCycleIndex(level, static_cast<int32_t>(configuration->Levels.size()),
-                                                configuration->NonRepeatLevelOffset);
-    outcome["scene"] = runtime->ActiveSceneName();
+    const int32_t cycle = Helper::GetCycleIndex(level, static_cast<int32_t>(configuration.Levels.size()),
+                                                configuration.NonRepeatLevelOffset);
+    outcome["scene"] = runtime.ActiveSceneName();
     outcome["level"] = level;
     outcome["cycle"] = cycle;
     outcome["mirrored"] = cycle % 2 == 1 || (sceneData && sceneData->Flip);
@@ -147,11 +122,8 @@ int RunHeadless(const Options& options, const char* argv0)
     DescribePuzzle(outcome, gameData, sceneData);
     std::cout << outcome.dump() << std::endl;
 
-    runtime.reset();
-    ResetServices();
-    Wrappers::AnalyticsWrapper::SetDataDirectory({});
-    Engine::Log::SetSink(nullptr);
-    return errors > 0 ? 3 : 0;
+    session.Stop();
+    return session.ExitCode();
 }
 
 } // namespace Tandrel::App

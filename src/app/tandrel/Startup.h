@@ -1,31 +1,22 @@
 #pragma once
 
+#include "shell/Session.h"
+
 #include <filesystem>
 #include <string>
 
-namespace Engine {
-class Assets;
-}
-
-namespace Tandrel {
-class Configuration;
-}
-
 namespace Tandrel::App {
+
+struct Options;
 
 // The assets folder: the one given, else the one installed beside the binary, else the
 // source tree's.
 std::filesystem::path ResolveAssets(const std::string& given, const char* argv0);
 
-struct Options;
-
-// A development run may declare an ad-capable platform for the simulated ad SDK.
-void ApplyAdOption(const Options& options);
-// Chooses the store review client for this build.
-void InstallStoreReview();
-
-// Loads and checks the settings asset and that every configured level scene exists. Throws
-// Engine::AssetError naming the file and field.
-Configuration& LoadConfiguration(Engine::Assets& assets);
+// The host parts this program takes from its command line, the same for the headless run,
+// the window and the page: the assets folder, the level, the simulated ad network of a
+// development run, and the review client of this build. The data folder, clock, input,
+// facts and drawing are each host's own.
+HostParts CommandLineParts(const Options& options, const char* argv0);
 
 } // namespace Tandrel::App

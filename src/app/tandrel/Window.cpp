@@ -7,9 +7,7 @@
 #include "model/GameData.h"
 #include "model/SceneData.h"
 #include "model/Service.h"
-#include "progress/Progress.h"
-#include "services/AnalyticsWrapper.h"
-#include "shell/GameTypes.h"
+#include "shell/Session.h"
 #include "systems/InitializeSystem.h"
 #include "views/CellView.h"
 
@@ -24,10 +22,8 @@
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
-#include "engine/MemoryPreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/SqlitePreferenceStore.h"
-#include "engine/UiPass.h"
 
 #include <GLES3/gl3.h>
 #if defined(__EMSCRIPTEN__)
@@ -237,7 +233,6 @@ private:
 
     Options _options;
     Clock::time_point _started;
-    int _errors = 0;
     std::string _error;
     std::unique_ptr<Engine::Backends::SdlWindow> _window;
     std::unique_ptr<Engine::Backends::GlesRenderer> _renderer;
@@ -246,8 +241,10 @@ private:
     std::unique_ptr<Engine::Backends::SdlInputSource> _sdlInput;
     Engine::InjectedInput _script;
     std::unique_ptr<ScriptedPointer> _scripted;
-    Engine::UiPass _uiPass;
-    std::unique_ptr<Engine::Runtime> _runtime;
+    // Made with the game, so the errors of the window's own start count too; it goes before
+    // the interface, the renderer and the window (Finish stops it earlier still).
+    Session _session;
+    Engine::Runtime* _runtime = nullptr;
     std::unique_ptr<Engine::Backends::ImGuiInterfacePass> _interface;
     std::unique_ptr<WindowDrawPass> _drawPass;
     std::unique_ptr<SwipeDriver> _driver;
@@ -263,7 +260,6 @@ private:
 int WindowGame::Fail(int code, const std::string& message)
 {
     std::fprintf(stderr, "tandrel: %s\n", message.c_str());
-    Engine::Log::SetSink(nullptr);
     return code;
 }
 
@@ -271,12 +267,6 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
 {
     _options = options;
     _started = started;
-    RegisterGameTypes();
-    Engine::Log::SetSink([this](const Engine::LogLine& line) {
-        if (line.Level == Engine::LogLevel::Error || line.Level == Engine::LogLevel::Exception)
-            ++_errors;
-    });
-
     if (SDL_Init(SDL_INIT_EVENTS) != 0)
         return Fail(1, fmt::format("SDL did not start: {}", SDL_GetError()));
     Engine::Backends::WindowSettings settings;
@@ -295,8 +285,8 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
                                   drawable.y, display.RefreshRate, display.Dpi, _window->Vsync() ? "on" : "off",
                                   reinterpret_cast<const char*>(glGetString(GL_VERSION))));
 
-    const fs::path assets = ResolveAssets(options.AssetsDirectory, argv0);
-    const fs::path font = FindFont(assets);
+    HostParts parts = CommandLineParts(options, argv0);
+    const fs::path font = FindFont(parts.AssetsDirectory);
     // What the first frame (the boot scene under the loading overlay) does not need, the scene
     // renderer and the sound device, starts once that frame is on screen: the player sees the
     // game a good deal sooner, and the overlay hides the wait.
@@ -309,66 +299,43 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     _scripted = std::make_unique<ScriptedPointer>(*_sdlInput, _script);
     Engine::Backends::ImGuiLayer* layerForEvents = _layer.get();
     _sdlInput->AddObserver([layerForEvents](const SDL_Event& event) { layerForEvents->ProcessEvent(event); });
+    _interface = std::make_unique<Engine::Backends::ImGuiInterfacePass>(*_layer, &_session.Interface());
+    _drawPass = std::make_unique<WindowDrawPass>(*_window, *_interface);
 
-    Engine::RuntimeOptions runtimeOptions;
-    runtimeOptions.AssetsDirectory = assets;
-    const fs::path dataDirectory = options.DataDirectory.empty() ? DefaultDataDirectory() : fs::path(options.DataDirectory);
-    if (dataDirectory.empty()) {
+    parts.DataDirectory = options.DataDirectory.empty() ? DefaultDataDirectory() : fs::path(options.DataDirectory);
+    if (parts.DataDirectory.empty())
         Engine::Log::Warning("No folder for the player's data; progress lasts until the window closes");
-        runtimeOptions.Preferences = std::make_unique<Engine::MemoryPreferenceStore>();
-    } else {
-        runtimeOptions.Preferences = Engine::SqlitePreferenceStore::Open(dataDirectory);
-    }
-    runtimeOptions.Clock = std::make_unique<Engine::Backends::RealClock>();
-    runtimeOptions.InputSource =
-        options.Swipes.empty() ? static_cast<Engine::IInputSource*>(_sdlInput.get()) : _scripted.get();
+    parts.Clock = std::make_unique<Engine::Backends::RealClock>();
+    parts.Input = options.Swipes.empty() ? static_cast<Engine::IInputSource*>(_sdlInput.get()) : _scripted.get();
 #if defined(__EMSCRIPTEN__)
     // A CSS pixel is a 96th of an inch by definition; the drawable has devicePixelRatio of them
     // to each CSS pixel, and the swipe threshold is worked out in drawable pixels.
     const double pixelRatio = emscripten_get_device_pixel_ratio();
-    runtimeOptions.Facts.Dpi = options.Dpi.value_or(static_cast<float>(96.0 * (pixelRatio > 0.0 ? pixelRatio : 1.0)));
+    parts.Facts.Dpi = options.Dpi.value_or(static_cast<float>(96.0 * (pixelRatio > 0.0 ? pixelRatio : 1.0)));
     // Every committed write is copied to the browser's lasting storage (the page runs one
     // copy at a time).
     Engine::SqlitePreferenceStore::SetCommitListener([] { EM_ASM({ Module.tandrelFlush(); }); });
 #else
-    runtimeOptions.Facts.Dpi = options.Dpi.value_or(display.Dpi);
+    parts.Facts.Dpi = options.Dpi.value_or(display.Dpi);
 #endif
-    runtimeOptions.Facts.RefreshRate = display.RefreshRate;
-    runtimeOptions.Facts.ScreenSize = drawable;
-
+    parts.Facts.RefreshRate = display.RefreshRate;
+    parts.Facts.ScreenSize = drawable;
+    parts.DrawPass = _drawPass.get();
     try {
-        _runtime = std::make_unique<Engine::Runtime>(std::move(runtimeOptions));
-        LoadConfiguration(_runtime->GetAssets());
-        if (!_runtime->GetAssets().HasScene("Boot"))
-            throw Engine::AssetError(_runtime->GetAssets().Root().string() + ": no scenes/Boot.json");
+        _session.Start(std::move(parts));
     } catch (const std::exception& e) {
-        _runtime.reset();
         return Fail(2, e.what());
     }
+    _runtime = &_session.Runtime();
 
     Engine::Backends::SdlWindow* windowForEvents = _window.get();
-    Engine::Runtime* runtimeForEvents = _runtime.get();
+    Engine::Runtime* runtimeForEvents = _runtime;
     _sdlInput->AddObserver([windowForEvents, runtimeForEvents](const SDL_Event& event) {
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             runtimeForEvents->GetPlatform().ScreenSize = windowForEvents->DrawableSize();
             FitLevelCamera();
         }
     });
-
-    Progress::SetVolumeSetter(&Engine::Audio::SetVolume);
-    Engine::Audio::SetVolume(Progress::MusicOn() ? 1.0f : 0.0f);
-    if (options.Level)
-        Progress::SetCurrentLevel(*options.Level);
-    ApplyAdOption(options);
-    InstallStoreReview();
-    // The analytics files go with the progress.
-    Wrappers::AnalyticsWrapper::SetDataDirectory(dataDirectory);
-
-    _interface = std::make_unique<Engine::Backends::ImGuiInterfacePass>(*_layer, &_uiPass);
-    _drawPass = std::make_unique<WindowDrawPass>(*_window, *_interface);
-    _runtime->SetUiPass(&_uiPass);
-    _runtime->SetDrawPass(_drawPass.get());
-    _runtime->LoadScene("Boot");
 
     const Engine::Vector2 centre{static_cast<float>(drawable.x) * 0.5f, static_cast<float>(drawable.y) * 0.5f};
     _driver = std::make_unique<SwipeDriver>(options.Swipes, _script, centre);
@@ -440,19 +407,17 @@ int WindowGame::Finish()
     }
     // The scene goes while GL and the mixer are still there; then the interface and the renderer,
     // whose GL objects need their context; the window and its context last.
-    _runtime.reset();
-    ResetServices();
-    Progress::SetVolumeSetter(nullptr);
+    _session.Stop();
+    _runtime = nullptr;
     Engine::Audio::SetOutput(nullptr);
     _audio.reset();
     _interface.reset();
     _layer.reset();
     _renderer.reset();
     _window.reset();
-    Engine::Log::SetSink(nullptr);
     if (_exitCode != 0)
         return _exitCode;
-    return _errors > 0 ? 3 : 0;
+    return _session.ExitCode();
 }
 
 #if defined(__EMSCRIPTEN__)

@@ -1,0 +1,116 @@
+#include "shell/Session.h"
+
+#include "model/Configuration.h"
+#include "model/Service.h"
+#include "progress/Progress.h"
+#include "services/AnalyticsWrapper.h"
+#include "services/IronSourceWrapper.h"
+#include "shell/GameTypes.h"
+
+#include "engine/Assets.h"
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/MemoryPreferenceStore.h"
+#include "engine/SqlitePreferenceStore.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+namespace Tandrel {
+
+Session::Session()
+{
+    RegisterGameTypes();
+    Engine::Log::SetSink([this](const Engine::LogLine& line) {
+        if (line.Level == Engine::LogLevel::Error || line.Level == Engine::LogLevel::Exception)
+            ++_errors;
+    });
+}
+
+Session::~Session()
+{
+    Stop();
+    Engine::Log::SetSink(nullptr);
+}
+
+void Session::Start(HostParts parts)
+{
+    if (_runtime)
+        throw std::logic_error("Session::Start: the game is already running");
+    Engine::RuntimeOptions options;
+    options.AssetsDirectory = std::move(parts.AssetsDirectory);
+    // The store never throws: a folder it cannot use leaves the progress in memory, with a
+    // warning naming the file.
+    options.Preferences = parts.DataDirectory.empty()
+        ? std::unique_ptr<Engine::IPreferenceStore>(new Engine::MemoryPreferenceStore())
+        : Engine::SqlitePreferenceStore::Open(parts.DataDirectory);
+    options.Clock = std::move(parts.Clock);
+    options.InputSource = parts.Input;
+    options.Facts = parts.Facts;
+    auto runtime = std::make_unique<Engine::Runtime>(std::move(options));
+    Engine::Assets& assets = runtime->GetAssets();
+    const Configuration& configuration = LoadConfiguration(assets);
+    if (!assets.HasScene("Boot"))
+        throw Engine::AssetError(assets.Root().string() + ": no scenes/Boot.json");
+    _runtime = std::move(runtime);
+    _configuration = &configuration;
+
+    // The sound follows the stored setting from the first frame, and every change of it.
+    Progress::SetVolumeSetter(&Engine::Audio::SetVolume);
+    Engine::Audio::SetVolume(Progress::MusicOn() ? 1.0f : 0.0f);
+    if (parts.Level)
+        Progress::SetCurrentLevel(*parts.Level);
+    if (parts.SimulatedAds) {
+        Wrappers::IronSourceWrapper::DeclaredAdPlatform = true;
+        Wrappers::SetSimulatedAdMode(*parts.SimulatedAds);
+    }
+    ReviewManager::SetClientFactory(std::move(parts.ReviewClient));
+    // The analytics files go with the progress.
+    Wrappers::AnalyticsWrapper::SetDataDirectory(parts.DataDirectory);
+    _runtime->SetUiPass(&_interface);
+    _runtime->SetDrawPass(parts.DrawPass);
+    _runtime->LoadScene("Boot");
+}
+
+void Session::Stop()
+{
+    if (!_runtime)
+        return;
+    _runtime.reset();
+    _configuration = nullptr;
+    ResetServices();
+    Progress::SetVolumeSetter(nullptr);
+    Wrappers::AnalyticsWrapper::SetDataDirectory({});
+}
+
+Engine::Runtime& Session::Runtime()
+{
+    if (!_runtime)
+        throw std::logic_error("Session::Runtime: the game is not running");
+    return *_runtime;
+}
+
+const Configuration& Session::Settings() const
+{
+    if (!_configuration)
+        throw std::logic_error("Session::Settings: the game is not running");
+    return *_configuration;
+}
+
+Configuration& LoadConfiguration(Engine::Assets& assets)
+{
+    if (!assets.HasAsset("configuration") && !assets.LinkAt("configuration").empty())
+        throw Engine::AssetError(fmt::format("{}: is a symbolic link; the assets folder takes only real files",
+                                             assets.LinkAt("configuration").string()));
+    if (!assets.HasAsset("configuration"))
+        throw Engine::AssetError(fmt::format("{}: no configuration.json in the assets folder", assets.Root().string()));
+    Configuration& configuration = assets.Get<Configuration>("configuration");
+    for (std::size_t i = 0; i < configuration.Levels.size(); ++i)
+        if (!assets.HasScene(configuration.Levels[i]))
+            throw Engine::AssetError(fmt::format("{}: field 'Levels[{}]': no scene named '{}' in scenes/",
+                                                 assets.PathOf("configuration").string(), i, configuration.Levels[i]));
+    return configuration;
+}
+
+} // namespace Tandrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Limits.h"
+
 #include "engine/Math.h"
 
 #include <array>
@@ -38,14 +40,14 @@ struct Board {
     std::vector<Cube> Cubes;
 };
 
-// The limits of the compact state below.
-constexpr int MaxCells = 255;
-constexpr int MaxStaticCubes = 64;
-constexpr int MaxPlayers = 4;
+// The limits of the compact state below, the same the game holds a level scene to.
+constexpr int MaxCells = Limits::MaxCells;
+constexpr int MaxStaticCubes = Limits::MaxStaticCubes;
+constexpr int MaxPlayers = Limits::MaxPlayers;
 constexpr int MaxMerges = 63;
 // Of a cube and of the target. The game keeps numbers in 32 bits and doubles them on every
 // merge; well below that, so no board can overflow however its cubes merge.
-constexpr int32_t LargestNumber = int32_t{1} << 24;
+constexpr int32_t LargestNumber = Limits::LargestNumber;
 
 // One position of a level, small enough to hash by the million: which standing cubes are
 // left (bit i: standing cube i), and per player's cube its cell, how many times it has

@@ -19,3 +19,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/fuzz/MapFuzz.cpp)
   target_link_libraries(map_fuzz PRIVATE tandrel_levels)
   target_link_options(map_fuzz PRIVATE -fsanitize=fuzzer)
 endif()
+
+add_executable(store_fuzz ${CMAKE_SOURCE_DIR}/fuzz/StoreFuzz.cpp)
+target_link_libraries(store_fuzz PRIVATE tandrel_engine)
+target_link_options(store_fuzz PRIVATE -fsanitize=fuzzer)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes every kind of data file and the level maps with libFuzzer, under AddressSanitizer and
+# Fuzzes every kind of data file, the level maps and the preference store with libFuzzer, under AddressSanitizer and
 # UndefinedBehaviorSanitizer with its float checks (the `fuzz` preset, clang 14). The seeds are
 # the shipped assets; the corpus grows in build/fuzz/corpus/ and anything that crashes, hangs
 # or trips a sanitizer is kept in build/fuzz/crashes/ (neither is part of the repository).
@@ -11,7 +11,7 @@ build="$root/build/fuzz"
 
 "$root/tools/install-deps.sh"
 cmake --preset fuzz -S "$root" >/dev/null
-cmake --build "$build" --target data_fuzz map_fuzz
+cmake --build "$build" --target data_fuzz map_fuzz store_fuzz
 
 # Seeds: the first byte picks the kind of file, the second the file among its kind, in the
 # fuzz target's own order (the folders' .json files, sorted).
@@ -35,13 +35,27 @@ levels = os.path.join(assets, "levels")
 for name in sorted(os.listdir(levels)):
     with open(os.path.join(levels, name), "rb") as src, open(os.path.join(out, "map", name), "wb") as dst:
         dst.write(src.read())
+# A store as the game leaves it: its one table, its layout version, a write-ahead log.
+import sqlite3
+os.makedirs(os.path.join(out, "store"))
+db = sqlite3.connect(os.path.join(out, "store", "preferences.sqlite3"))
+db.execute("PRAGMA journal_mode=WAL")
+db.execute("CREATE TABLE preferences ( key TEXT PRIMARY KEY NOT NULL, value NOT NULL CHECK "
+           "(typeof(value) IN ('integer', 'text'))) WITHOUT ROWID")
+db.execute("PRAGMA user_version=1")
+db.executemany("INSERT INTO preferences VALUES (?, ?)",
+               [("CurrentLevel", 7), ("MaxLevel", 9), ("CurrentSkin", 2), ("Players", "0;2;5;"), ("MusicOn", 1)])
+db.commit()
+db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+db.close()
 PY
 
-mkdir -p "$build/corpus/data" "$build/corpus/map" "$build/crashes"
+mkdir -p "$build/corpus/data" "$build/corpus/map" "$build/corpus/store" "$build/crashes"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-data_time=$((total * 4 / 5))
-map_time=$((total - data_time))
+data_time=$((total * 3 / 5))
+map_time=$((total / 5))
+store_time=$((total - data_time - map_time))
 status=0
 # A run plays the boot and the first level for at most 150 frames: a second is already a hang.
 "$build/data_fuzz" -max_total_time="$data_time" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
@@ -50,6 +64,9 @@ tail -n 12 "$build/data_fuzz.log"
 "$build/map_fuzz" -max_total_time="$map_time" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$build/crashes/map-" "$build/corpus/map" "$build/seeds/map" 2>"$build/map_fuzz.log" || status=1
 tail -n 12 "$build/map_fuzz.log"
+"$build/store_fuzz" -max_total_time="$store_time" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$build/crashes/store-" "$build/corpus/store" "$build/seeds/store" 2>"$build/store_fuzz.log" || status=1
+tail -n 12 "$build/store_fuzz.log"
 if ((status != 0)); then
   echo "fuzz: a finding, kept in $build/crashes/:" >&2
   ls -l "$build/crashes" >&2

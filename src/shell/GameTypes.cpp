@@ -16,6 +16,7 @@
 #include "views/CubeView.h"
 #include "views/DeactivateAfter.h"
 #include "views/ObjectPool.h"
+#include "views/TutorialHand.h"
 
 #include "engine/Audio.h"
 #include "engine/Material.h"
@@ -92,6 +93,15 @@ void RegisterGameTypes()
         .Field("TrailRenderer", &StartCube::TrailRenderer)
         .Field("StartAnimation", &StartCube::StartAnimation);
     r.Component<DeactivateAfter>("DeactivateAfter").Field("Seconds", &DeactivateAfter::Seconds, Seconds);
+    r.Component<TutorialHand>("TutorialHand")
+        .Field("Steps", &TutorialHand::Steps)
+        .Field("Finger", &TutorialHand::Finger)
+        .Field("Tip", &TutorialHand::Tip)
+        .Field("Trails", &TutorialHand::Trails)
+        .Field("Height", &TutorialHand::Height, Range<float>{0.0f, 10.0f})
+        .Field("StartOffset", &TutorialHand::StartOffset, Range<float>{0.0f, 2.0f})
+        .Field("Distance", &TutorialHand::Distance, Range<float>{0.1f, 10.0f})
+        .Field("Seconds", &TutorialHand::Seconds, Range<float>{0.2f, 60.0f});
     r.Component<HeightScaler>("HeightScaler").Field("Configuration", &HeightScaler::Configuration);
 
     r.Record<GridData>("GridData").Field("Cells", &GridData::Cells).Required();

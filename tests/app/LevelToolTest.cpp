@@ -8,6 +8,7 @@
 #include "app/levels/Solver.h"
 #include "app/levels/Tool.h"
 #include "support/Files.h"
+#include "views/TutorialHand.h"
 
 #include "engine/Assets.h"
 
@@ -118,6 +119,12 @@ TEST(LevelMaps, EveryFaultIsOneLineNamingItsLine)
         {"too many rows", OpenMap(2, MaxMapRows + 1), {"test.txt:35: more than 32 rows"}},
         {"too many faults", "target 4\n" + [] { std::string t; for (int i = 0; i < 40; ++i) t += "speed 3\n"; return t; }() + "map\n@2 2\n. .\n",
          manyFaults},
+        {"a tutorial swipe that is no letter of one", "target 4\ntutorial R up\nmap\n@2 2\n. .\n",
+         {"test.txt:2: 'tutorial' takes nothing (the shortest win) or the swipes to show in the letters R, L, U and D, as "
+          "in 'tutorial D U R': not 'up'"}},
+        {"a tutorial too long for a lesson", "target 4\ntutorial " + std::string(MaxTutorialSteps + 1, 'R') + "\nmap\n@2 2\n. .\n",
+         {"test.txt:2: 'tutorial' shows 33 swipes: a hand teaches at most 32"}},
+        {"second tutorial", "target 4\ntutorial\ntutorial R\nmap\n@2 2\n. .\n", {"test.txt:3: a second 'tutorial' line (the first is line 2)"}},
         // What a message quotes stays on one readable line.
         {"control bytes", "target 4\nmo\x1b\0de\rx\nmap\n@2 2\n. .\n"s, {"test.txt:2: unknown line 'mo\\x1B\\x00de\\x0Dx'"}},
         {"a long line quoted short", "target 4\n" + std::string(100, 'z') + "\nmap\n@2 2\n. .\n",
@@ -152,6 +159,31 @@ TEST(LevelMaps, AMapReadsIntoCellsCubesAndSize)
     EXPECT_EQ(map.Cubes[1].Cell, (Engine::Vector2Int{0, 0}));
     EXPECT_EQ(map.Size(), (Engine::Vector2Int{2, 2}));
     EXPECT_EQ(MustParse("target 4\nsize 5 3\nmap\n@2 2\n. .\n").Size(), (Engine::Vector2Int{5, 3}));
+}
+
+TEST(LevelMaps, ATutorialLineGivesItsSwipesOrLeavesThemToTheSolver)
+{
+    struct Case {
+        const char* Name;
+        std::string Line;
+        bool Tutorial;
+        std::string Steps;
+    };
+    const Case cases[] = {
+        {"no line", "", false, ""},
+        {"bare: the shortest win, found at build", "tutorial\n", true, ""},
+        {"one swipe a word", "tutorial D U R\n", true, "DUR"},
+        {"letters run together", "tutorial DU R   ; then the corner\n", true, "DUR"},
+        {"as many as a lesson takes", "tutorial " + std::string(MaxTutorialSteps, 'U') + "\n", true,
+         std::string(MaxTutorialSteps, 'U')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const LevelMap map = MustParse("target 4\n" + c.Line + "map\n@2 2\n. .\n");
+        EXPECT_EQ(map.Tutorial, c.Tutorial);
+        EXPECT_EQ(map.TutorialSteps, c.Steps);
+        EXPECT_EQ(map.TutorialLine, c.Tutorial ? 2 : 0);
+    }
 }
 
 // Whatever bytes the reader is given, it answers with a map the rules can play or with faults
@@ -491,11 +523,78 @@ TEST_F(LevelToolRun, BuildRefusesFilesThatAreNoMap)
     }
 }
 
+// The hand's swipes go into the scene as the map is drawn. A 'flip' level is met mirrored, so
+// its shortest win, found on the board the player meets, is stored reflected; the hand
+// reflects it back when it plays. Swipes the hand would wait on for good are refused.
+TEST_F(LevelToolRun, BuildWritesTheTutorialHandWithItsSwipesAsTheMapIsDrawn)
+{
+    const std::string corner = "map\n.  .  4\n@2 .  #\n2  .  .\n"; // won by D U R, mirrored by D U L
+    struct Case {
+        const char* Name;
+        std::string Map;
+        std::string Steps; // as stored; empty: refused with Fault
+        std::string Fault;
+        std::string Solved = ""; // what `solve` prints, when the stored steps are the shortest win
+    };
+    const Case cases[] = {
+        {"the shortest win", "target 8\ntutorial\n" + corner, "DUR", "", "Hand: DUR"},
+        {"given swipes, short of the win", "target 8\ntutorial D U\n" + corner, "DU", ""},
+        {"a flip level's shortest win", "target 8\nflip\ntutorial\n" + corner, "DUR", "", "Hand (mirrored): DUL"},
+        {"a flip level's given swipes", "target 8\nflip\ntutorial D U R\n" + corner, "DUR", ""},
+        {"a swipe that moves nothing", "target 8\ntutorial L\n" + corner, "",
+         ":2: tutorial step 1 'L' moves nothing: the hand would wait for good for a swipe the game ignores"},
+        {"swipes past the win", "target 8\ntutorial D U R D\n" + corner, "",
+         ":2: tutorial step 3 of 4 wins the level: the hand would never show 'D'"},
+        // On the mirrored board the last swipe runs into the edge.
+        {"a flip level's swipes as the player meets it", "target 8\nflip\ntutorial D U L\n" + corner, "",
+         ":3: tutorial step 3 'L' moves nothing"},
+        {"a bare tutorial on a level that cannot be won", "target 8\ntutorial\nmap\n@2 #  2\n.  #  .\n", "",
+         ":2: a bare 'tutorial' shows the shortest win, and the level has no single one: give the swipes"},
+    };
+    const std::filesystem::path scene = Copy.Path() / "scenes" / "Hand.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Copy.Write("levels/Hand.txt", c.Map);
+        std::filesystem::remove(scene);
+        if (c.Steps.empty()) {
+            EXPECT_EQ(Run({"build", Map("Hand")}), 1);
+            EXPECT_EQ(Err.str().rfind(Map("Hand") + c.Fault, 0), 0u) << Err.str();
+            EXPECT_FALSE(std::filesystem::exists(scene));
+            continue;
+        }
+        ASSERT_EQ(Run({"build", Map("Hand")}), 0) << Err.str();
+        const Json written = ReadJson(scene);
+        const Json& hand = written["objects"].back();
+        EXPECT_EQ(hand["id"], "tutorial");
+        EXPECT_EQ(hand["template"], "TutorialHand");
+        EXPECT_EQ(hand["position"], Json::array({0, 0, 1})) << "where the player's cube starts";
+        EXPECT_EQ(hand["overrides"]["TutorialHand"]["Steps"], c.Steps);
+        EXPECT_EQ(written["objects"][1]["components"][0]["TutorialGO"], (Json{{"ref", "tutorial"}}));
+        // The game builds it, and the check finds nothing to say.
+        SceneLoader loader(Copy.Path());
+        const BuiltScene built = loader.Build(written, "Hand.json");
+        ASSERT_EQ(built.All<TutorialHand>().size(), 1u);
+        EXPECT_EQ(built.All<TutorialHand>().front()->Steps, c.Steps);
+        const std::vector<std::string> faults = CheckScene(built);
+        EXPECT_TRUE(faults.empty()) << faults.front();
+        if (!c.Solved.empty()) {
+            EXPECT_EQ(Run({"solve", scene.string()}), 0) << Err.str();
+            EXPECT_EQ(Out.str().rfind(c.Solved + "\n", 0), 0u) << Out.str();
+        }
+    }
+    // A map without the line has no hand, and the shipped levels are as their maps build them.
+    Copy.Write("levels/Hand.txt", "target 8\n" + corner);
+    ASSERT_EQ(Run({"build", Map("Hand")}), 0) << Err.str();
+    EXPECT_EQ(ReadBytes(scene).find("Tutorial"), std::string::npos);
+    EXPECT_EQ(Run({"build", "--check"}), 0) << Err.str();
+}
+
 // --- The checker ------------------------------------------------------------------------------
 
 TEST(LevelCheck, EveryBrokenRuleIsOneFault)
 {
     const std::string base = "target 8\nmap\n.  .  #\n@2 2  4\n";
+    const std::string tutorial = "target 8\ntutorial R\nmap\n.  .  #\n@2 2  4\n";
     auto named = [](Json& scene, const std::string& name) -> Json& {
         for (Json& object : scene["objects"])
             if (object.value("name", "") == name)
@@ -547,6 +646,12 @@ TEST(LevelCheck, EveryBrokenRuleIsOneFault)
          [&](Json& s) { sceneData(s)["GridData"]["Cells"].push_back(sceneData(s)["GridData"]["Cells"][0]); }, "listed twice"},
         {"an unreachable target", base, [&](Json& s) { sceneData(s)["TargetNumber"] = 12; }, "TargetNumber 12 is not a player's number"},
         {"a single row", "target 4\nmap\n@2 .  2\n", [](Json&) {}, "two rows or more"},
+        {"a tutorial as built", tutorial, [](Json&) {}, ""},
+        {"a tutorial swipe that moves nothing", tutorial,
+         [&](Json& s) { s["objects"].back()["overrides"]["TutorialHand"]["Steps"] = "LR"; },
+         "object 'Tutorial Hand': tutorial step 1 'L' moves nothing"},
+        {"a hand the win does not hide", tutorial, [&](Json& s) { sceneData(s).erase("TutorialGO"); },
+         "object 'Tutorial Hand': a tutorial hand that SceneData.TutorialGO does not name"},
         {"too wide for a phone", "target 4\nmap\n@2 .  .  .  .  .  2\n.  .  .  .  .  .  .\n", [](Json&) {}, "7 cells wide and 2 deep"},
     };
     SceneLoader loader(TANDREL_SOURCE_ASSETS);

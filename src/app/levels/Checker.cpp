@@ -1,11 +1,13 @@
 #include "app/levels/Checker.h"
 
 #include "app/levels/Rules.h"
+#include "app/levels/Tutorial.h"
 #include "model/Configuration.h"
 #include "model/SceneData.h"
 #include "shell/Game.h"
 #include "views/CellView.h"
 #include "views/CubeView.h"
+#include "views/TutorialHand.h"
 
 #include "engine/Assets.h"
 
@@ -161,6 +163,31 @@ std::vector<std::string> CheckScene(const BuiltScene& scene, const CheckLimits& 
              std::none_of(players.begin(), players.end(), [&](int64_t n) { return Doubles(n, data.TargetNumber); }))
         objectFault(data.Object(), fmt::format("TargetNumber {} is not a player's number doubled once or more",
                                                data.TargetNumber));
+
+    // The win hides the tutorial through SceneData.TutorialGO: a hand it does not name would
+    // go on teaching over the win screen.
+    const Engine::SceneObject* tutorial = data.TutorialGO.Get();
+    auto under = [](const Engine::SceneObject* object, const Engine::SceneObject* top) {
+        for (; object; object = object->Parent())
+            if (object == top)
+                return true;
+        return false;
+    };
+    for (const TutorialHand* hand : scene.All<TutorialHand>())
+        if (!tutorial || !under(&hand->Object(), tutorial))
+            objectFault(hand->Object(),
+                        "a tutorial hand that SceneData.TutorialGO does not name: the win would not hide it");
+    const TutorialHand* hand = tutorial ? tutorial->GetComponentInChildren<TutorialHand>(true) : nullptr;
+    if (hand && faults.empty()) {
+        try {
+            bool mirrored = false;
+            const Board played = ReadBoard(scene, "", false, &mirrored);
+            for (const std::string& f : TutorialFaults(Compile(played), hand->Steps, mirrored))
+                objectFault(hand->Object(), f);
+        } catch (const std::invalid_argument& e) {
+            fault(e.what());
+        }
+    }
     return faults;
 }
 

@@ -162,10 +162,13 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
             continue;
         }
         const std::string_view key = words[0];
-        const bool known = key == "target" || key == "flip" || key == "slider" || key == "size" || key == "map";
+        const bool known =
+            key == "target" || key == "flip" || key == "slider" || key == "size" || key == "tutorial" || key == "map";
         if (!known) {
-            fault(lineNumber, fmt::format("unknown line '{}': before 'map' come only 'target N', 'flip', 'slider' and 'size X Y'",
-                                          Quote(raw)));
+            fault(lineNumber,
+                  fmt::format("unknown line '{}': before 'map' come only 'target N', 'flip', 'slider', "
+                              "'size X Y' and 'tutorial [SWIPES]'",
+                              Quote(raw)));
             continue;
         }
         if (auto first = seen.find(key); first != seen.end()) {
@@ -188,6 +191,27 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
                                               MaxSizeSide));
             else
                 level.GivenSize = Engine::Vector2Int{static_cast<int32_t>(a), static_cast<int32_t>(b)};
+        } else if (key == "tutorial") {
+            level.Tutorial = true;
+            level.TutorialLine = lineNumber;
+            std::string steps;
+            std::string_view wrong;
+            for (std::size_t w = 1; w < words.size() && wrong.empty(); ++w) {
+                if (words[w].find_first_not_of("RLUD") != std::string_view::npos)
+                    wrong = words[w];
+                steps += words[w];
+            }
+            if (!wrong.empty())
+                fault(lineNumber,
+                      fmt::format("'tutorial' takes nothing (the shortest win) or the swipes to show in the "
+                                  "letters R, L, U and D, as in 'tutorial D U R': not '{}'",
+                                  Quote(wrong)));
+            else if (steps.size() > MaxTutorialSteps)
+                fault(lineNumber,
+                      fmt::format("'tutorial' shows {} swipes: a hand teaches at most {}", steps.size(),
+                                  MaxTutorialSteps));
+            else
+                level.TutorialSteps = std::move(steps);
         } else if (words.size() != 1) {
             fault(lineNumber, fmt::format("'{}' stands alone on its line", key));
         } else if (key == "flip") {

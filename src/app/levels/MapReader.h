@@ -19,6 +19,9 @@ namespace Tandrel::Levels {
 //   flip             optional: mirrored on every pass
 //   slider           optional: the development meter is shown
 //   size 4 1         optional: the grid's extent (default: largest x, largest y)
+//   tutorial         optional: a hand shows the level's shortest win, swipe by swipe
+//   tutorial D U R   optional: the hand shows these swipes instead (R, L, U, D as the map is
+//                    drawn; letters may run together, as in 'tutorial DUR')
 //   map              then one line per grid row, the far edge (highest y) first:
 //   .  .  2  #       .  an open cell   #  no cell   N  a cube of number N on a cell
 //   @2 .  .  4       @N the player's cube, of number N, on a cell
@@ -36,6 +39,12 @@ struct LevelMap {
     bool Flip = false;
     bool Slider = false;
     std::optional<Engine::Vector2Int> GivenSize;
+    // A 'tutorial' line: the level teaches its swipes with a hand. TutorialSteps are the
+    // swipes it shows, in R/L/U/D as the map is drawn; empty after a bare 'tutorial', until
+    // the build fills in the level's shortest win.
+    bool Tutorial = false;
+    std::string TutorialSteps;
+    int TutorialLine = 0; // for messages
     // Open cells in map order (far row first, left to right) and the cubes on them.
     std::vector<Engine::Vector2Int> Cells;
     std::vector<Cube> Cubes;
@@ -52,6 +61,8 @@ constexpr std::size_t MaxLineBytes = 1024;
 constexpr int MaxMapRows = 32;
 constexpr int MaxMapColumns = 32;
 constexpr int MaxSizeSide = 1000; // of a 'size' line
+// A first lesson, not a walkthrough: the hand teaches a few swipes and leaves the rest.
+constexpr std::size_t MaxTutorialSteps = 32;
 // Past this many faults the rest of a map is not read: by then it is the wrong file.
 constexpr std::size_t MaxMapFaults = 20;
 

@@ -31,18 +31,23 @@ std::string RenderReport(const std::vector<LevelFigures>& levels, int nonRepeatL
     out += "* **Dead ends**: reachable positions from which no win can be reached any more; the share is of all states.\n";
     out += "* **Traps**: first swipes that lead straight into a dead end.\n";
     out += "* **Branching**: mean number of swipes that move a cube, per position not yet won.\n";
-    out += "* **Wins**: how many different shortest winning sequences there are.\n\n";
-    out += "| # | Scene | Target | Board | Cubes | Swipes | States | Dead ends | Traps | Branching | Wins | Solution | Note |\n";
-    out += "|--:|-------|-------:|:-----:|------:|-------:|-------:|----------:|------:|----------:|-----:|----------|------|\n";
+    out += "* **Wins**: how many different shortest winning sequences there are.\n";
+    out += "* **Hand**: the swipes the tutorial hand shows, one after the other (the map's `tutorial` line).\n\n";
+    out += "| # | Scene | Target | Board | Cubes | Swipes | States | Dead ends | Traps | Branching | Wins | Solution | "
+           "Hand | Note |\n";
+    out += "|--:|-------|-------:|:-----:|------:|-------:|-------:|----------:|------:|----------:|-----:|----------|-"
+           "-----|------|\n";
     for (const LevelFigures& level : levels) {
         const Solution& s = level.Result;
         const Engine::Vector2Int extent = Extent(level.Layout);
         const std::size_t cubes = level.Layout.Cubes.size();
         const double share = s.States ? 100.0 * static_cast<double>(s.DeadEnds) / static_cast<double>(s.States) : 0.0;
-        out += fmt::format("| {} | {} | {} | {}×{} | {} | {} | {} | {} ({:.0f}%) | {} | {:.2f} | {} | `{}` | {} |\n", level.Index,
-                           level.Scene, level.Layout.Target, extent.x, extent.y, cubes,
-                           s.Solved ? std::to_string(s.Optimal) : std::string("none"), s.States, s.DeadEnds, share,
-                           s.StartTraps, s.Branching(), s.ShortestWins, s.Moves, level.Note);
+        const std::string hand = level.Hand.empty() ? std::string() : "`" + level.Hand + "`";
+        out +=
+            fmt::format("| {} | {} | {} | {}×{} | {} | {} | {} | {} ({:.0f}%) | {} | {:.2f} | {} | `{}` | {} | {} |\n",
+                        level.Index, level.Scene, level.Layout.Target, extent.x, extent.y, cubes,
+                        s.Solved ? std::to_string(s.Optimal) : std::string("none"), s.States, s.DeadEnds, share,
+                        s.StartTraps, s.Branching(), s.ShortestWins, s.Moves, hand, level.Note);
     }
     const int count = static_cast<int>(levels.size());
     const int offset = nonRepeatLevelOffset;

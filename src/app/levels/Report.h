@@ -13,6 +13,7 @@ struct LevelFigures {
     int Index = 0; // the level number in the first pass, counted from 0
     std::string Scene;
     std::string Note; // the map's first comment line, when it has a map
+    std::string Hand; // the swipes its tutorial hand shows on the first pass; empty: none
     Board Layout;
     Solution Result;
 };

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace Tandrel::Levels {
 
 std::string CellId(Engine::Vector2Int cell) { return fmt::format("cell_{}_{}", cell.x, cell.y); }
@@ -48,6 +50,9 @@ nlohmann::ordered_json WriteScene(const LevelMap& map, const std::vector<std::st
         sceneData["Flip"] = true;
     if (map.Slider)
         sceneData["ShowAdSlider"] = true;
+    const bool tutorial = map.Tutorial && !map.TutorialSteps.empty();
+    if (tutorial)
+        sceneData["TutorialGO"] = {{"ref", "tutorial"}};
     objects.push_back({{"id", "scene"}, {"name", "Scene Data"}, {"components", Json::array({sceneData})}});
     objects.push_back({{"name", "Game"},
                        {"components", Json::array({{{"type", "Game"}, {"SceneData", {{"ref", "scene"}}}, {"Configuration", "configuration"}}})}});
@@ -58,6 +63,17 @@ nlohmann::ordered_json WriteScene(const LevelMap& map, const std::vector<std::st
         objects.push_back(std::move(cell));
     for (auto& view : views)
         objects.push_back(std::move(view));
+    if (tutorial) {
+        // Last, so it draws over the board; it stands where the player's cube starts and,
+        // a top-level object like the views, is mirrored with them.
+        const auto player =
+            std::find_if(map.Cubes.begin(), map.Cubes.end(), [](const LevelMap::Cube& c) { return c.Player; });
+        const Engine::Vector2Int at = player != map.Cubes.end() ? player->Cell : Engine::Vector2Int{0, 0};
+        objects.push_back({{"id", "tutorial"},
+                           {"template", "TutorialHand"},
+                           {"position", {at.x, 0, at.y}},
+                           {"overrides", {{"TutorialHand", {{"Steps", map.TutorialSteps}}}}}});
+    }
     return {{"objects", objects}};
 }
 

@@ -15,7 +15,9 @@ std::string CellId(Engine::Vector2Int cell);
 
 // The scene file of a map: the camera, the level's SceneData, the Game, the background and
 // one top-level Cell per open cell, one Cube or StartCube per cube, at whole-number
-// positions. `cellOrder` gives GridData.Cells as ids; empty: map order.
+// positions, and the tutorial hand (SceneData.TutorialGO) when the map has one with its
+// swipes known: a bare 'tutorial' line has none until the build fills in the shortest win.
+// `cellOrder` gives GridData.Cells as ids; empty: map order.
 nlohmann::ordered_json WriteScene(const LevelMap& map, const std::vector<std::string>& cellOrder = {});
 
 // The bytes of a scene file: one-space indent, keys in the order written, a final newline.

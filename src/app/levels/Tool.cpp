@@ -8,7 +8,9 @@
 #include "app/levels/SceneLoader.h"
 #include "app/levels/SceneWriter.h"
 #include "app/levels/Solver.h"
+#include "app/levels/Tutorial.h"
 #include "model/Configuration.h"
+#include "views/TutorialHand.h"
 
 #include "engine/Assets.h"
 
@@ -102,7 +104,7 @@ struct Context {
 bool BuildMap(Context& context, const fs::path& mapFile, std::string& bytes, std::vector<std::string>& faults)
 {
     const std::size_t before = faults.size();
-    const LevelMap map = ReadMap(mapFile, Label(mapFile), faults);
+    LevelMap map = ReadMap(mapFile, Label(mapFile), faults);
     if (faults.size() != before)
         return false;
     // The board limits `check` holds the scene to, before any of the scene is made: a board
@@ -126,8 +128,22 @@ bool BuildMap(Context& context, const fs::path& mapFile, std::string& bytes, std
         }
         const std::vector<std::string> found = FindCells(built, document);
         const std::vector<std::string> cells = Grab(found, current);
-        if (cells != found)
-            scene = WriteScene(map, cells);
+        if (map.Tutorial) {
+            // Checked, and for a bare 'tutorial' solved, on the board the player meets first.
+            bool mirrored = false;
+            const Board board = ReadBoard(built, map.Name, false, &mirrored);
+            std::vector<std::string> wrong;
+            map.TutorialSteps = TutorialSteps(map.TutorialSteps, board, mirrored, wrong);
+            for (const std::string& f : wrong)
+                faults.push_back(fmt::format("{}:{}: {}", Label(mapFile), map.TutorialLine, f));
+            if (!wrong.empty())
+                return false;
+        }
+        if (cells != found || map.Tutorial) {
+            scene = WriteScene(map, cells != found ? cells : std::vector<std::string>{});
+            // What the hand adds must load as well as the rest.
+            context.Engine().Build(Engine::Json::parse(Dump(scene)), Label(sceneFile));
+        }
     } catch (const std::exception& e) {
         faults.push_back(fmt::format("{}: the scene it makes is refused: {}", Label(mapFile), e.what()));
         return false;
@@ -367,8 +383,12 @@ int ReportCommand(Context& context, const std::vector<std::string>& args)
             level.Index = static_cast<int>(i);
             level.Scene = settings.Levels[i];
             try {
-                level.Layout = ReadBoard(loader.Load(level.Scene), level.Scene, false);
+                const BuiltScene scene = loader.Load(level.Scene);
+                level.Layout = ReadBoard(scene, level.Scene, false);
                 level.Result = SolveBoard(level.Layout);
+                // As the Solution column: the board the player meets on the first pass.
+                if (const std::vector<TutorialHand*> hands = scene.All<TutorialHand>(); !hands.empty())
+                    level.Hand = level.Layout.Flip ? MirrorMoves(hands.front()->Steps) : hands.front()->Steps;
                 if (!level.Result.Solved)
                     ++failed;
             } catch (const std::exception& e) {

@@ -1,0 +1,191 @@
+#include "views/TutorialHand.h"
+
+#include "app/levels/MapReader.h"
+#include "app/levels/SceneWriter.h"
+#include "support/Files.h"
+#include "systems/PuzzleFixture.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+#include <vector>
+
+namespace Tandrel::Testing {
+namespace {
+
+using Engine::Vector2Int;
+using Engine::Vector3;
+
+// The corner board (won by D U R) taught by a hand, as the level tool builds it; once as
+// drawn and once as a 'flip' level, which every pass plays mirrored (won by D U L). With no
+// level kept out of the replays, level 2 plays "Corner" again on the second, mirrored pass.
+const std::filesystem::path& HandAssets()
+{
+    static const AssetsCopy copy;
+    static const bool written = [] {
+        const std::string corner = "tutorial D U R\nmap\n.  .  4\n@2 .  #\n2  .  .\n";
+        const std::pair<const char*, std::string> levels[] = {{"Corner", "target 8\n" + corner},
+                                                              {"FlipCorner", "target 8\nflip\n" + corner}};
+        for (const auto& [name, text] : levels) {
+            std::vector<std::string> faults;
+            const Levels::LevelMap map = Levels::ParseMap(text, name, name, faults);
+            EXPECT_TRUE(faults.empty());
+            copy.Write(std::string("scenes/") + name + ".json", Levels::Dump(Levels::WriteScene(map)));
+        }
+        copy.EditJson("configuration.json", [](nlohmann::json& settings) {
+            settings["Levels"] = {"Corner", "FlipCorner"};
+            settings["NonRepeatLevelOffset"] = 0;
+        });
+        return true;
+    }();
+    (void)written;
+    return copy.Path();
+}
+
+Vector2Int StepOf(char letter)
+{
+    switch (letter) {
+    case 'R':
+        return {1, 0};
+    case 'L':
+        return {-1, 0};
+    case 'U':
+        return {0, 1};
+    default:
+        return {0, -1};
+    }
+}
+
+class TutorialHandTest : public PuzzleFixture {
+protected:
+    void Start(int level)
+    {
+        Boot(level, HandAssets());
+        UntilReady();
+        Engine::SceneObject* object = Scene()->TutorialGO.Get();
+        ASSERT_NE(object, nullptr);
+        hand = object->GetComponent<TutorialHand>();
+        ASSERT_NE(hand, nullptr);
+    }
+
+    Vector3 CubeAt() const
+    {
+        const CubeView* view = const_cast<TutorialHandTest*>(this)->PlayerEntity().Get<Cube>().View.Get();
+        return view->GetTransform().Position();
+    }
+
+    // Watches two strokes of the step shown now, from the player's cube at rest: the finger
+    // comes down on the cube's edge, clear of its number, draws the swipe's way and no other,
+    // lifts, and comes down again; the trails never run off the stroke.
+    void ExpectStrokes(Vector2Int step)
+    {
+        ASSERT_EQ(hand->ShownStep(), step);
+        const Vector3 way{static_cast<float>(step.x), 0.0f, static_cast<float>(step.y)};
+        const Vector3 cube = CubeAt();
+        const Vector3 touch = Vector3{cube.x, hand->Height, cube.z} + way * hand->StartOffset;
+        // From a frame between strokes, two strokes' time holds exactly two.
+        for (int i = 0; i < 240 && hand->Showing(); ++i)
+            runtime->RunFrame();
+        ASSERT_FALSE(hand->Showing());
+        const int frames = static_cast<int>(2.0f * hand->Seconds * 60.0f);
+        float farthest = 0.0f;
+        int downs = 0;
+        bool wasShowing = false;
+        std::vector<Vector3> firstTouches;
+        for (int i = 0; i < frames; ++i) {
+            runtime->RunFrame();
+            const bool showing = hand->Showing();
+            if (!showing) {
+                wasShowing = false;
+                continue;
+            }
+            const Vector3 at = hand->Finger->GetTransform().Position();
+            if (!wasShowing) {
+                ++downs;
+                firstTouches.push_back(at);
+            }
+            wasShowing = true;
+            const Vector3 along = at - touch;
+            const float travelled = glm::dot(along, way);
+            EXPECT_LT(glm::length(along - way * travelled), 1e-4f) << "off the swipe's line at frame " << i;
+            EXPECT_GE(travelled, -1e-4f);
+            EXPECT_LE(travelled, hand->Distance + 1e-4f);
+            farthest = std::max(farthest, travelled);
+            // The fingertip stays off the cube's top, where its number is.
+            const Vector3 fromCube = at - cube;
+            EXPECT_GE(std::max(std::fabs(fromCube.x), std::fabs(fromCube.z)), hand->StartOffset - 1e-4f);
+            for (const auto& trail : hand->Trails)
+                for (const Engine::TrailPoint& point : trail->Points()) {
+                    const float on = glm::dot(point.Position - touch, way);
+                    EXPECT_LT(glm::length(point.Position - touch - way * on), 1e-4f) << "a trail off the stroke";
+                    EXPECT_GE(on, -1e-4f) << "a trail behind the touch";
+                }
+        }
+        EXPECT_EQ(downs, 2) << "one stroke after the other";
+        for (const Vector3& first : firstTouches)
+            EXPECT_LT(glm::distance(first, touch), 1e-4f) << "each stroke starts on the cube's edge";
+        EXPECT_GT(farthest, 0.95f * hand->Distance);
+    }
+
+    TutorialHand* hand = nullptr;
+};
+
+// Level 0 is drawn as its map, level 1 is a 'flip' level and level 2 replays level 0 on the
+// mirrored pass: the hand shows the way the player must swipe in each, and following it wins.
+TEST_F(TutorialHandTest, ShowsEachStepUntilItIsMadeThenTheNextAndWinsTheLevel)
+{
+    struct Case {
+        const char* Name;
+        int Level;
+        std::string Swipes; // as the player makes them
+    };
+    const Case cases[] = {
+        {"as drawn", 0, "DUR"},
+        {"a flip level", 1, "DUL"},
+        {"the mirrored pass", 2, "DUL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Start(c.Level);
+        for (std::size_t i = 0; i < c.Swipes.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(hand->Step(), i);
+            ExpectStrokes(StepOf(c.Swipes[i]));
+            if (HasFatalFailure())
+                return;
+            Drag(c.Swipes[i]);
+            // Out of the way while the cube slides; the next stroke starts where it stops.
+            EXPECT_FALSE(hand->Showing());
+            UntilRest();
+        }
+        Frames(2);
+        EXPECT_EQ(Data()->State, State::Win);
+        // Gone, and nothing of it moves on: the scene is at rest.
+        EXPECT_FALSE(hand->Object().ActiveInHierarchy());
+        EXPECT_FALSE(hand->Teaching());
+        TearDown();
+    }
+}
+
+TEST_F(TutorialHandTest, ASwipeThatMovesNothingIsNoStepAndAnotherWaySendsTheHandAway)
+{
+    Start(0);
+    // Into the edge: nothing moves, the game takes no swipe, and the lesson waits.
+    Drag('L');
+    EXPECT_EQ(Data()->SwipeNumber, 0);
+    EXPECT_EQ(hand->Step(), 0u);
+    ExpectStrokes(StepOf('D'));
+
+    // A swipe the game takes, but not the one shown: the player goes their own way.
+    Drag('R');
+    ASSERT_EQ(Data()->SwipeNumber, 1);
+    EXPECT_FALSE(hand->Teaching());
+    EXPECT_FALSE(hand->Object().ActiveInHierarchy());
+    UntilRest();
+    Frames(3 * 60);
+    EXPECT_FALSE(hand->Object().ActiveInHierarchy()) << "it does not come back";
+    EXPECT_EQ(Data()->State, State::Playing);
+}
+
+} // namespace
+} // namespace Tandrel::Testing

@@ -31,7 +31,7 @@ public:
     std::vector<Engine::Ref<Engine::TrailRenderer>> Trails;
     float Height = 1.0f; // of the stroke above the ground: just over a cube's top
     float StartOffset = 0.45f; // from the cube's centre: on its edge, clear of the number
-    float Distance = 1.4f; // of the stroke
+    float Distance = 1.1f; // of the stroke: short of the next cube's number
     float Seconds = 1.8f; // one stroke, with the pause after it
 
     // The step shown now; Steps.size() once the hand has nothing more to show.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/Math.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+
+#include <optional>
 
 namespace Engine {
 
@@ -22,6 +25,15 @@ public:
         return screen.y > 0 ? static_cast<float>(screen.x) / static_cast<float>(screen.y) : 1.0f;
     }
     Vector3 Forward() const { return GetTransform().Forward(); }
+
+    // World space to GL's clip space for a picture `aspect` (width / height) wide: the matrix
+    // the scene renderer draws with. Anything that must know where a point of the scene shows
+    // asks here, so there is one projection to keep right.
+    glm::mat4 ViewProjection(float aspect) const;
+    // Where `world` shows on a picture of `screen` pixels, from its bottom-left corner with y
+    // up (the pointer's and the widgets' space); nothing when the point is not in front of the
+    // eye. Points off the sides still get their (outside) position.
+    std::optional<Vector2> WorldToScreen(Vector3 world, Vector2Int screen) const;
 };
 
 } // namespace Engine

@@ -32,14 +32,13 @@
 #endif
 #include <SDL.h>
 #include <fmt/format.h>
-#include <glm/gtc/matrix_inverse.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -89,27 +88,6 @@ void FitLevelCamera()
         *camera, sceneData->Size, configuration->CameraHeightMultiplier, configuration->CameraOffset));
 }
 
-// Where `world` shows on a `screen`-sized framebuffer (pixels from the top-left), by the same
-// projection the scene renderer draws with; false when it is behind the camera.
-bool ProjectToScreen(const Engine::Camera& camera, Engine::Vector3 world, Engine::Vector2Int screen, Engine::Vector2& out)
-{
-    const Engine::Transform& eye = camera.GetTransform();
-    const glm::mat4 eyeToWorld = glm::translate(glm::mat4(1.0f), eye.Position()) * glm::mat4_cast(eye.Rotation());
-    const glm::mat4 toGlEye = glm::scale(glm::mat4(1.0f), Engine::Vector3{1.0f, 1.0f, -1.0f});
-    const float aspect = static_cast<float>(screen.x) / static_cast<float>(std::max(screen.y, 1));
-    const float nearClip = std::max(camera.NearClip, 1e-3f);
-    const float farClip = std::max(camera.FarClip, nearClip * 1.001f);
-    const glm::mat4 projection = glm::perspective(glm::radians(std::clamp(camera.FieldOfView, 1.0f, 179.0f)), aspect,
-                                                  nearClip, farClip);
-    const glm::vec4 clip = projection * toGlEye * glm::affineInverse(eyeToWorld) * glm::vec4(world, 1.0f);
-    if (clip.w <= 0.0f)
-        return false;
-    const float x = clip.x / clip.w;
-    const float y = clip.y / clip.w;
-    out = {(x + 1.0f) * 0.5f * static_cast<float>(screen.x), (1.0f - y) * 0.5f * static_cast<float>(screen.y)};
-    return true;
-}
-
 // One line on standard output with the screen position of every cell's top face, so a test
 // driving the window with real pointer events knows where to look; false while the level
 // does not take swipes yet.
@@ -129,11 +107,13 @@ bool ReportCells(Engine::Runtime& runtime)
         if (!view)
             continue;
         const Engine::Vector3 p = view->GetTransform().Position();
-        Engine::Vector2 at;
-        if (!ProjectToScreen(*camera, {p.x, 0.0f, p.z}, screen, at))
+        const std::optional<Engine::Vector2> at = camera->WorldToScreen({p.x, 0.0f, p.z}, screen);
+        if (!at)
             continue;
         // The cell as the grid counts it: truncated toward zero, as the level start reads it.
-        cells.push_back({{"cell", {static_cast<int>(p.x), static_cast<int>(p.z)}}, {"screen", {at.x, at.y}}});
+        // Reported from the top-left, as xdotool and the screenshots count pixels.
+        cells.push_back({{"cell", {static_cast<int>(p.x), static_cast<int>(p.z)}},
+                         {"screen", {at->x, static_cast<float>(screen.y) - at->y}}});
     }
     nlohmann::json line;
     line["scene"] = runtime.ActiveSceneName();

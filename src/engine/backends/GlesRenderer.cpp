@@ -37,9 +37,6 @@ Vector3 SceneLighting::Direction() { return glm::normalize(Vector3{DirectionX, D
 namespace {
 
 constexpr std::string_view BackgroundMaterial = "materials/Background";
-// Pixels per em in the glyph atlas: a tile number fills well under this on a phone, so the
-// atlas is only ever sampled at or below its own resolution.
-constexpr float GlyphEmPixels = 128.0f;
 // Trails lie on the cells; this keeps them off the tile tops without floating visibly.
 constexpr float TrailLift = 0.02f;
 // Indices are 16-bit, so one stream draw holds at most this many quads.
@@ -373,7 +370,7 @@ bool GlesRenderer::Initialize(std::string& error)
         state->Vertices.reserve(state->StreamCapacity);
     }
 
-    if (!state->Font.Bake(_fontFile, GlyphEmPixels, error))
+    if (!state->Font.Bake(_fontFile, LabelEmPixels, error))
         return false;
     glGenTextures(1, &state->Atlas);
     glBindTexture(GL_TEXTURE_2D, state->Atlas);
@@ -509,16 +506,10 @@ void GlesRenderer::Render(Runtime& runtime, int framebufferWidth, int framebuffe
     const Vector3 eyePosition = eye.Position();
     const Quaternion eyeRotation = eye.Rotation();
     const Vector3 eyeForward = eyeRotation * Vector3{0.0f, 0.0f, 1.0f};
-    const glm::mat4 eyeToWorld = glm::translate(glm::mat4(1.0f), eyePosition) * glm::mat4_cast(eyeRotation);
-    // Our eye space looks down +z with x right, GL's down -z: negating z is the whole
-    // difference, and it mirrors, which is why front faces wind clockwise below.
-    const glm::mat4 toGlEye = glm::scale(glm::mat4(1.0f), Vector3{1.0f, 1.0f, -1.0f});
-    const float nearClip = std::max(camera->NearClip, 1e-3f);
-    const float farClip = std::max(camera->FarClip, nearClip * 1.001f);
     const float aspect = static_cast<float>(framebufferWidth) / static_cast<float>(framebufferHeight);
-    const float fov = glm::radians(std::clamp(camera->FieldOfView, 1.0f, 179.0f));
-    const glm::mat4 viewProjection =
-        glm::perspective(fov, aspect, nearClip, farClip) * toGlEye * glm::affineInverse(eyeToWorld);
+    // The camera's own projection, which the interface also places itself by; its eye space
+    // mirrors GL's, which is why front faces wind clockwise below.
+    const glm::mat4 viewProjection = camera->ViewProjection(aspect);
 
     // Opaque shapes go in order of their farthest extent: near to far lets the depth test
     // throw hidden pixels away before they are shaded, and the huge background plane,

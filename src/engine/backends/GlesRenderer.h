@@ -41,6 +41,10 @@ public:
         int Triangles = 0;
     };
 
+    // Pixels per em in the labels' glyph atlas: a tile number fills well under this on a
+    // phone, so the atlas is only ever sampled at or below its own resolution.
+    static constexpr float LabelEmPixels = 128.0f;
+
     // The font the labels are drawn with; read at Initialize.
     explicit GlesRenderer(std::filesystem::path fontFile);
     ~GlesRenderer();

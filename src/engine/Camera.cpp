@@ -1,0 +1,33 @@
+#include "engine/Camera.h"
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace Engine {
+
+glm::mat4 Camera::ViewProjection(float aspect) const
+{
+    const Transform& eye = GetTransform();
+    const glm::mat4 eyeToWorld = glm::translate(glm::mat4(1.0f), eye.Position()) * glm::mat4_cast(eye.Rotation());
+    // Our eye space looks down +z with x right, GL's down -z: negating z is the whole
+    // difference, and it mirrors, which is why the renderer's front faces wind clockwise.
+    const glm::mat4 toGlEye = glm::scale(glm::mat4(1.0f), Vector3{1.0f, 1.0f, -1.0f});
+    const float nearClip = std::max(NearClip, 1e-3f);
+    const float farClip = std::max(FarClip, nearClip * 1.001f);
+    const float fov = glm::radians(std::clamp(FieldOfView, 1.0f, 179.0f));
+    return glm::perspective(fov, aspect, nearClip, farClip) * toGlEye * glm::affineInverse(eyeToWorld);
+}
+
+std::optional<Vector2> Camera::WorldToScreen(Vector3 world, Vector2Int screen) const
+{
+    const float width = static_cast<float>(screen.x);
+    const float height = static_cast<float>(std::max(screen.y, 1));
+    const glm::vec4 clip = ViewProjection(width / height) * glm::vec4(world, 1.0f);
+    if (!(clip.w > 0.0f))
+        return std::nullopt;
+    return Vector2{(clip.x / clip.w + 1.0f) * 0.5f * width, (clip.y / clip.w + 1.0f) * 0.5f * height};
+}
+
+} // namespace Engine

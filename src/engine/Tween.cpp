@@ -180,6 +180,17 @@ TweenHandle Tweens::ColorTo(Ref<Living> owner, std::function<Color()> getter, st
     return Add(std::move(tween));
 }
 
+TweenHandle Tweens::FloatTo(Ref<Living> owner, std::function<float()> getter, std::function<void(float)> setter,
+                            float to, float duration, Ease ease)
+{
+    if (!getter || !setter)
+        return {};
+    // A number is a vector's first coordinate: the same steps, ends and easing.
+    return Vector3To(
+        std::move(owner), [get = std::move(getter)] { return Vector3{get(), 0.0f, 0.0f}; },
+        [set = std::move(setter)](Vector3 v) { set(v.x); }, Vector3{to, 0.0f, 0.0f}, duration, ease);
+}
+
 TweenHandle Tweens::Add(Tween&& tween)
 {
     tween.Id = _nextId++;

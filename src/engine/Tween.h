@@ -74,9 +74,9 @@ public:
     TweenHandle LocalMove(SceneObject& target, Vector3 to, float duration, Ease ease = Ease::Unset);
     TweenHandle LocalMoveBy(SceneObject& target, Vector3 offset, float duration, Ease ease = Ease::Unset);
 
-    // Any vector or colour property reachable through a getter and a setter. `owner` is what
-    // the property lives on: the tween dies with it, and Kill(owner) finds it. Without a live
-    // owner, getter and setter nothing is made and the handle is inactive.
+    // Any vector, colour or number property reachable through a getter and a setter. `owner` is
+    // what the property lives on: the tween dies with it, and Kill(owner) finds it. Without a
+    // live owner, getter and setter nothing is made and the handle is inactive.
     TweenHandle Vector3To(Ref<Living> owner, std::function<Vector3()> getter,
                           std::function<void(Vector3)> setter, Vector3 to, float duration,
                           Ease ease = Ease::Unset);
@@ -85,6 +85,8 @@ public:
                              int vibrato = 10, float elasticity = 1.0f);
     TweenHandle ColorTo(Ref<Living> owner, std::function<Color()> getter, std::function<void(Color)> setter,
                         Color to, float duration, Ease ease = Ease::Unset);
+    TweenHandle FloatTo(Ref<Living> owner, std::function<float()> getter, std::function<void(float)> setter,
+                        float to, float duration, Ease ease = Ease::Unset);
 
     // Moves every tween on by `deltaTime` seconds. Callbacks may make and kill tweens freely;
     // tweens made meanwhile first move on the next call.

@@ -178,6 +178,29 @@ TEST_F(TweensTest, ColourTweenLerpsEveryChannel)
     EXPECT_EQ(tint, (Color{1.0f, 0.0f, 0.5f, 0.0f}));
 }
 
+TEST_F(TweensTest, NumberTweenEasesOneValueAndDiesWithItsOwner)
+{
+    float fade = 0.2f;
+    const TweenHandle handle = tweens.FloatTo(
+        Engine::Ref<Engine::Living>(&prop), [&fade] { return fade; }, [&fade](float v) { fade = v; }, 1.0f, 1.0f,
+        Ease::InQuad);
+    tweens.Advance(0.5f);
+    // In-quad at half time is a quarter of the way from 0.2 to 1.
+    EXPECT_NEAR(fade, 0.4f, 1e-6f);
+    tweens.Advance(0.5f);
+    EXPECT_EQ(fade, 1.0f);
+    EXPECT_FALSE(handle.IsActive());
+
+    auto owner = std::make_unique<Prop>();
+    int writes = 0;
+    tweens.FloatTo(
+        Engine::Ref<Engine::Living>(owner.get()), [] { return 0.0f; }, [&writes](float) { ++writes; }, 1.0f, 1.0f);
+    owner.reset();
+    tweens.Advance(0.5f);
+    EXPECT_EQ(writes, 0);
+    EXPECT_FALSE(tweens.FloatTo(Engine::Ref<Engine::Living>(&prop), nullptr, [](float) {}, 1.0f, 1.0f).IsActive());
+}
+
 TEST_F(TweensTest, ColourTweenStopsWithoutATouchOnceItsOwnerIsGone)
 {
     auto owner = std::make_unique<Prop>();

@@ -377,6 +377,26 @@ TEST_F(WidgetDrawer, AGreyedOutButtonIsFainter)
     EXPECT_LT(greyed, active * 0.6);
 }
 
+TEST_F(WidgetDrawer, ATintsAlphaFadesTheWholeButtonItsLabelAndIconToo)
+{
+    // How a button fades in: every part of it, not the panel alone under a solid label.
+    auto& button = Add<Engine::Button>("Next", {360, 640}, {420, 150});
+    button.Label = "Next level";
+    button.Icon = "next";
+    runtime.RunFrame();
+    auto strongest = [](const std::vector<ImDrawVert>& vertices) {
+        unsigned alpha = 0;
+        for (const ImDrawVert& v : vertices)
+            alpha = std::max(alpha, static_cast<unsigned>((v.col >> IM_COL32_A_SHIFT) & 0xFF));
+        return alpha;
+    };
+    ASSERT_EQ(strongest(Draw()), 255u);
+    button.Tint.a = 0.5f;
+    EXPECT_LE(strongest(Draw()), 128u);
+    button.Tint.a = 0.0f;
+    EXPECT_TRUE(Draw().empty());
+}
+
 struct FillCase {
     const char* Name;
     Vector2 Size;

@@ -241,11 +241,16 @@ void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec
     }
     list.AddRectFilled(min, max, ToU32(panel), rounding);
     // A light rim reads as a raised edge; a pressed button loses most of it.
-    const ImVec4 rim = pressed ? ImVec4{1.0f, 1.0f, 1.0f, 0.05f * alpha} : ImVec4{1.0f, 1.0f, 1.0f, (bright ? 0.22f : 0.13f) * alpha};
+    // The tint's alpha fades the whole button, its rim and content too, so a button can fade
+    // in as one piece.
+    const float fade = alpha * button.Tint.a;
+    const ImVec4 rim = pressed ? ImVec4{1.0f, 1.0f, 1.0f, 0.05f * fade}
+                               : ImVec4{1.0f, 1.0f, 1.0f, (bright ? 0.22f : 0.13f) * fade};
     list.AddRect(min, max, ToU32(rim), rounding, ImDrawFlags_RoundCornersAll, std::max(1.0f, 2.0f * scale));
 
-    // Dark content on a light panel, light content on a dark one.
-    const ImVec4 content = Faded(Luminance(panel) < 0.55f ? _look.Content : ImVec4{0.05f, 0.12f, 0.09f, 1.0f}, alpha);
+    // Dark content on a light panel, light content on a dark one (judged on the panel's own
+    // colour, not on how far it has faded in).
+    const ImVec4 content = Faded(Luminance(panel) < 0.55f ? _look.Content : ImVec4{0.05f, 0.12f, 0.09f, 1.0f}, fade);
     const bool icon = HasIcon(button.Icon);
     const std::string_view label = button.Label;
     const float pad = std::min(width, height) * 0.12f;

@@ -12,6 +12,7 @@
 #include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
 #include "ui/UI.h"
+#include "views/BurstEffect.h"
 #include "views/CellView.h"
 #include "views/CubeView.h"
 #include "views/DeactivateAfter.h"
@@ -93,6 +94,12 @@ void RegisterGameTypes()
         .Field("TrailRenderer", &StartCube::TrailRenderer)
         .Field("StartAnimation", &StartCube::StartAnimation);
     r.Component<DeactivateAfter>("DeactivateAfter").Field("Seconds", &DeactivateAfter::Seconds, Seconds);
+    r.Component<BurstEffect>("BurstEffect")
+        .Field("Renderer", &BurstEffect::Renderer)
+        .Field("Seconds", &BurstEffect::Seconds, Seconds)
+        .Field("StartScale", &BurstEffect::StartScale, Range<float>{0.0f, 100.0f})
+        .Field("EndScale", &BurstEffect::EndScale, Range<float>{0.0f, 100.0f})
+        .Field("Glow", &BurstEffect::Glow, Range<float>{0.0f, 10.0f});
     r.Component<TutorialHand>("TutorialHand")
         .Field("Steps", &TutorialHand::Steps)
         .Field("Finger", &TutorialHand::Finger)

@@ -1,0 +1,57 @@
+#include "views/BurstEffect.h"
+
+#include "engine/Easing.h"
+#include "engine/Material.h"
+#include "engine/Runtime.h"
+#include "engine/Tween.h"
+
+namespace Tandrel {
+
+void BurstEffect::Awake()
+{
+    _restScale = GetTransform().LocalScale;
+    _block = std::make_shared<Engine::ColorBlock>();
+}
+
+void BurstEffect::Play(std::optional<Engine::Color> color, float size)
+{
+    Engine::Tweens& tweens = GetRuntime().GetTweens();
+    tweens.Kill(*this);
+    tweens.Kill(Object());
+    Engine::MeshRenderer* renderer = Renderer.Get();
+    if (!renderer || !_block)
+        return;
+    const Engine::Color own = renderer->SharedMaterial ? renderer->SharedMaterial->GetColor("_BaseColor")
+                                                       : Engine::Color{1.0f, 1.0f, 1.0f, 1.0f};
+    _color = own;
+    _block->Clear();
+    if (color) {
+        _color = Engine::Color{color->r, color->g, color->b, color->a * own.a};
+        _block->SetColor("_EmissionColor", {color->r * Glow, color->g * Glow, color->b * Glow, 1.0f});
+    }
+    _block->SetColor("_BaseColor", _color);
+    renderer->SetPropertyBlock(_block);
+
+    Engine::SceneObject& object = Object();
+    object.GetTransform().LocalScale = _restScale * (StartScale * size);
+    tweens.Scale(object, _restScale * (EndScale * size), Seconds, Engine::Ease::OutCubic);
+    // The fade lags the growth: the burst is seen at full strength first, then thins out.
+    tweens.FloatTo(
+        Engine::Ref<Engine::Living>(this), [this] { return _color.a; },
+        [this](float alpha) {
+            _color.a = alpha;
+            _block->SetColor("_BaseColor", _color);
+        },
+        0.0f, Seconds, Engine::Ease::InQuad);
+}
+
+void BurstEffect::OnDisable()
+{
+    // Back in the pool: nothing of this play may run on while it waits there.
+    Engine::Tweens& tweens = GetRuntime().GetTweens();
+    tweens.Kill(*this);
+    tweens.Kill(Object());
+    GetTransform().LocalScale = _restScale;
+}
+
+} // namespace Tandrel

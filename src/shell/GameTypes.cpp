@@ -139,7 +139,15 @@ void RegisterGameTypes()
         .Field("TargetLabel", &UI::GameScreen::TargetLabel)
         .Field("SettingsButton", &UI::GameScreen::SettingsButton)
         .Field("DebugScreenButton", &UI::GameScreen::DebugScreenButton);
-    r.Component<UI::WinScreen>("WinScreen").Field("NextLevelButton", &UI::WinScreen::NextLevelButton);
+    r.Component<UI::WinScreen>("WinScreen")
+        .Field("NextLevelButton", &UI::WinScreen::NextLevelButton)
+        .Field("Title", &UI::WinScreen::Title)
+        .Field("Dim", &UI::WinScreen::Dim)
+        .Field("EntranceSeconds", &UI::WinScreen::EntranceSeconds, Range<float>{0.0f, 0.6f})
+        .Field("Rise", &UI::WinScreen::Rise, Range<float>{0.0f, 400.0f})
+        .Field("Margin", &UI::WinScreen::Margin, Range<float>{0.0f, 400.0f})
+        .Field("Inset", &UI::WinScreen::Inset, Range<float>{0.0f, 400.0f})
+        .Field("ColumnHeight", &UI::WinScreen::ColumnHeight, Range<float>{0.0f, 10.0f});
     r.Component<UI::MenuScreen>("MenuScreen");
     UI::RegisterSettingsScreenTypes(r);
     UI::RegisterSkinScreenTypes(r);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Components.h"
+#include "model/Configuration.h"
 #include "model/GameData.h"
 #include "model/SceneData.h"
 
@@ -9,19 +10,36 @@
 
 namespace Tandrel {
 
-// Raises a Win when a player's cube shows exactly the target number while playing.
+class CubeView;
+
+// Raises a Win when a player's cube shows exactly the target number while playing, and
+// marks the moment on the board: the winning cube pops and bursts open in the skin's colours.
 class CheckWinSystem final : public Ecs::IRunSystem {
 public:
     using Players = Ecs::Filter<Ecs::Inc<Cube, Player>>;
 
-    void Declare(Ecs::Injector& in) override { in.Fields(_filter, _gameData, _sceneData, _world); }
+    // The pop: a punch of the body's and the number's scale. The body's share across is
+    // larger than upwards so its top stays under the number it carries.
+    static inline const Engine::Vector3 BodyPop{0.3f, 0.1f, 0.3f}; // of the body's scale
+    static constexpr float LabelPop = 0.3f; // of the number's scale
+    static constexpr float PopSeconds = 0.4f;
+    static constexpr int PopVibrato = 3;
+    static constexpr float PopElasticity = 0.4f;
+    // The bursts: the merged pair's colour close in, the target's colour wider round it.
+    static constexpr float InnerBurst = 1.0f;
+    static constexpr float OuterBurst = 1.9f;
+
+    void Declare(Ecs::Injector& in) override { in.Fields(_filter, _gameData, _sceneData, _world, _configuration); }
     void Run() override;
 
 private:
+    void Celebrate(CubeView& view);
+
     Players* _filter = nullptr;
     GameData* _gameData = nullptr;
     SceneData* _sceneData = nullptr;
     Ecs::World* _world = nullptr;
+    Configuration* _configuration = nullptr;
 };
 
 } // namespace Tandrel

@@ -5,6 +5,7 @@
 #include "model/GameData.h"
 #include "model/Service.h"
 #include "model/Helper.h"
+#include "model/SceneData.h"
 #include "progress/Progress.h"
 #include "services/AnalyticsWrapper.h"
 #include "services/IronSourceWrapper.h"
@@ -12,11 +13,17 @@
 #include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
 #include "ui/UI.h"
+#include "views/CellView.h"
 
+#include "engine/Camera.h"
+#include "engine/Easing.h"
 #include "engine/Preferences.h"
 #include "engine/Runtime.h"
+#include "engine/Tween.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace Tandrel::UI {
@@ -109,6 +116,22 @@ void GameScreen::OnDebugScreenClick()
 
 // --- WinScreen -------------------------------------------------------------------------------
 
+namespace {
+// Shares of the entrance: the dimming comes first, the title right away, the button a beat
+// later, so the eye goes from the board to the title to the way on.
+constexpr float DimShare = 0.5f;
+constexpr float TitleShare = 0.75f;
+constexpr float NextDelayShare = 0.25f;
+
+float Part(float entrance, float delay, float share) { return std::clamp((entrance - delay) / share, 0.0f, 1.0f); }
+
+Engine::Color WithAlpha(Engine::Color color, float factor)
+{
+    color.a *= factor;
+    return color;
+}
+} // namespace
+
 void WinScreen::Start()
 {
     if (Engine::Button* next = NextLevelButton.Get())
@@ -122,6 +145,154 @@ void WinScreen::OnDestroy()
 }
 
 void WinScreen::OnNextLevelClick() { Helper::LoadLevel(); }
+
+void WinScreen::Show(bool state)
+{
+    Capture();
+    GetRuntime().GetTweens().Kill(*this);
+    Screen::Show(state);
+    _entrance = 1.0f;
+    if (state) {
+        LayOut();
+        if (EntranceSeconds > 0.0f) {
+            _entrance = 0.0f;
+            GetRuntime().GetTweens().FloatTo(
+                Engine::Ref<Engine::Living>(this), [this] { return _entrance; },
+                [this](float value) {
+                    _entrance = value;
+                    Apply();
+                },
+                1.0f, EntranceSeconds, Engine::Ease::Linear);
+        }
+    }
+    Apply();
+}
+
+void WinScreen::Update()
+{
+    const Engine::Vector2Int screen = GetRuntime().GetPlatform().ScreenSize;
+    const SceneData* sceneData = Service<SceneData>::Get();
+    const Engine::Camera* camera = sceneData ? sceneData->Camera.Get() : nullptr;
+    const Engine::Vector3 eye = camera ? camera->GetTransform().Position() : Engine::Vector3{0.0f};
+    if (screen != _laidOutScreen || eye != _laidOutEye) {
+        LayOut();
+        Apply();
+    }
+}
+
+void WinScreen::Capture()
+{
+    if (_captured)
+        return;
+    _captured = true;
+    if (const Engine::Image* dim = Dim.Get())
+        _dimColor = dim->Color;
+    if (const Engine::Text* title = Title.Get()) {
+        _titleColor = title->Color;
+        _titleOffset = title->Offset;
+    }
+    if (const Engine::Button* next = NextLevelButton.Get()) {
+        _nextTint = next->Tint;
+        _nextOffset = next->Offset;
+    }
+}
+
+std::optional<Engine::Rect> WinScreen::BoardOnScreen(Engine::Vector2Int screen, float columnHeight)
+{
+    const SceneData* sceneData = Service<SceneData>::Get();
+    const Engine::Camera* camera = sceneData ? sceneData->Camera.Get() : nullptr;
+    if (!camera)
+        return std::nullopt;
+    Engine::Vector2 low{std::numeric_limits<float>::max()};
+    Engine::Vector2 high{std::numeric_limits<float>::lowest()};
+    auto add = [&](Engine::Vector3 world) {
+        if (const std::optional<Engine::Vector2> at = camera->WorldToScreen(world, screen)) {
+            low = glm::min(low, *at);
+            high = glm::max(high, *at);
+        }
+    };
+    for (const auto& cellRef : sceneData->GridData.Cells) {
+        const CellView* cell = cellRef.Get();
+        if (!cell)
+            continue;
+        // The tile as drawn (a unit box under its transform), then the column above the cell
+        // where a cube may stand.
+        if (const Engine::MeshRenderer* tile = cell->Renderer.Get()) {
+            const glm::mat4 toWorld = tile->GetTransform().LocalToWorld();
+            for (float x : {-0.5f, 0.5f})
+                for (float y : {-0.5f, 0.5f})
+                    for (float z : {-0.5f, 0.5f})
+                        add(Engine::Vector3(toWorld * glm::vec4(x, y, z, 1.0f)));
+        }
+        const Engine::Vector3 centre = cell->GetTransform().Position();
+        for (float x : {-0.5f, 0.5f})
+            for (float z : {-0.5f, 0.5f})
+                for (float y : {0.0f, columnHeight})
+                    add(centre + Engine::Vector3{x, y, z});
+    }
+    if (low.x > high.x)
+        return std::nullopt;
+    return Engine::Rect{low.x, low.y, high.x - low.x, high.y - low.y};
+}
+
+void WinScreen::LayOut()
+{
+    const Engine::Vector2Int screen = GetRuntime().GetPlatform().ScreenSize;
+    const SceneData* sceneData = Service<SceneData>::Get();
+    const Engine::Camera* camera = sceneData ? sceneData->Camera.Get() : nullptr;
+    _laidOutScreen = screen;
+    _laidOutEye = camera ? camera->GetTransform().Position() : Engine::Vector3{0.0f};
+    const std::optional<Engine::Rect> board = BoardOnScreen(screen, ColumnHeight);
+    // Without a board the authored places stand.
+    if (!board)
+        return;
+    const float scale = Engine::Widget::ReferenceScale(screen);
+    if (!(scale > 0.0f))
+        return;
+    const Engine::Rect whole{0.0f, 0.0f, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+    const float boardTop = board->Y + board->Height;
+    const float boardBottom = board->Y;
+    // The rise starts from Rise below the place, so the margin keeps even the first frame of
+    // the title off the board.
+    const float gap = std::max(Margin, Rise) * scale;
+    if (const Engine::Text* title = Title.Get()) {
+        // The title's bottom edge goes a gap above the board, unless that would push its top
+        // into the screen's edge.
+        const Engine::Rect parent = Engine::Widget::ParentRect(title->Object(), whole, scale);
+        const float anchorY = parent.Y + title->Anchor.y * parent.Height;
+        const float height = title->Size.y * scale;
+        const float highest = parent.Y + parent.Height - Inset * scale - (1.0f - title->Pivot.y) * height;
+        const float pivot = std::min(boardTop + gap + title->Pivot.y * height, highest);
+        _titleOffset.y = (pivot - anchorY) / scale;
+    }
+    if (const Engine::Button* next = NextLevelButton.Get()) {
+        const Engine::Rect parent = Engine::Widget::ParentRect(next->Object(), whole, scale);
+        const float anchorY = parent.Y + next->Anchor.y * parent.Height;
+        const float height = next->Size.y * scale;
+        // The button's top edge a gap below the board, its bottom never into the screen's edge.
+        const float lowest = parent.Y + Inset * scale + next->Pivot.y * height;
+        const float pivot = std::max(boardBottom - gap - (1.0f - next->Pivot.y) * height, lowest);
+        _nextOffset.y = (pivot - anchorY) / scale;
+    }
+}
+
+void WinScreen::Apply()
+{
+    if (!_captured)
+        return;
+    const float title = Engine::EvaluateEase(Engine::Ease::OutCubic, Part(_entrance, 0.0f, TitleShare));
+    const float next = Engine::EvaluateEase(Engine::Ease::OutCubic, Part(_entrance, NextDelayShare, TitleShare));
+    if (Engine::Image* dim = Dim.Get())
+        dim->Color = WithAlpha(_dimColor, Part(_entrance, 0.0f, DimShare));
+    if (Engine::Text* text = Title.Get()) {
+        text->Color = WithAlpha(_titleColor, title);
+        text->Offset = _titleOffset - Engine::Vector2{0.0f, Rise * (1.0f - title)};
+    }
+    if (Engine::Button* button = NextLevelButton.Get()) {
+        button->Tint = WithAlpha(_nextTint, next);
+        button->Offset = _nextOffset - Engine::Vector2{0.0f, Rise * (1.0f - next)};
+    }
+}
 
 // --- SwitchToggle ----------------------------------------------------------------------------
 

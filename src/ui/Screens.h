@@ -7,6 +7,7 @@
 #include "engine/Subscriptions.h"
 #include "engine/Widgets.h"
 
+#include <optional>
 #include <string>
 
 namespace Tandrel::UI {
@@ -38,17 +39,51 @@ private:
     Engine::Subscriptions _subscriptions;
 };
 
+// The level is won. It comes up in the frame of the win and lays itself out around the board,
+// the title above it and the button below, so the winning position stays in view under a
+// light dimming; then its look eases in (fade and rise) while the button already takes taps.
 class WinScreen final : public Screen {
 public:
     Engine::Ref<Engine::Button> NextLevelButton;
+    Engine::Ref<Engine::Text> Title;
+    Engine::Ref<Engine::Image> Dim; // its authored colour is the dimming at rest
+    float EntranceSeconds = 0.45f;
+    float Rise = 40.0f; // reference pixels the title and button come up by
+    float Margin = 48.0f; // reference pixels between the board and the title or button
+    float Inset = 40.0f; // reference pixels kept clear at the screen's top and bottom edges
+    // World units above the cells that belong to the board: the cubes, their numbers and the
+    // winning cube's pop all stand below it.
+    float ColumnHeight = 1.3f;
+
+    void Show(bool state = true) override;
     void OnNextLevelClick();
+
+    // Where the board's cells and the columns above them show on a `screen`-sized picture,
+    // by the level camera's projection (pixels from the bottom-left); nothing without a level.
+    static std::optional<Engine::Rect> BoardOnScreen(Engine::Vector2Int screen, float columnHeight);
 
 protected:
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
+    void Capture();
+    void LayOut();
+    void Apply();
+
     int _listener = -1;
+    bool _captured = false;
+    Engine::Color _dimColor;
+    Engine::Color _titleColor;
+    Engine::Color _nextTint;
+    Engine::Vector2 _titleOffset{0.0f, 0.0f};
+    Engine::Vector2 _nextOffset{0.0f, 0.0f};
+    float _entrance = 1.0f; // 0 as it comes up, 1 at rest
+    // What the layout was made for; a change (a resized window re-places the camera) lays out
+    // again.
+    Engine::Vector2Int _laidOutScreen{0, 0};
+    Engine::Vector3 _laidOutEye{0.0f, 0.0f, 0.0f};
 };
 
 // A screen with nothing of its own.

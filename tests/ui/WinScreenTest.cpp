@@ -1,0 +1,149 @@
+#include "systems/PuzzleFixture.h"
+
+#include "model/Colors.h"
+#include "model/Configuration.h"
+#include "views/BurstEffect.h"
+
+#include "engine/Rendering.h"
+#include "engine/Tween.h"
+#include "engine/Widgets.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Tandrel::Testing {
+namespace {
+
+// The win on the tests' "T4" (target 16, won by R U L D R): the screen comes up in the frame of
+// the win, eases in, and then holds still; the winning cube pops and bursts.
+class WinScreenLook : public PuzzleFixture {
+protected:
+    static constexpr int Level = 3;
+    static constexpr const char* Solution = "RULDR";
+    // The entrance may take this long at most before the button is where it stays.
+    static constexpr int EntranceFrames = 36;
+
+    // Plays the solution up to the frame the win screen comes up in; the cube that won is
+    // kept before the frame that follows can hide anything.
+    void PlayUntilTheWinScreen()
+    {
+        Boot(Level);
+        UntilReady();
+        winner = PlayerEntity().Get<Cube>().View.Get();
+        ASSERT_NE(winner, nullptr);
+        const std::string swipes = Solution;
+        for (std::size_t i = 0; i + 1 < swipes.size(); ++i) {
+            Drag(swipes[i]);
+            UntilRest();
+        }
+        Drag(swipes.back());
+        for (int i = 0; i < 120 && !WinScreenShown(); ++i)
+            Frames(1);
+        ASSERT_TRUE(WinScreenShown());
+        win = Ui()->WinScreen.Get();
+        ASSERT_TRUE(win->Title && win->NextLevelButton && win->Dim);
+    }
+
+    // What the screen's widgets look like from one frame to the next.
+    struct Look {
+        Engine::Color Dim, Title, Next;
+        Engine::Rect TitleRect, NextRect;
+    };
+    Look Now() const
+    {
+        return {win->Dim->Color, win->Title->Color, win->NextLevelButton->Tint, win->Title->ScreenRect(),
+                win->NextLevelButton->ScreenRect()};
+    }
+
+    std::vector<BurstEffect*> ShownBursts() const { return runtime->FindAll<BurstEffect>(); }
+
+    CubeView* winner = nullptr;
+    UI::WinScreen* win = nullptr;
+};
+
+TEST_F(WinScreenLook, EasesInFromTheFrameOfTheWinThenHoldsStillWithTheBoardReadable)
+{
+    PlayUntilTheWinScreen();
+    const Look first = Now();
+    Frames(EntranceFrames);
+    const Look settled = Now();
+
+    // Faded and lower at first; at rest with the dimming at most 45 % black.
+    EXPECT_LT(first.Dim.a, settled.Dim.a);
+    EXPECT_LT(first.Title.a, settled.Title.a);
+    EXPECT_LT(first.Next.a, settled.Next.a);
+    EXPECT_LT(first.TitleRect.Y, settled.TitleRect.Y);
+    EXPECT_LT(first.NextRect.Y, settled.NextRect.Y);
+    EXPECT_EQ(settled.Title.a, 1.0f);
+    EXPECT_EQ(settled.Next.a, 1.0f);
+    EXPECT_GT(settled.Dim.a, 0.0f);
+    EXPECT_LE(settled.Dim.a, 0.45f);
+    EXPECT_EQ(settled.Dim.r + settled.Dim.g + settled.Dim.b, 0.0f) << "the dimming is black";
+
+    // Nothing of the win keeps animating once it has come up.
+    Frames(60);
+    const Look later = Now();
+    EXPECT_EQ(later.Dim, settled.Dim);
+    EXPECT_EQ(later.Title, settled.Title);
+    EXPECT_EQ(later.Next, settled.Next);
+    EXPECT_EQ(later.TitleRect.Y, settled.TitleRect.Y);
+    EXPECT_EQ(later.NextRect.Y, settled.NextRect.Y);
+    EXPECT_EQ(runtime->GetTweens().ActiveCount(), 0u);
+    EXPECT_TRUE(ShownBursts().empty()) << "the bursts went back to the pool";
+}
+
+TEST_F(WinScreenLook, TheNextLevelButtonTakesATapBeforeTheEntranceHasEnded)
+{
+    PlayUntilTheWinScreen();
+    Frames(EntranceFrames / 2);
+    const Engine::Rect next = win->NextLevelButton->ScreenRect();
+    const Engine::Vector2 centre{next.X + next.Width * 0.5f, next.Y + next.Height * 0.5f};
+    input.Press(centre);
+    Frames(1);
+    input.Release(centre);
+    Frames(1);
+    UntilReady();
+    EXPECT_EQ(Data()->Level, Level + 1);
+    EXPECT_FALSE(WinScreenShown());
+}
+
+TEST_F(WinScreenLook, TheWinningCubePopsBackToItsRestAndBurstsInTheSkinsColours)
+{
+    PlayUntilTheWinScreen();
+
+    // Beside the merge's own plain flash, the win's two bursts: in the palette's colours of the
+    // pair that merged (8) and of the target (16), the target's the wider.
+    Colors& colors = *Data()->CurrentSkin->Colors;
+    auto rgb = [](Engine::Color c) { return Engine::Color{c.r, c.g, c.b, 1.0f}; };
+    float pairScale = 0.0f;
+    float targetScale = 0.0f;
+    for (const BurstEffect* burst : ShownBursts()) {
+        const Engine::Color shown = rgb(burst->Renderer->EffectiveColor("_BaseColor"));
+        if (shown == rgb(colors.GetColor(8)))
+            pairScale = burst->GetTransform().LocalScale.x;
+        else if (shown == rgb(colors.GetColor(16)))
+            targetScale = burst->GetTransform().LocalScale.x;
+    }
+    EXPECT_GT(pairScale, 0.0f) << "no burst in the colour of the merged pair";
+    EXPECT_GT(targetScale, pairScale) << "no wider burst in the target's colour";
+
+    // The pop swings the body and its number out, keeps the top under the number, and ends
+    // exactly where the cube rests.
+    Engine::Transform& body = winner->Renderer->GetTransform();
+    Engine::Transform& label = winner->Label->GetTransform();
+    const Engine::Vector3 bodyRest{1.0f, Service<Configuration>::Get()->CubeHeight, 1.0f};
+    EXPECT_GT(body.LocalScale.x, bodyRest.x);
+    EXPECT_GT(label.LocalScale.x, 1.0f);
+    float highestTop = 0.0f;
+    for (int i = 0; i < EntranceFrames; ++i) {
+        highestTop = std::max(highestTop, body.LocalScale.y);
+        Frames(1);
+    }
+    EXPECT_LT(highestTop, label.LocalPosition.y);
+    EXPECT_EQ(body.LocalScale, bodyRest);
+    EXPECT_EQ(label.LocalScale, Engine::VectorOne);
+}
+
+} // namespace
+} // namespace Tandrel::Testing

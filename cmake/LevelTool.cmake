@@ -19,6 +19,10 @@ if(TANDREL_TESTS)
   if(TARGET game_tests)
     target_link_libraries(game_tests PRIVATE tandrel_levels)
   endif()
+  # The win screen's layout is checked on the final position of every level's shortest win.
+  if(TARGET window_tests)
+    target_link_libraries(window_tests PRIVATE tandrel_levels)
+  endif()
   # What CI asks of the shipped levels: every scene is what its map builds, every level is
   # well formed, and every level can be won, as it stands and mirrored.
   add_test(NAME levels.ScenesMatchTheirMaps

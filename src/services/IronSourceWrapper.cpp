@@ -63,8 +63,14 @@ void IronSourceWrapper::Init(const std::string& appKey)
     events.Started = [queue] { queue(Event::Of(Event::Kind::Started)); };
     _sdk->SetEvents(std::move(events));
     _sdk->Init(appKey);
-    if (Engine::Runtime::Current().GetPlatform().IsAndroid || DeclaredAdPlatform)
+    if (PlaysVideos())
         ReadyToWork = true;
+}
+
+bool IronSourceWrapper::PlaysVideos()
+{
+    Engine::Runtime* runtime = Engine::Runtime::TryCurrent();
+    return DeclaredAdPlatform || (runtime && runtime->GetPlatform().IsAndroid);
 }
 
 bool IronSourceWrapper::HasRewarded() { return _sdk->IsRewardedVideoAvailable(); }
@@ -77,6 +83,13 @@ int32_t IronSourceWrapper::Level() const
 
 Engine::OneShot<bool> IronSourceWrapper::ShowRewarded(const std::string& placementId)
 {
+    if (!PlaysVideos()) {
+        // A desktop, a page or a headless run has no ad network to pay for the reward, and a
+        // skip or a skin the player can never have is worse than a free one: it is granted at
+        // once. No video plays, so no video event is logged.
+        Engine::Log::Info(fmt::format("Rewarded {0} granted at once: no ad network here", placementId));
+        return Engine::OneShot<bool>::Ready(true);
+    }
     if (!ReadyToWork)
         return Engine::OneShot<bool>::Ready(false);
     // One reward must never pay two requests: a second one while a video is pending says no.

@@ -19,7 +19,8 @@ namespace Tandrel::Wrappers {
 
 // The game's one entry to rewarded video: ShowRewarded answers, once, whether the player
 // earned the reward. Every SDK event is queued and handled on the main thread in the order it
-// was raised, so nothing here runs inside the SDK's callback.
+// was raised, so nothing here runs inside the SDK's callback. Where the platform has no ad
+// network there is no video to watch, and every request is granted at once.
 class IronSourceWrapper {
 public:
     explicit IronSourceWrapper(std::unique_ptr<IRewardedAdSdk> sdk);
@@ -31,6 +32,10 @@ public:
     static bool ReadyToWork;
     // Development builds may declare an ad-capable platform for a run (the simulated SDK).
     static bool DeclaredAdPlatform;
+    // Whether rewarded videos play on this platform: Android, or a development run that
+    // declared an ad platform. Elsewhere (a desktop, a browser page, a headless run) the offers
+    // promise no video and are granted without one.
+    static bool PlaysVideos();
 
     void Init(const std::string& appKey);
     Engine::OneShot<bool> ShowRewarded(const std::string& placementId);

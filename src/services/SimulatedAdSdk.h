@@ -82,7 +82,7 @@ private:
 };
 
 // The SDK the game uses: the simulated one when a development run declared an ad platform,
-// else none (no video ever loads).
+// else none (no video ever loads; off Android the wrapper then grants every request itself).
 std::unique_ptr<IRewardedAdSdk> MakeRewardedAdSdk();
 void SetSimulatedAdMode(SimulatedAdMode mode);
 // The ad SDK's application key, a build setting ("" when the build gives none).

@@ -61,10 +61,9 @@ void Session::Start(HostParts parts)
     Engine::Audio::SetVolume(Progress::MusicOn() ? 1.0f : 0.0f);
     if (parts.Level)
         Progress::SetCurrentLevel(*parts.Level);
-    if (parts.SimulatedAds) {
-        Wrappers::IronSourceWrapper::DeclaredAdPlatform = true;
-        Wrappers::SetSimulatedAdMode(*parts.SimulatedAds);
-    }
+    // Set for every run, so a run without an ad network never inherits one from the last.
+    Wrappers::IronSourceWrapper::DeclaredAdPlatform = parts.SimulatedAds.has_value();
+    Wrappers::SetSimulatedAdMode(parts.SimulatedAds.value_or(Wrappers::SimulatedAdMode::Reward));
     ReviewManager::SetClientFactory(std::move(parts.ReviewClient));
     // The analytics files go with the progress.
     Wrappers::AnalyticsWrapper::SetDataDirectory(parts.DataDirectory);
@@ -80,6 +79,8 @@ void Session::Stop()
     _runtime.reset();
     _configuration = nullptr;
     ResetServices();
+    Wrappers::IronSourceWrapper::DeclaredAdPlatform = false;
+    Wrappers::IronSourceWrapper::ReadyToWork = false;
     Progress::SetVolumeSetter(nullptr);
     Wrappers::AnalyticsWrapper::SetDataDirectory({});
 }

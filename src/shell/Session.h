@@ -41,7 +41,8 @@ struct HostParts {
     // The level to start at instead of the stored one (it is stored).
     std::optional<int32_t> Level;
     // An ad network this platform declares, played by the simulated ad SDK in this mode.
-    // None: the platform declares no ad network, and rewarded videos are granted at once.
+    // None: the platform declares no ad network, and rewarded videos are granted at once,
+    // with nothing shown.
     std::optional<Wrappers::SimulatedAdMode> SimulatedAds;
     // Makes the client of the platform's review dialog; null asks no store.
     ReviewManager::ClientFactory ReviewClient;

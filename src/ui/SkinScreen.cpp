@@ -111,6 +111,12 @@ float SkinButton::DoPunch()
 
 // --- SkinScreen ------------------------------------------------------------------------------
 
+void SkinScreen::Awake()
+{
+    if (const Engine::Text* price = Price.Get())
+        _videoPrice = price->Value;
+}
+
 void SkinScreen::Start()
 {
     _subscriptions.Add(BackButton, &Engine::Button::OnClick, [this] { OnBackClick(); });
@@ -136,6 +142,7 @@ void SkinScreen::Show(bool state)
     CheckButtons();
     UpdateSelected();
     UpdateMoney();
+    UpdatePrice();
     UpdateButtonStates();
     UpdateUnlockButtonState();
 }
@@ -205,6 +212,12 @@ void SkinScreen::UpdateUnlockButtonState()
     if (!buttonRoot || !configuration)
         return;
     buttonRoot->SetActive(Progress::Skins().ReceivedCount(configuration->Skins.size()) < configuration->Skins.size());
+}
+
+void SkinScreen::UpdatePrice()
+{
+    if (Engine::Text* price = Price.Get())
+        price->Value = Wrappers::IronSourceWrapper::PlaysVideos() || FreePrice.empty() ? _videoPrice : FreePrice;
 }
 
 void SkinScreen::OnSkinClicked(SkinButton& button)
@@ -315,6 +328,21 @@ void SkinScreen::SetUnlockInteractable(bool interactable)
         unlock->Interactable = interactable;
 }
 
+// --- VideoOfferIcon --------------------------------------------------------------------------
+
+void VideoOfferIcon::Awake()
+{
+    if (const Engine::Button* button = Object().GetComponent<Engine::Button>())
+        _videoIcon = button->Icon;
+}
+
+void VideoOfferIcon::OnEnable()
+{
+    // Asked at every showing: the platform decides, and a test may change it between runs.
+    if (Engine::Button* button = Object().GetComponent<Engine::Button>())
+        button->Icon = Wrappers::IronSourceWrapper::PlaysVideos() ? _videoIcon : std::string();
+}
+
 // --- Registration ----------------------------------------------------------------------------
 
 void RegisterSkinScreenTypes(Engine::TypeRegistry& registry)
@@ -340,7 +368,9 @@ void RegisterSkinScreenTypes(Engine::TypeRegistry& registry)
         .Field("Root", &SkinScreen::Root)
         .Field("SkinButtonTemplate", &SkinScreen::SkinButtonTemplate)
         .Field("Price", &SkinScreen::Price)
-        .Field("ButtonRoot", &SkinScreen::ButtonRoot);
+        .Field("ButtonRoot", &SkinScreen::ButtonRoot)
+        .Field("FreePrice", &SkinScreen::FreePrice);
+    registry.Component<VideoOfferIcon>("VideoOfferIcon");
 }
 
 } // namespace Tandrel::UI

@@ -10,6 +10,7 @@
 #include "engine/Widgets.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -74,6 +75,9 @@ public:
     const Engine::Template* SkinButtonTemplate = nullptr;
     Engine::Ref<Engine::Text> Price;
     Engine::Ref<Engine::SceneObject> ButtonRoot;
+    // The price line where no video plays (no ad network: the skin is granted at once), in
+    // place of the Price text's own, which offers the video. Empty keeps the Price text's.
+    std::string FreePrice;
 
     void Show(bool state = true) override;
 
@@ -86,6 +90,8 @@ public:
     void UpdateMoney();
     void UpdateButtonStates();
     void UpdateUnlockButtonState();
+    // The price line this platform offers: the video, or the free skin.
+    void UpdatePrice();
 
     // The grant of one skin for a watched video, across frames: a roulette of punches over
     // the buttons that ends on the skin drawn.
@@ -96,6 +102,7 @@ public:
     bool IsGranting() const { return _grant != GrantStage::None; }
 
 protected:
+    void Awake() override;
     void Start() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -110,12 +117,26 @@ private:
     void SetUnlockInteractable(bool interactable);
 
     std::vector<Engine::Ref<SkinButton>> _buttons;
+    std::string _videoPrice; // the Price text as authored
     GrantStage _grant = GrantStage::None;
     int32_t _grantIndex = -1;
     Engine::Subscriptions _subscriptions;
 };
 
-// Registers the skin screen's component, record and enumeration types with the scene reader.
+// On the button of an offer paid for with a rewarded video (the skin screen's unlock, the
+// game screen's skip): the button wears its authored icon, the video, only where a video
+// plays. Without an ad network the offer is granted at once, and its button promises no video.
+class VideoOfferIcon final : public Engine::Component {
+protected:
+    void Awake() override;
+    void OnEnable() override;
+
+private:
+    std::string _videoIcon;
+};
+
+// Registers the skin screen's component, record and enumeration types with the scene reader,
+// and the video offers' icon.
 void RegisterSkinScreenTypes(Engine::TypeRegistry& registry);
 
 } // namespace Tandrel::UI

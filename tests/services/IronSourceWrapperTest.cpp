@@ -166,21 +166,61 @@ TEST_F(IronSourceWrapperTest, ADeferredAnswerNobodySubscribesToShowsNothing)
     EXPECT_FALSE(wrapper->HasPendingRequest());
 }
 
-TEST(IronSourceWrapperOffPlatform, EveryRequestAnswersFalseSilently)
+// Where no ad network exists (a desktop, a page, a headless run) there is no video to watch:
+// every request is granted at once and nothing is shown. Android keeps its videos, and an
+// Android phone with none ready says no, as a development run that declared a network does.
+TEST(IronSourceWrapperPlatforms, OnlyAPlatformWithoutAnAdNetworkGrantsAtOnceWithoutAVideo)
 {
-    Engine::Runtime runtime{Engine::RuntimeOptions{}};
-    IronSourceWrapper::DeclaredAdPlatform = false;
-    IronSourceWrapper::ReadyToWork = false;
-    auto shared = std::make_shared<ThreadedFakeSdk::Shared>();
-    IronSourceWrapper wrapper(std::make_unique<ThreadedFakeSdk>(shared));
-    wrapper.Init("k");
-    Engine::LogCapture log;
-    std::optional<bool> answer;
-    wrapper.ShowRewarded("SkipLevel").Subscribe([&](const bool& value) { answer = value; });
-    EXPECT_EQ(answer, std::optional<bool>(false));
-    EXPECT_EQ(shared->Shows, 0);
-    EXPECT_TRUE(log.Lines().empty());
-    EXPECT_FALSE(wrapper.LastPlacement().has_value());
+    struct Case {
+        const char* Platform;
+        bool Android;
+        bool Declared;
+        bool VideoReady;
+        std::optional<bool> Answer; // none: a video plays and the answer waits for it
+        int Shows;
+    };
+    const Case cases[] = {
+        {"desktop, page or headless", false, false, true, true, 0},
+        {"desktop, page or headless, the SDK never loads", false, false, false, true, 0},
+        {"Android with a video ready", true, false, true, std::nullopt, 1},
+        {"Android with no video", true, false, false, false, 0},
+        {"a declared ad network with no video", false, true, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Platform);
+        Engine::RuntimeOptions options;
+        options.Facts.IsAndroid = c.Android;
+        Engine::Runtime runtime{std::move(options)};
+        IronSourceWrapper::DeclaredAdPlatform = c.Declared;
+        IronSourceWrapper::ReadyToWork = false;
+        auto shared = std::make_shared<ThreadedFakeSdk::Shared>();
+        shared->Available = c.VideoReady;
+        IronSourceWrapper wrapper(std::make_unique<ThreadedFakeSdk>(shared));
+        wrapper.Init("k");
+        EXPECT_EQ(IronSourceWrapper::PlaysVideos(), c.Android || c.Declared);
+        Engine::LogCapture log;
+        // Twice in a row: a grant leaves nothing pending that would turn the next one down.
+        for (const char* placement : {"SkipLevel", "UnlockSkin"}) {
+            SCOPED_TRACE(placement);
+            std::optional<bool> answer;
+            wrapper.ShowRewarded(placement).Subscribe([&](const bool& value) { answer = value; });
+            EXPECT_EQ(answer, c.Answer);
+            if (c.Answer.has_value()) {
+                EXPECT_FALSE(wrapper.HasPendingRequest());
+            }
+            if (c.Shows > 0)
+                break; // the video on screen holds the request
+        }
+        EXPECT_EQ(shared->Shows, c.Shows);
+        const bool granted =
+            log.Contains(Engine::LogLevel::Info, "Rewarded SkipLevel granted at once: no ad network here");
+        EXPECT_EQ(granted, !c.Android && !c.Declared);
+        if (granted) {
+            EXPECT_FALSE(wrapper.LastPlacement().has_value()) << "no video was asked for";
+        }
+        IronSourceWrapper::DeclaredAdPlatform = false;
+        IronSourceWrapper::ReadyToWork = false;
+    }
 }
 
 // The simulated SDK, its thread and its video overlay, through the wrapper and game time.

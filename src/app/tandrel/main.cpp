@@ -11,6 +11,11 @@
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
+namespace {
+// What the page's address asks for (web/index.html passes it as a command line), read in main.
+std::string g_adSdk;
+} // namespace
+
 // The page's entry: the player's progress lives in the browser's IndexedDB, mounted at /data
 // and read in before the game starts (IDBFS only loads asynchronously).
 extern "C" EMSCRIPTEN_KEEPALIVE void tandrel_web_start()
@@ -18,15 +23,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tandrel_web_start()
     Tandrel::App::Options options;
     options.DataDirectory = "/data";
     options.AssetsDirectory = "/assets";
-    // No ad network serves this page: its videos are the simulated ones, so skipping a level
-    // and unlocking a skin work as on a phone.
-    options.AdSdk = "reward";
+    // No ad network serves this page: skipping a level and unlocking a skin are granted at
+    // once, unless a development build's address asks for the simulated one.
+    options.AdSdk = g_adSdk;
     if (int code = Tandrel::App::RunWindow(options, "tandrel", std::chrono::steady_clock::now()); code != 0)
         EM_ASM({ console.error('The game did not start (exit code ' + $0 + ')'); }, code);
 }
 
-int main()
+int main(int argc, char** argv)
 {
+    // The same rules as the command line's: a mode a release build refuses, or one it does
+    // not know, is a warning, and the page plays without it.
+    try {
+        g_adSdk = Tandrel::App::ParseOptions(std::vector<std::string>(argv + 1, argv + argc)).AdSdk;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tandrel: %s; the page plays without it\n", e.what());
+    }
     EM_ASM({
         FS.mkdir('/data');
         FS.mount(IDBFS, {}, '/data');

@@ -6,6 +6,7 @@
 #include "services/AnalyticsWrapper.h"
 #include "services/IronSourceWrapper.h"
 #include "shell/GameTypes.h"
+#include "ui/DebugTools.h"
 
 #include "engine/Assets.h"
 #include "engine/Audio.h"
@@ -64,6 +65,7 @@ void Session::Start(HostParts parts)
     // Set for every run, so a run without an ad network never inherits one from the last.
     Wrappers::IronSourceWrapper::DeclaredAdPlatform = parts.SimulatedAds.has_value();
     Wrappers::SetSimulatedAdMode(parts.SimulatedAds.value_or(Wrappers::SimulatedAdMode::Reward));
+    Quit::HostCanClose = parts.CanClose;
     ReviewManager::SetClientFactory(std::move(parts.ReviewClient));
     // The analytics files go with the progress.
     Wrappers::AnalyticsWrapper::SetDataDirectory(parts.DataDirectory);
@@ -81,6 +83,7 @@ void Session::Stop()
     ResetServices();
     Wrappers::IronSourceWrapper::DeclaredAdPlatform = false;
     Wrappers::IronSourceWrapper::ReadyToWork = false;
+    Quit::HostCanClose = true;
     Progress::SetVolumeSetter(nullptr);
     Wrappers::AnalyticsWrapper::SetDataDirectory({});
 }

@@ -44,6 +44,9 @@ struct HostParts {
     // None: the platform declares no ad network, and rewarded videos are granted at once,
     // with nothing shown.
     std::optional<Wrappers::SimulatedAdMode> SimulatedAds;
+    // Whether the host can end the game. A browser page cannot close its tab: there the back
+    // key on the bare game screen does nothing, and the game goes on.
+    bool CanClose = true;
     // Makes the client of the platform's review dialog; null asks no store.
     ReviewManager::ClientFactory ReviewClient;
 };

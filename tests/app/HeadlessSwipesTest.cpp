@@ -75,6 +75,34 @@ TEST(HeadlessSwipes, TheOutcomeTellsWhetherTheSkipOfferShowsAndWhichSkinIsOn)
     }
 }
 
+// B presses the back key: on the bare game screen it closes the game, so nothing after it is
+// played; on the win screen it does nothing, and the run ends as after any win.
+TEST(HeadlessSwipes, TheLetterBPressesTheBackKey)
+{
+    struct Case {
+        const char* Swipes;
+        int Swipe;
+        const char* State;
+        bool WinScreen;
+    };
+    const Case cases[] = {
+        {"BR", 0, "Playing", false}, // closed before the winning swipe
+        {"LBR", 0, "Playing", false},
+        {"RB", 1, "Win", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Swipes);
+        RunResult run = RunTandrel(
+            {"--headless", "--assets", TestAssets().string(), "--level", "0", "--swipes", c.Swipes, "--frames", "600"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const nlohmann::json outcome = run.Outcome();
+        EXPECT_EQ(outcome["swipes"], c.Swipe);
+        EXPECT_EQ(outcome["state"], c.State);
+        EXPECT_EQ(outcome["win_screen"], c.WinScreen);
+        EXPECT_EQ(run.Err.find("Back key: closing the game") != std::string::npos, !c.WinScreen) << run.Err;
+    }
+}
+
 TEST(HeadlessSwipes, BadLettersAreRefused)
 {
     RunResult run = RunTandrel({"--headless", "--assets", TestAssets().string(), "--swipes", "RX"});

@@ -275,17 +275,5 @@ TEST_F(DebugTools, ALevelAskingForTheMeterShowsItAloneOnADevelopmentBuildAndStop
     fs::remove_all(assets);
 }
 
-TEST_F(DebugTools, TheBackKeyClosesTheGame)
-{
-    Boot(0);
-    UntilReady();
-    EXPECT_FALSE(runtime->QuitRequested());
-    Engine::PointerSample back;
-    back.BackKey = true;
-    input.Queue(back);
-    Frames(1);
-    EXPECT_TRUE(runtime->QuitRequested());
-}
-
 } // namespace
 } // namespace Tandrel::Testing

@@ -1,8 +1,9 @@
 // The browser build played as a new player would, in headless chromium on a phone-shaped
-// viewport: the first level is won with a touch swipe, the screenshots before and after must
-// show the player's cube gone from its start and its path painted, and a reload on the same
-// profile must come back on the next level, and the levels after it are won by touch too.
-// Any page error fails the run.
+// viewport: the back key (Escape) closes the settings and then, on the bare game screen, must
+// leave the page playing, the first level is won with a touch swipe, the screenshots before
+// and after must show the player's cube gone from its start and its path painted, and a reload
+// on the same profile must come back on the next level, and the levels after it are won by
+// touch too. Any page error fails the run.
 //
 //   node tools/web/play_test.mjs URL OUTPUT_DIR
 //
@@ -68,6 +69,14 @@ function check(condition, message) {
   console.log(`ok: ${message}`);
 }
 
+// The back key as a keyboard gives it: Escape down and up a few frames apart.
+async function backKey(session) {
+  await session.page.keyboard.down('Escape');
+  await session.frames(3);
+  await session.page.keyboard.up('Escape');
+  await session.frames(3);
+}
+
 const session = await launch({ profile, width, height, echo: false, timeout: 60000 });
 const figures = {};
 try {
@@ -88,6 +97,17 @@ try {
   // The number on the player's cube at its start: painted floor once the cube has gone.
   const start = [66, 320, 28, 32];
   const [rowBefore, crossedBefore, startBefore] = await pixels(session, before, [row, crossed, start]);
+
+  // The back key goes back: the settings panel closes first (were it still open, its dimming
+  // would take the swipe below); on the bare game screen a page, which cannot close, plays on.
+  await tap(session, W.settings);
+  await session.frames(10);
+  await backKey(session);
+  const backSince = Date.now();
+  await backKey(session);
+  await session.waitForLog('Back key: a page cannot close; the game goes on', { since: backSince, timeout: 5000 });
+  check(!session.logs.some((e) => e.text.includes('Back key: closing the game')), 'Escape on the game screen leaves the page playing');
+  await session.frames(10);
 
   await session.swipe(...Swipes.R, { steps: 6, framesPerStep: 2 });
   await session.waitForLog(/Progress saved/, { since: Date.now() - 100 }).catch(() => {});

@@ -44,7 +44,7 @@ bool WinScreenShown()
 } // namespace
 
 SwipeDriver::SwipeDriver(std::string letters, Engine::InjectedInput& input, Engine::Vector2 centre)
-    : _letters(std::move(letters)), _input(input), _centre(centre)
+    : _letters(std::move(letters)), _input(input), _centre(centre), _rest(centre)
 {
 }
 
@@ -59,16 +59,30 @@ void SwipeDriver::BeforeFrame()
     }
     if (_phase == 2) {
         _input.Release(_end);
+        _rest = _end;
         _phase = 0;
         ++_next;
         return;
     }
-    if (_next >= _letters.size() || !gameData || !world || gameData->State == State::Win)
+    if (_next >= _letters.size() || !gameData || !world)
+        return;
+    const bool back = _letters[_next] == 'B';
+    // Swipes on the win screen would only be drags over it; the back key is tried there too.
+    if (gameData->State == State::Win && !back)
         return;
     const bool ready = _started ? !AnyPlayerSliding(*world) : PlayerRegistered(*gameData, *world) && OverlayHidden();
     if (!ready)
         return;
     _started = true;
+    if (back) {
+        // One frame with the key down and the pointer resting where the last drag ended.
+        Engine::PointerSample press;
+        press.Position = _rest;
+        press.BackKey = true;
+        _input.Queue(press);
+        ++_next;
+        return;
+    }
     const float reach = static_cast<float>(gameData->SensitivityInPixels) + 1.0f;
     Engine::Vector2 direction{0.0f, 0.0f};
     switch (_letters[_next]) {

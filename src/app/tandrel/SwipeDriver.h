@@ -6,8 +6,10 @@
 
 namespace Tandrel::App {
 
-// Plays a sequence of swipes through the real input path: each letter is a drag over three
-// frames (press at the centre, one move of threshold + 1 pixels, release).
+// Plays a sequence of swipes through the real input path: each letter R, L, U, D is a drag
+// over three frames (press at the centre, one move of threshold + 1 pixels, release), and B is
+// one frame with the back key pressed. A B right after the winning swipe is pressed on the
+// win screen; other letters after the win are not played.
 class SwipeDriver {
 public:
     SwipeDriver(std::string letters, Engine::InjectedInput& input, Engine::Vector2 centre);
@@ -24,6 +26,7 @@ private:
     Engine::InjectedInput& _input;
     Engine::Vector2 _centre;
     Engine::Vector2 _end{0.0f, 0.0f};
+    Engine::Vector2 _rest{0.0f, 0.0f}; // where the pointer is while no drag is under way
     std::size_t _next = 0;
     int _phase = 0; // 0 idle, 1 pressed, 2 moved
     bool _started = false;

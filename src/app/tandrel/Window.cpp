@@ -124,7 +124,7 @@ bool ReportCells(Engine::Runtime& runtime)
 }
 
 // The scripted drags of --swipes take the pointer's place; keys, closing the window and the
-// interface still come from SDL.
+// interface still come from SDL, and the script's back key presses join the keyboard's.
 class ScriptedPointer final : public Engine::IInputSource {
 public:
     ScriptedPointer(Engine::IInputSource& window, Engine::InjectedInput& script) : _window(window), _script(script) {}
@@ -134,6 +134,7 @@ public:
         const Engine::PointerSample scripted = _script.Poll();
         sample.Position = scripted.Position;
         sample.Held = scripted.Held;
+        sample.BackKey = sample.BackKey || scripted.BackKey;
         return sample;
     }
     bool QuitRequested() override { return _window.QuitRequested(); }
@@ -295,6 +296,8 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     // Every committed write is copied to the browser's lasting storage (the page runs one
     // copy at a time).
     Engine::SqlitePreferenceStore::SetCommitListener([] { EM_ASM({ Module.tandrelFlush(); }); });
+    // A page cannot close its tab: a game that stopped would leave its last frame frozen there.
+    parts.CanClose = false;
 #else
     parts.Facts.Dpi = options.Dpi.value_or(display.Dpi);
 #endif

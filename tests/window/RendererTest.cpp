@@ -652,10 +652,12 @@ TEST(BuiltInMeshes, AreWellFormedAndSizedForTheBoard)
     const Case cases[] = {
         {"cube", {-0.43f, 0.0f, -0.43f}, {0.43f, 1.0f, 0.43f}, true, {1.0f, 0.9f, 1.0f}},
         {"cell", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true, {0.96f, 0.1f, 0.96f}},
-        // The hint rings the cube it floats over without reaching the next cube's.
-        {"arrow", {-0.7f, -0.5f, -0.7f}, {0.7f, 0.5f, 0.7f}, true, {1.0f, 1.0f, 1.0f}},
+        // The hint lies round the cube it points at, reaching into the next cells, no further.
+        {"arrow", {-1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 1.0f}, false, {1.0f, 1.0f, 1.0f}},
+        {"arrow-rim", {-1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 1.0f}, false, {1.0f, 1.0f, 1.0f}},
         {"plane", {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, false, {40.0f, 1.0f, 40.0f}},
         {"burst", {-1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 1.0f}, false, {1.0f, 1.0f, 1.0f}},
+        {"pad", {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, false, {1.12f, 1.0f, 1.12f}},
     };
     ASSERT_EQ(std::size(cases), Engine::Backends::BuiltInMeshNames.size());
     for (const Case& c : cases) {
@@ -671,7 +673,8 @@ TEST(BuiltInMeshes, AreWellFormedAndSizedForTheBoard)
             high = glm::max(high, v.Position);
             EXPECT_NEAR(glm::length(v.Normal), 1.0f, 1e-4f);
         }
-        if (c.Name == std::string("cube") || c.Name == std::string("cell") || c.Name == std::string("plane")) {
+        if (c.Name == std::string("cube") || c.Name == std::string("cell") || c.Name == std::string("plane") ||
+            c.Name == std::string("pad")) {
             for (int a = 0; a < 3; ++a) {
                 EXPECT_NEAR(low[a], c.Min[a], 1e-5f) << "axis " << a;
                 EXPECT_NEAR(high[a], c.Max[a], 1e-5f) << "axis " << a;

@@ -60,60 +60,72 @@ void AxisCoordinates(float min, float max, float radiusMin, float radiusMax, int
         out.back() = max;
 }
 
-void BuildExtrudedOutline(const std::vector<Vector2>& outline, const std::vector<std::array<int, 3>>& triangles,
-                          float halfDepth, MeshData& out)
+// Each corner of a simple polygon moved `distance` out along the mitre of its two edges, so
+// every edge of the result lies `distance` outside the edge it came from.
+std::vector<Vector2> Inflate(const std::vector<Vector2>& outline, float distance)
 {
-    const Vector3 front{0.0f, 0.0f, -1.0f};
-    const Vector3 back{0.0f, 0.0f, 1.0f};
-    auto at = [&](int i, float z) { return Vector3{outline[static_cast<std::size_t>(i)], z}; };
-    for (const auto& t : triangles) {
-        AddFlatTriangle(out, at(t[0], -halfDepth), at(t[1], -halfDepth), at(t[2], -halfDepth), front);
-        AddFlatTriangle(out, at(t[0], halfDepth), at(t[1], halfDepth), at(t[2], halfDepth), back);
+    const std::size_t count = outline.size();
+    float area = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vector2& a = outline[i];
+        const Vector2& b = outline[(i + 1) % count];
+        area += a.x * b.y - b.x * a.y;
     }
-    // The outline runs counter-clockwise, so each wall faces to the right of its edge.
-    const int count = static_cast<int>(outline.size());
-    for (int i = 0; i < count; ++i) {
-        const int j = (i + 1) % count;
-        const Vector2 edge = outline[static_cast<std::size_t>(j)] - outline[static_cast<std::size_t>(i)];
-        const Vector3 normal = glm::normalize(Vector3{edge.y, -edge.x, 0.0f});
-        AddFlatQuad(out, at(i, -halfDepth), at(j, -halfDepth), at(j, halfDepth), at(i, halfDepth), normal);
+    // Outward is to the right of each edge when the corners run counter-clockwise.
+    const float side = area > 0.0f ? 1.0f : -1.0f;
+    auto outward = [&](const Vector2& from, const Vector2& to) {
+        const Vector2 d = glm::normalize(to - from);
+        return side * Vector2{d.y, -d.x};
+    };
+    std::vector<Vector2> result;
+    result.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vector2& previous = outline[(i + count - 1) % count];
+        const Vector2& here = outline[i];
+        const Vector2& next = outline[(i + 1) % count];
+        const Vector2 n1 = outward(previous, here);
+        const Vector2 n2 = outward(here, next);
+        result.push_back(here + distance * (n1 + n2) / (1.0f + glm::dot(n1, n2)));
     }
+    return result;
 }
 
-// The hint above the player's cube: four thick chevrons round it, each leaning in and down
-// at the cube. The level camera looks steeply down, where one upright chevron would shrink
-// to a bar lying across the tile number; leaning ones keep their V from above, stay clear of
-// the number and still point down at the cube from the side. The game spins the whole set.
-void BuildArrow(MeshData& out)
+// The hint round the player's cube: four flat chevrons, one beyond each side, each pointing
+// in at the cube. The game holds them level below the cube tops, so they are never over a
+// tile number: outside the cube's own top, and inside any cube standing next to it, which
+// hides that chevron. `rim` moves every edge out by that much: the set drawn a little larger
+// just underneath in a dark colour outlines the light one, so it reads on a white cell and
+// on the dark background alike.
+void BuildArrow(float rim, MeshData& out)
 {
-    const std::vector<Vector2> outline{
-        {0.0f, -0.15f},  // tip
-        {0.16f, 0.01f},  // right arm, outer corner
-        {0.16f, 0.10f},  // right arm, top
-        {0.0f, -0.06f},  // notch
-        {-0.16f, 0.10f}, // left arm, top
-        {-0.16f, 0.01f}, // left arm, outer corner
-    };
-    // Two convex arms meeting along tip-notch.
-    const std::vector<std::array<int, 3>> triangles{{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}};
-    MeshData chevron;
-    BuildExtrudedOutline(outline, triangles, 0.035f, chevron);
-
-    // The chevron's width runs round the ring, its point aims 45 degrees in and down.
-    constexpr float ringRadius = 0.42f;
+    constexpr float reach = 0.2f; // along the chevron's axis and across it, to each arm's outer corner
+    constexpr float arm = 0.09f; // thickness
+    constexpr float tipAt = 0.64f; // from the cube's centre: clear of the marker round the cube
     const float r = glm::one_over_root_two<float>();
-    const glm::mat3 lean(Vector3{0.0f, 0.0f, 1.0f}, Vector3{r, r, 0.0f}, Vector3{-r, r, 0.0f});
+    // Across (x) and out from the cube (y); the tip is at the origin, the arms end square.
+    const std::vector<Vector2> outline = Inflate(
+        {
+            {0.0f, 0.0f}, // tip
+            {reach, reach}, // right arm, outer corner
+            {reach - arm * r, reach + arm * r}, // right arm, inner corner
+            {0.0f, arm / r}, // notch
+            {-(reach - arm * r), reach + arm * r}, // left arm, inner corner
+            {-reach, reach}, // left arm, outer corner
+        },
+        rim);
+    // Two convex arms meeting along tip-notch.
+    const std::array<std::array<int, 3>, 4> triangles{{{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}}};
+    const Vector3 up{0.0f, 1.0f, 0.0f};
     for (int quarter = 0; quarter < 4; ++quarter) {
         const float angle = glm::half_pi<float>() * static_cast<float>(quarter);
-        const glm::mat3 turn(Vector3{std::cos(angle), 0.0f, -std::sin(angle)}, Vector3{0.0f, 1.0f, 0.0f},
-                             Vector3{std::sin(angle), 0.0f, std::cos(angle)});
-        const glm::mat3 rotation = turn * lean;
-        const Vector3 offset = turn * Vector3{ringRadius, 0.0f, 0.0f};
-        const auto first = NextIndex(out);
-        for (const MeshVertex& v : chevron.Vertices)
-            out.Vertices.push_back({rotation * v.Position + offset, rotation * v.Normal});
-        for (std::uint16_t i : chevron.Indices)
-            out.Indices.push_back(static_cast<std::uint16_t>(first + i));
+        const Vector3 away{std::cos(angle), 0.0f, std::sin(angle)};
+        const Vector3 across{-away.z, 0.0f, away.x};
+        auto place = [&](int i) {
+            const Vector2& p = outline[static_cast<std::size_t>(i)];
+            return away * (tipAt + p.y) + across * p.x;
+        };
+        for (const auto& t : triangles)
+            AddFlatTriangle(out, place(t[0]), place(t[1]), place(t[2]), up);
     }
 }
 
@@ -150,6 +162,29 @@ void BuildBurst(MeshData& out)
                     polar(rayBase + 0.06f, angle + halfWidth), up);
     }
     out.DoubleSided = true;
+}
+
+// A flat square of side 1 facing up with rounded corners: a few stacked at different sizes
+// round a cube make a halo that follows the cube's own rounded outline. A fan from the
+// centre, so it is all one piece.
+void BuildPad(MeshData& out)
+{
+    const Vector3 up{0.0f, 1.0f, 0.0f};
+    constexpr float half = 0.5f;
+    constexpr float radius = 0.16f;
+    constexpr int arcSegments = 6;
+    std::vector<Vector3> rim;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float start = glm::half_pi<float>() * static_cast<float>(corner);
+        const Vector3 centre{(corner == 0 || corner == 3 ? 1.0f : -1.0f) * (half - radius), 0.0f,
+                             (corner < 2 ? 1.0f : -1.0f) * (half - radius)};
+        for (int j = 0; j <= arcSegments; ++j) {
+            const float angle = start + glm::half_pi<float>() * static_cast<float>(j) / static_cast<float>(arcSegments);
+            rim.push_back(centre + radius * Vector3{std::cos(angle), 0.0f, std::sin(angle)});
+        }
+    }
+    for (std::size_t i = 0; i < rim.size(); ++i)
+        AddFlatTriangle(out, Vector3{0.0f}, rim[i], rim[(i + 1) % rim.size()], up);
 }
 
 } // namespace
@@ -241,11 +276,15 @@ bool BuildMesh(std::string_view name, MeshData& out)
         // seen and stays sharp.
         BuildRoundedBox(Vector3{-0.5f}, Vector3{0.5f}, {0.04f, 0.0f, 0.04f}, {0.04f, 0.3f, 0.04f}, 2, out);
     } else if (name == "arrow") {
-        BuildArrow(out);
+        BuildArrow(0.0f, out);
+    } else if (name == "arrow-rim") {
+        BuildArrow(0.025f, out);
     } else if (name == "plane") {
         BuildPlane(out);
     } else if (name == "burst") {
         BuildBurst(out);
+    } else if (name == "pad") {
+        BuildPad(out);
     } else {
         return false;
     }

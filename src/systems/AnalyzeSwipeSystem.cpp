@@ -20,11 +20,19 @@ void AnalyzeSwipeSystem::Run()
     for (int s : _swipe->Pass()) {
         Swipe& swipe = _swipe->Get1(s);
         const Engine::Vector2Int step = DirectionHelper::ToVector2Int(swipe.Direction);
+        // Its lifetime is counted down only after a try, so a swipe that still has all of it
+        // has not been tried yet.
+        const bool firstTry = swipe.LifeTime >= _configuration->SwipeLifeTime;
+        const bool allAtRest = _sliding->IsEmpty();
+        bool moved = false;
         for (int i : _filter->Pass()) {
             Cube& cube = _filter->Get1(i);
             const Engine::Vector2Int next = _filter->Get2(i).value + step;
             if (!Helper::CanMoveTo(*_gameData, cube, next))
                 continue;
+            // A slide takes the bodies over from any nudge still swinging.
+            if (!started)
+                StopNudges();
             if (CubeView* view = cube.View.Get()) {
                 if (auto* start = dynamic_cast<StartCube*>(view)) {
                     if (Engine::SceneObject* arrow = start->Arrow.Get())
@@ -50,7 +58,10 @@ void AnalyzeSwipeSystem::Run()
                                                             static_cast<float>(step.y)}) *
                              _configuration->Speed;
             started = true;
+            moved = true;
         }
+        if (firstTry && allAtRest && !moved)
+            NudgePlayers(step);
         // Counted down after the swipe was tried, so every swipe gets at least one try.
         swipe.LifeTime -= dt;
         if (swipe.LifeTime <= 0.0f)
@@ -58,6 +69,21 @@ void AnalyzeSwipeSystem::Run()
     }
     if (started)
         Helper::DestroyAll(*_swipe);
+}
+
+void AnalyzeSwipeSystem::NudgePlayers(const Engine::Vector2Int& step)
+{
+    const Engine::Vector3 direction{static_cast<float>(step.x), 0.0f, static_cast<float>(step.y)};
+    for (int i : _filter->Pass())
+        if (auto* start = dynamic_cast<StartCube*>(_filter->Get1(i).View.Get()))
+            start->Nudge(direction);
+}
+
+void AnalyzeSwipeSystem::StopNudges()
+{
+    for (int i : _filter->Pass())
+        if (auto* start = dynamic_cast<StartCube*>(_filter->Get1(i).View.Get()))
+            start->StopNudge();
 }
 
 } // namespace Tandrel

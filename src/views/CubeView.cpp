@@ -6,6 +6,9 @@
 #include "model/Service.h"
 
 #include "ecs/World.h"
+#include "engine/Runtime.h"
+
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <string>
@@ -68,6 +71,41 @@ void StartCube::OnSetNumber(Colors& colors)
         const Engine::Color color = colors.GetColor(Number);
         trail->StartColor = color;
         trail->EndColor = color;
+    }
+}
+
+void StartCube::Nudge(const Engine::Vector3& direction)
+{
+    StopNudge();
+    const float length = glm::length(direction);
+    if (!(length > 0.0f))
+        return;
+    // The body and the label are children of the view, so the offset is in its space.
+    const Engine::Vector3 local = glm::inverse(GetTransform().Rotation()) * (direction / length);
+    // Out once and back, never past the rest position: a lean, not a wobble.
+    _nudge = GetRuntime().GetTweens().PunchVector3(
+        Engine::Ref<Engine::Living>(this), [this] { return _nudgeOffset; },
+        [this](Engine::Vector3 offset) { PlaceNudged(offset); }, local * NudgePunch, NudgeSeconds, 1, 0.0f);
+}
+
+void StartCube::StopNudge()
+{
+    if (!_nudge.IsActive())
+        return;
+    _nudge.Kill();
+    PlaceNudged(Engine::Vector3{0.0f, 0.0f, 0.0f});
+}
+
+void StartCube::PlaceNudged(const Engine::Vector3& offset)
+{
+    _nudgeOffset = offset;
+    if (Engine::SceneObject* root = Root.Get())
+        root->GetTransform().LocalPosition = offset;
+    // The label rides at a height of the slide's choosing; only its place over the ground moves.
+    if (Engine::TextLabel* label = Label.Get()) {
+        Engine::Vector3& p = label->GetTransform().LocalPosition;
+        p.x = offset.x;
+        p.z = offset.z;
     }
 }
 

@@ -17,9 +17,12 @@
 
 #include "engine/Camera.h"
 #include "engine/Easing.h"
+#include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Runtime.h"
 #include "engine/Tween.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <limits>
@@ -273,6 +276,13 @@ void WinScreen::LayOut()
         const float lowest = parent.Y + Inset * scale + next->Pivot.y * height;
         const float pivot = std::max(boardBottom - gap - (1.0f - next->Pivot.y) * height, lowest);
         _nextOffset.y = (pivot - anchorY) / scale;
+        // Where the button comes to rest moves with the board: a tool that taps it (the
+        // browser's play test) reads it here, in pixels from the bottom left.
+        const float width = next->Size.x * scale;
+        const float centreX = parent.X + next->Anchor.x * parent.Width + _nextOffset.x * scale + (0.5f - next->Pivot.x) * width;
+        const float centreY = pivot + (0.5f - next->Pivot.y) * height;
+        Engine::Log::Info(fmt::format("Win screen: Next level at {:.0f},{:.0f} of {}x{} pixels", centreX, centreY,
+                                      screen.x, screen.y));
     }
 }
 

@@ -37,8 +37,8 @@ export const W = {
   settings: [{ anchor: [0.5, 1], offset: [270, -80], size: [150, 150] }],
   skins: [{ anchor: [0.5, 0], offset: [-250, 120], size: [180, 150] }],
   skip: [{ anchor: [0.5, 0], offset: [0, 120], size: [300, 120] }],
-  // UI.json, Win Screen
-  next: [{ offset: [0, -180], size: [420, 150] }],
+  // UI.json, Win Screen: its Next level button is placed below the board as the level's
+  // camera shows it, so it has no fixed place here; see tapNextLevel.
   // SettingsScreen.json: the panel and what sits on it
   settingsTitle: [{ size: [620, 800], offset: [0, 40] }, { anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -40], size: [420, 110] }],
   sound: [{ size: [620, 800], offset: [0, 40] }, { offset: [190, 150], size: [140, 70] }],
@@ -91,6 +91,17 @@ export async function canvasRect(page) {
 // same point. Returns the point tapped.
 export async function tap(session, chain) {
   const p = centre(await canvasRect(session.page), chain);
+  await session.swipe(p, p, { steps: 1, framesPerStep: 3 });
+  return p;
+}
+
+// Taps the win screen's Next level button where the game says it has placed it (a log line
+// of the win since `since`, in canvas pixels from the bottom left). Returns the point tapped.
+export async function tapNextLevel(session, since) {
+  const line = await session.waitForLog(/Win screen: Next level at \d+,\d+ of \d+x\d+ pixels/, { since });
+  const [, x, y, w, h] = line.match(/at (\d+),(\d+) of (\d+)x(\d+)/).map(Number);
+  const canvas = await canvasRect(session.page);
+  const p = [canvas.left + (x * canvas.width) / w, canvas.top + ((h - y) * canvas.height) / h];
   await session.swipe(p, p, { steps: 1, framesPerStep: 3 });
   return p;
 }

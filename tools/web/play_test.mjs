@@ -10,7 +10,7 @@
 // Prints the figures it measured (time to the first frame, median frame time) as one JSON
 // line at the end.
 import { launch } from './driver.mjs';
-import { tap, W } from './layout.mjs';
+import { tap, tapNextLevel, W } from './layout.mjs';
 import { mkdirSync, readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
 
@@ -153,13 +153,14 @@ try {
   // On through the next levels by touch, as a new player goes: each one's shortest win
   // (tandrel-levels solve), then the win screen's Next level button.
   for (const [level, swipes] of [[2, 'R'], [3, 'DUR']]) {
+    const won = Date.now();
     for (const direction of swipes) {
       await session.swipe(...Swipes[direction], { steps: 6, framesPerStep: 2 });
       await session.frames(60); // the slide and any merge
     }
     await session.frames(60); // the win screen comes in
     const since = Date.now();
-    await tap(session, W.next);
+    await tapNextLevel(session, won);
     await session.waitForLog(`Level ${level + 1} is playing`, { since, timeout: 15000 });
     check(true, `level ${level} is won by the swipes ${swipes} and Next level starts level ${level + 1}`);
   }

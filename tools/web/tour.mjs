@@ -1,7 +1,9 @@
 // A screenshot tour of the browser build at a phone's pixel ratio: every screen the player can
-// reach (the first level, the win screen, the next level, settings and its switches, the level
-// select and its pages, the skin screen with a rewarded unlock and its roulette, the skip-level
-// offer and its video, a landscape viewport, restart and the hidden level unlock), one PNG each,
+// reach (the first level with its teaching hand and a nudged swipe into the edge, the win
+// screen, the next level, settings and its switches, the level select and its pages, the skin
+// screen with an unlock and its roulette, the skip-level offer, the marked player's cube after
+// a few swipes, the win of the last level, a landscape viewport, restart and the hidden level
+// unlock), one PNG each,
 // for a person to look at. Any page error (console error, page exception, failed request) fails
 // the run; so does a screen whose log line never comes.
 //
@@ -9,7 +11,7 @@
 //
 // Taps land where the templates in assets/templates put the buttons (tools/web/layout.mjs).
 import { launch } from './driver.mjs';
-import { levelSlot, skinCard, tap as tapWidget, W } from './layout.mjs';
+import { levelSlot, skinCard, tap as tapWidget, tapNextLevel, W } from './layout.mjs';
 import { mkdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 
@@ -45,6 +47,13 @@ const session = await launch({
   profile, width: opts.width, height: opts.height, deviceScaleFactor: opts.dpr, timeout: 60000, echo: false,
 });
 const shots = [];
+// Swipes by direction, in CSS pixels of the page, below the board and clear of the buttons.
+const Swipes = {
+  R: [[120, 480], [260, 480]],
+  L: [[260, 480], [120, 480]],
+  U: [[180, 520], [180, 380]],
+  D: [[180, 380], [180, 520]],
+};
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A tap on a widget of the templates, logged with where it landed.
@@ -85,14 +94,19 @@ try {
   await shot('00b-first-frame', 'at the first frame drawn', 0, { frames: 0 });
   await session.waitForLog(/Level 1 is playing/);
   await session.frames(60);
-  await shot('01-level1-start', 'level 1 at start');
+  await shot('01-level1-start', 'level 1 at start: the hand teaches the swipe');
+  // A swipe left runs into the board's edge: nothing moves, the cube leans and comes back.
+  await session.swipe(...Swipes.L, { steps: 6, framesPerStep: 2 });
+  await shot('01b-level1-nudge', 'a swipe into the edge: the nudge', 0, { frames: 1 });
 
   // Level 1 is won by one swipe right (tools/web/play_test.mjs).
-  await session.swipe([120, 480], [260, 480], { steps: 6, framesPerStep: 2 });
+  let t = now();
+  await session.swipe(...Swipes.R, { steps: 6, framesPerStep: 2 });
   await shot('02-level1-won', 'after the winning swipe: the win screen', 2000);
 
-  let t = now();
-  await tap(W.next, 'Next level');
+  const won = t;
+  t = now();
+  await tapNextLevel(session, won);
   await shot('02b-next-tapped', 'straight after tapping Next level (loading overlay, if caught)', 0, { frames: 0 });
   await waitLog(/Level 2 is playing/, t);
   await shot('03-level2-playing', 'level 2 playing');
@@ -121,10 +135,8 @@ try {
   await shot('07a-skins', 'skin screen');
   t = now();
   await tap(W.unlock, 'Unlock skin');
-  await waitLog(/Start rewarded video/, t, 5000);
-  await shot('07b-skin-video', 'the simulated rewarded video playing', 1200);
-  await waitLog(/Receive award/, t, 10000);
-  await tap(W.videoClose, 'video Close');
+  // No ad network in a page: the unlock is granted at once, with no video.
+  await waitLog(/granted at once/, t, 5000);
   // The roulette punches each card up to the drawn one (0.28 s apiece) from the reward on.
   for (let i = 1; i <= 4; i++) await shot(`07c${i}-skin-roulette`, `the skin roulette, burst ${i}`, 0, { frames: 1 });
   await shot('07d-skin-granted', 'after the grant', 3000);
@@ -149,12 +161,15 @@ try {
   await shot('08a-skip-offered', 'the skip-level button offered');
   t = now();
   await tap(W.skip, 'Skip level');
-  await waitLog(/Start rewarded video/, t, 5000);
-  await shot('08b-skip-video', 'the simulated rewarded video for the skip', 1200);
-  await waitLog(/Receive award/, t, 10000);
-  await shot('08c-skip-video-rewarded', 'the video after its reward (Close enabled)', 0, { frames: 1 });
+  await waitLog(/granted at once/, t, 5000);
   await waitLog(/Level 3 is playing/, t, 15000);
-  await shot('08d-skipped-level3', 'level 3 after the skip', 2500);
+  await shot('08d-skipped-level3', 'level 3 after the skip: the hand teaches its first swipe', 2500);
+  // Level 3's first two swipes: the player's 4 stands beside another 4, still told apart.
+  for (const d of 'DU') {
+    await session.swipe(...Swipes[d], { steps: 6, framesPerStep: 2 });
+    await session.frames(60);
+  }
+  await shot('08e-level3-marker', 'level 3 after D U: the player\'s cube keeps its ring', 600);
 
   // The hidden unlock: ten taps on the settings title make every level selectable.
   await tap(W.settings, 'Settings');
@@ -166,6 +181,26 @@ try {
   await tap(levelSlot(0), 'level slot 1');
   await waitLog(/Level 1 is playing/, t, 15000);
   await shot('10c-level1-from-select', 'level 1 picked from the level select', 1500);
+
+  // The last level, won by its shortest win (tandrel-levels solve Level40).
+  await tap(W.settings, 'Settings');
+  await sleep(800);
+  await tap(W.levels, 'Levels');
+  await sleep(600);
+  await tap(W.levelsNext, 'Levels Next');
+  await sleep(600);
+  t = now();
+  await tap(levelSlot(19), 'level slot 40');
+  await waitLog(/Level 40 is playing/, t, 15000);
+  await session.frames(60);
+  for (const d of 'URLDRUDLUDRURUDRU') {
+    await session.swipe(...Swipes[d], { steps: 6, framesPerStep: 2 });
+    await session.frames(70);
+  }
+  await shot('10d-level40-won', 'level 40 won: the title above the board, the button below', 1500);
+  t = now();
+  await tapNextLevel(session, t - 60000);
+  await waitLog(/Level 41 is playing/, t, 15000);
 
   // Landscape: a phone turned sideways.
   await session.page.setViewport({ width: 640, height: 360, deviceScaleFactor: opts.dpr, isMobile: true, hasTouch: true, isLandscape: true });

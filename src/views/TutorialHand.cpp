@@ -3,6 +3,7 @@
 #include "levels/LevelCycle.h"
 #include "model/Components.h"
 #include "model/Configuration.h"
+#include "model/DirectionHelper.h"
 #include "model/GameData.h"
 #include "model/SceneData.h"
 #include "model/Service.h"
@@ -25,17 +26,18 @@ constexpr float PressEnd = 0.12f;
 constexpr float SlideEnd = 0.55f;
 constexpr float LiftEnd = 0.65f;
 
+// A step letter of the map's tutorial line as the grid step the game moves by.
 Engine::Vector2Int GridStep(char letter)
 {
     switch (letter) {
     case 'R':
-        return {1, 0};
+        return DirectionHelper::ToVector2Int(SwipeDirection::Right);
     case 'L':
-        return {-1, 0};
+        return DirectionHelper::ToVector2Int(SwipeDirection::Left);
     case 'U':
-        return {0, 1};
+        return DirectionHelper::ToVector2Int(SwipeDirection::Up);
     case 'D':
-        return {0, -1};
+        return DirectionHelper::ToVector2Int(SwipeDirection::Down);
     default:
         return {0, 0};
     }

@@ -12,7 +12,9 @@
 #include <emscripten.h>
 
 namespace {
-// What the page's address asks for (web/index.html passes it as a command line), read in main.
+// What the page's address asks for (web/index.html passes it as a command line). Global
+// because main reads it and the game starts later from the page's callback, which takes no
+// arguments, once IndexedDB has been read in.
 std::string g_adSdk;
 } // namespace
 

@@ -204,13 +204,13 @@ try {
 
   // Landscape: a phone turned sideways.
   await session.page.setViewport({ width: 640, height: 360, deviceScaleFactor: opts.dpr, isMobile: true, hasTouch: true, isLandscape: true });
-  await shot('09a-landscape-level1', 'landscape 640x360, level 1', 1500);
+  await shot('09a-landscape', 'landscape 640x360, the level now playing (41)', 1500);
   await tap(W.settings, 'Settings (landscape)');
   await shot('09b-landscape-settings', 'landscape, settings open');
   await tap(W.settingsClose, 'Settings Close (landscape)');
   await sleep(600);
   await session.swipe([260, 270], [380, 270], { steps: 6, framesPerStep: 2 });
-  await shot('09c-landscape-win', 'landscape, after a swipe right on level 1', 2000);
+  await shot('09c-landscape-swipe', 'landscape, after a swipe right', 2000);
 
   session.checkErrors();
 } catch (err) {

@@ -12,10 +12,8 @@
 #include <emscripten.h>
 
 namespace {
-// What the page's address asks for (web/index.html passes it as a command line). Global
-// because main reads it and the game starts later from the page's callback, which takes no
-// arguments, once IndexedDB has been read in.
-std::string g_adSdk;
+// The ad mode the page's address asks for (web/index.html passes it as a command line).
+std::string g_adSdk; // global: main reads it, the game starts later from an argument-less JS callback
 } // namespace
 
 // The page's entry: the player's progress lives in the browser's IndexedDB, mounted at /data

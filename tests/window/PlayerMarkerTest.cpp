@@ -1,5 +1,7 @@
 #include "engine/backends/GlesRenderer.h"
 
+#include "window/OffscreenGl.h"
+
 #include "levels/LoadingScreen.h"
 #include "model/Components.h"
 #include "model/Configuration.h"
@@ -30,76 +32,6 @@ namespace Tandrel {
 namespace {
 
 const std::filesystem::path FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-// A hidden window's GLES 3 context drawing into a framebuffer of a phone's size.
-class PhoneTarget {
-public:
-    bool Open(std::string& why)
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            why = std::string("SDL video: ") + SDL_GetError();
-            return false;
-        }
-        _sdl = true;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        _window = SDL_CreateWindow("marker test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!_window) {
-            why = std::string("window: ") + SDL_GetError();
-            return false;
-        }
-        _context = SDL_GL_CreateContext(_window);
-        if (!_context) {
-            why = std::string("GLES 3 context: ") + SDL_GetError();
-            return false;
-        }
-        return true;
-    }
-
-    void Close()
-    {
-        Resize(0, 0);
-        if (_context)
-            SDL_GL_DeleteContext(_context);
-        if (_window)
-            SDL_DestroyWindow(_window);
-        if (_sdl)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        *this = PhoneTarget{};
-    }
-
-    bool Resize(int width, int height)
-    {
-        if (_framebuffer) {
-            glDeleteFramebuffers(1, &_framebuffer);
-            glDeleteRenderbuffers(2, _buffers);
-            _framebuffer = 0;
-        }
-        if (width <= 0 || height <= 0)
-            return true;
-        glGenRenderbuffers(2, _buffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, _buffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, _buffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glGenFramebuffers(1, &_framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _buffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _buffers[1]);
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-
-    void Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer); }
-
-private:
-    bool _sdl = false;
-    SDL_Window* _window = nullptr;
-    SDL_GLContext _context = nullptr;
-    GLuint _framebuffer = 0;
-    GLuint _buffers[2] = {0, 0};
-};
 
 struct Picture {
     int Width = 0;
@@ -138,8 +70,8 @@ class PlayerMarkerPixels : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_target = std::make_unique<PhoneTarget>();
-        if (!s_target->Open(s_noContext))
+        s_target = std::make_unique<Testing::OffscreenGl>();
+        if (!s_target->Open(s_noContext, "marker test"))
             return;
         s_renderer = std::make_unique<Engine::Backends::GlesRenderer>(FontFile);
         if (!s_renderer->Initialize(s_initializeError))
@@ -239,7 +171,7 @@ protected:
         return nullptr;
     }
 
-    static inline std::unique_ptr<PhoneTarget> s_target;
+    static inline std::unique_ptr<Testing::OffscreenGl> s_target;
     static inline std::unique_ptr<Engine::Backends::GlesRenderer> s_renderer;
     static inline std::string s_noContext;
     static inline std::string s_initializeError;

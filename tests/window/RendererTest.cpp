@@ -2,6 +2,8 @@
 #include "engine/backends/Meshes.h"
 #include "engine/backends/TextMesh.h"
 
+#include "window/OffscreenGl.h"
+
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
@@ -55,85 +57,24 @@ int ToByte(float channel) { return static_cast<int>(std::lround(std::clamp(chann
                                          << ")";
 }
 
-// One hidden window and context for the whole suite, drawing into a framebuffer of our own so
-// every test reads exactly the pixels it asked for, whatever size the window came out.
-class GlTarget {
-public:
-    static constexpr int Width = 96;
-    static constexpr int Height = 96;
-
-    bool Open(std::string& why)
-    {
-        // CI has no display; an explicit choice in the environment still wins.
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            why = std::string("SDL video: ") + SDL_GetError();
-            return false;
-        }
-        _sdl = true;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        _window = SDL_CreateWindow("renderer test", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!_window) {
-            why = std::string("window: ") + SDL_GetError();
-            return false;
-        }
-        _context = SDL_GL_CreateContext(_window);
-        if (!_context) {
-            why = std::string("GLES 3 context: ") + SDL_GetError();
-            return false;
-        }
-        glGenRenderbuffers(2, _buffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, _buffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, Width, Height);
-        glBindRenderbuffer(GL_RENDERBUFFER, _buffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, Width, Height);
-        glGenFramebuffers(1, &_framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _buffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _buffers[1]);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            why = "the test framebuffer is incomplete";
-            return false;
-        }
-        return true;
-    }
-
-    void Close()
-    {
-        if (_context) {
-            glDeleteFramebuffers(1, &_framebuffer);
-            glDeleteRenderbuffers(2, _buffers);
-            SDL_GL_DeleteContext(_context);
-        }
-        if (_window)
-            SDL_DestroyWindow(_window);
-        if (_sdl)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        *this = GlTarget{};
-    }
-
-    void Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer); }
-
-private:
-    bool _sdl = false;
-    SDL_Window* _window = nullptr;
-    SDL_GLContext _context = nullptr;
-    GLuint _framebuffer = 0;
-    GLuint _buffers[2] = {0, 0};
-};
+// One hidden context for the whole suite, drawing into a framebuffer of this size.
+constexpr int TargetWidth = 96;
+constexpr int TargetHeight = 96;
 
 class RendererTest : public ::testing::Test {
 protected:
-    static constexpr int W = GlTarget::Width;
-    static constexpr int H = GlTarget::Height;
+    static constexpr int W = TargetWidth;
+    static constexpr int H = TargetHeight;
 
     static void SetUpTestSuite()
     {
-        s_target = std::make_unique<GlTarget>();
-        if (!s_target->Open(s_noContext))
+        s_target = std::make_unique<Tandrel::Testing::OffscreenGl>();
+        if (!s_target->Open(s_noContext, "renderer test"))
             return;
+        if (!s_target->Resize(W, H)) {
+            s_noContext = "the test framebuffer is incomplete";
+            return;
+        }
         s_renderer = std::make_unique<GlesRenderer>(FontFile);
         if (!s_renderer->Initialize(s_initializeError))
             s_renderer.reset();
@@ -266,7 +207,7 @@ protected:
 
     const GlesRenderer::Stats& Stats() const { return s_renderer->LastStats(); }
 
-    static inline std::unique_ptr<GlTarget> s_target;
+    static inline std::unique_ptr<Tandrel::Testing::OffscreenGl> s_target;
     static inline std::unique_ptr<GlesRenderer> s_renderer;
     static inline std::string s_noContext;
     static inline std::string s_initializeError;

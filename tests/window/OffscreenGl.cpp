@@ -1,0 +1,65 @@
+#include "window/OffscreenGl.h"
+
+#include <cstdlib>
+
+namespace Tandrel::Testing {
+
+bool OffscreenGl::Open(std::string& why, const char* title)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = std::string("SDL video: ") + SDL_GetError();
+        return false;
+    }
+    _sdl = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    _window = SDL_CreateWindow(title, 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!_window) {
+        why = std::string("window: ") + SDL_GetError();
+        return false;
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context) {
+        why = std::string("GLES 3 context: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool OffscreenGl::Resize(int width, int height)
+{
+    if (_framebuffer) {
+        glDeleteFramebuffers(1, &_framebuffer);
+        glDeleteRenderbuffers(2, _buffers);
+        _framebuffer = 0;
+    }
+    if (width <= 0 || height <= 0)
+        return true;
+    glGenRenderbuffers(2, _buffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, _buffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, _buffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glGenFramebuffers(1, &_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _buffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _buffers[1]);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void OffscreenGl::Close()
+{
+    if (_context) {
+        Resize(0, 0);
+        SDL_GL_DeleteContext(_context);
+    }
+    if (_window)
+        SDL_DestroyWindow(_window);
+    if (_sdl)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    *this = OffscreenGl{};
+}
+
+} // namespace Tandrel::Testing

@@ -7,6 +7,8 @@
 #include "model/Service.h"
 #include "progress/Progress.h"
 #include "services/Haptic.h"
+#include "services/IronSourceWrapper.h"
+#include "services/SimulatedAdSdk.h"
 #include "shell/GameTypes.h"
 #include "ui/Screens.h"
 #include "systems/TestLevels.h"
@@ -37,6 +39,10 @@ protected:
         runtime.reset();
         ResetServices();
         Haptic::Reset();
+        // The ad network a test declared or simulated must not carry into the next one.
+        Wrappers::IronSourceWrapper::DeclaredAdPlatform = false;
+        Wrappers::IronSourceWrapper::ReadyToWork = false;
+        Wrappers::SetSimulatedAdMode(Wrappers::SimulatedAdMode::Reward);
     }
 
     void Boot(int level = 0, std::filesystem::path assets = TestAssets(), float step = 1.0f / 60.0f)

@@ -21,9 +21,6 @@ protected:
     void TearDown() override
     {
         Quit::HostCanClose = true;
-        Wrappers::IronSourceWrapper::DeclaredAdPlatform = false;
-        Wrappers::IronSourceWrapper::ReadyToWork = false;
-        Wrappers::SetSimulatedAdMode(Wrappers::SimulatedAdMode::Reward);
         PuzzleFixture::TearDown();
     }
 

@@ -19,13 +19,6 @@ namespace {
 // platforms with and without an ad network.
 class RewardedOffers : public PuzzleFixture {
 protected:
-    void TearDown() override
-    {
-        Wrappers::IronSourceWrapper::DeclaredAdPlatform = false;
-        Wrappers::IronSourceWrapper::ReadyToWork = false;
-        Wrappers::SetSimulatedAdMode(Wrappers::SimulatedAdMode::Reward);
-        PuzzleFixture::TearDown();
-    }
 
     UI::SkinScreen& Skins() { return *Ui()->SkinScreen.Get(); }
     Engine::Button& Skip() { return *Ui()->GameScreen->SkipLevelButton.Get(); }

@@ -29,13 +29,6 @@ using UI::SkinScreen;
 
 class SkinScreenTest : public PuzzleFixture {
 protected:
-    void TearDown() override
-    {
-        Wrappers::IronSourceWrapper::DeclaredAdPlatform = false;
-        Wrappers::IronSourceWrapper::ReadyToWork = false;
-        Wrappers::SetSimulatedAdMode(Wrappers::SimulatedAdMode::Reward);
-        PuzzleFixture::TearDown();
-    }
 
     // A level with `received` as the stored set of skins (the store's own text form).
     void Start(const std::string& received = {}, int level = 0)

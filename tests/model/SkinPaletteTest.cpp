@@ -1,6 +1,7 @@
 #include "model/Colors.h"
 #include "model/Configuration.h"
 #include "shell/GameTypes.h"
+#include "support/ColourContrast.h"
 
 #include "engine/Assets.h"
 
@@ -14,29 +15,6 @@
 
 namespace Tandrel::Testing {
 namespace {
-
-// WCAG 2 relative luminance of a colour given as sRGB channels in [0, 1].
-double Luminance(const Engine::Color& c)
-{
-    auto channel = [](float v) {
-        const double s = static_cast<double>(v);
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
-}
-
-double Contrast(const Engine::Color& a, const Engine::Color& b)
-{
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-std::string Hex(const Engine::Color& c)
-{
-    auto byte = [](float v) { return static_cast<int>(std::lround(static_cast<double>(v) * 255.0)); };
-    return fmt::format("#{:02X}{:02X}{:02X}", byte(c.r), byte(c.g), byte(c.b));
-}
 
 class SkinPalettes : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "model/Colors.h"
 #include "model/Configuration.h"
 #include "shell/GameTypes.h"
+#include "support/ColourContrast.h"
 
 #include "engine/Material.h"
 #include "engine/Rendering.h"
@@ -17,30 +18,9 @@
 namespace Tandrel {
 namespace {
 
-// WCAG 2 relative luminance and contrast, as the skins' own test measures them.
-double Luminance(const Engine::Color& c)
-{
-    auto channel = [](float v) {
-        const double s = std::clamp(static_cast<double>(v), 0.0, 1.0);
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
-}
-
-double Contrast(const Engine::Color& a, const Engine::Color& b)
-{
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-std::string Hex(const Engine::Color& c)
-{
-    auto byte = [](float v) {
-        return static_cast<int>(std::lround(std::clamp(static_cast<double>(v), 0.0, 1.0) * 255.0));
-    };
-    return fmt::format("#{:02X}{:02X}{:02X}", byte(c.r), byte(c.g), byte(c.b));
-}
+using Testing::Contrast;
+using Testing::Hex;
+using Testing::Luminance;
 
 Engine::Color Scaled(const Engine::Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Engine::Color Plus(const Engine::Color& a, const Engine::Color& b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a}; }

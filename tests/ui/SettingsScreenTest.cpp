@@ -5,6 +5,7 @@
 #include "support/RecordingBridge.h"
 #include "ui/SettingsScreen.h"
 
+#include "engine/Audio.h"
 #include "engine/Layout.h"
 #include "engine/Widgets.h"
 
@@ -182,6 +183,30 @@ TEST_F(SettingsScreens, TheLevelScreenOpensOnTheCurrentPageWithOnlyFinishedLevel
     EXPECT_EQ(Data()->Level, 21);
     EXPECT_FALSE(Settings().Object().ActiveSelf()) << "the level start hides every screen";
     EXPECT_FALSE(Levels().Object().ActiveInHierarchy());
+}
+
+// Every button pressed ticks while the sound is on, and only then; a greyed-out one is silent.
+TEST_F(SettingsScreens, ButtonsTapWhileTheSoundIsOn)
+{
+    Boot(0);
+    UntilReady();
+    auto& recorder = dynamic_cast<Engine::RecordingAudioOutput&>(Engine::Audio::Output());
+    auto taps = [&] {
+        int count = 0;
+        for (const Engine::PlayedSound& played : recorder.Played())
+            count += played.Clip == "sounds/tap" ? 1 : 0;
+        return count;
+    };
+    recorder.Clear();
+    OpenLevels(); // the settings button, then the level screen's
+    EXPECT_EQ(taps(), 2);
+    Levels().PrevButton->Click(); // the first page: nowhere to go back to
+    EXPECT_EQ(taps(), 2);
+    Levels().CloseButton->Click();
+    EXPECT_EQ(taps(), 3);
+    Progress::SetMusicOn(false);
+    Settings().CloseButton->Click();
+    EXPECT_EQ(taps(), 3);
 }
 
 // The level screen's own colours read like the cubes' numbers do: at least 4.5 to 1 between a

@@ -129,6 +129,22 @@ int LongestChain(const Rules& rules, const std::string& moves)
     return longest;
 }
 
+std::string TrapSwipes(const Rules& rules, const SolveOptions& options)
+{
+    std::string traps;
+    for (int m = 0; m < MoveCount; ++m) {
+        const SwipeResult r = Swipe(rules, rules.Start, static_cast<Move>(m));
+        if (!r.Moved || r.Won)
+            continue;
+        Rules after = rules;
+        after.Start = r.Next;
+        const Solution s = Solve(after, options);
+        if (!s.Solved && !s.Truncated)
+            traps += MoveLetters[m];
+    }
+    return traps;
+}
+
 GeneratorSettings DrawShape(const GeneratorSettings& settings, std::mt19937_64& random)
 {
     // Drawn only where a range is given, so a fixed shape draws the same boards from a seed

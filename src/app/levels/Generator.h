@@ -53,6 +53,9 @@ int LastSwipeMerges(const Rules& rules, const std::string& moves);
 // The most merges any one swipe of `moves` makes: the longest chain in a single slide.
 int LongestChain(const Rules& rules, const std::string& moves);
 
+// The first swipes that lead straight into a dead end, in R/L/U/D order: what a note can warn of.
+std::string TrapSwipes(const Rules& rules, const SolveOptions& options = {});
+
 // The settings with Width, Depth and Cubes drawn from their ranges.
 GeneratorSettings DrawShape(const GeneratorSettings& settings, std::mt19937_64& random);
 

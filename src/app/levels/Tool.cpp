@@ -315,7 +315,11 @@ int SolveCommand(Context& context, const std::vector<std::string>& args)
             bool mirrored = false;
             const Board board = ReadBoard(scene, name, mirror, &mirrored);
             const Solution s = SolveBoard(board);
-            return ReportSolution(context, mirrored ? name + " (mirrored)" : name, s, true) ? 0 : 1;
+            if (!ReportSolution(context, mirrored ? name + " (mirrored)" : name, s, true))
+                return 1;
+            if (s.StartTraps > 0)
+                context.Out << "  first swipes that lose at once: " << TrapSwipes(Compile(board)) << "\n";
+            return 0;
         } catch (const std::exception& e) {
             context.Err << e.what() << "\n";
             return 1;

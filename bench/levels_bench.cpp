@@ -1,7 +1,7 @@
 #include "app/levels/Generator.h"
-#include "app/levels/Rules.h"
+#include "model/Rules.h"
 #include "app/levels/SceneLoader.h"
-#include "app/levels/Solver.h"
+#include "model/Solver.h"
 #include "model/Configuration.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/levels/Rules.h"
-#include "app/levels/Solver.h"
+#include "model/Rules.h"
+#include "model/Solver.h"
 
 #include <string>
 #include <vector>

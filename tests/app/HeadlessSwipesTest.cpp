@@ -103,6 +103,35 @@ TEST(HeadlessSwipes, TheLetterBPressesTheBackKey)
     }
 }
 
+// H presses the hint button once the cubes rest; the line tells the hint shown and whether
+// the game has said the level is lost, once the check of the last position is done.
+TEST(HeadlessSwipes, TheLetterHShowsTheHintAndTheLineSaysWhetherTheLevelIsLost)
+{
+    struct Case {
+        const char* Level;
+        const char* Swipes;
+        nlohmann::json Hint;
+        bool Lost;
+    };
+    const Case cases[] = {
+        {"3", "H", "R", false},
+        {"3", "RH", "L", false},      // the next swipe's hint, from where the cube came to rest
+        {"3", "HR", nullptr, false},  // a slide takes the hint away
+        {"4", "U", nullptr, true},    // a dead end, said without a hint
+        {"4", "UH", nullptr, true},   // there the hint points at the restart button
+        {"0", "L", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("level ") + c.Level + ", " + c.Swipes);
+        RunResult run = RunTandrel({"--headless", "--level", c.Level, "--swipes", c.Swipes, "--frames", "600"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const nlohmann::json outcome = run.Outcome();
+        EXPECT_EQ(outcome["hint"], c.Hint);
+        EXPECT_EQ(outcome["lost"], c.Lost);
+        EXPECT_EQ(outcome["state"], "Playing");
+    }
+}
+
 TEST(HeadlessSwipes, BadLettersAreRefused)
 {
     RunResult run = RunTandrel({"--headless", "--assets", TestAssets().string(), "--swipes", "RX"});

@@ -2,9 +2,34 @@
 
 #include "engine/Math.h"
 
+#include <functional>
+
 namespace Engine {
 
 class IAndroidBridge;
+
+struct ScreenInsets {
+    float Left = 0.0f;
+    float Right = 0.0f;
+    float Top = 0.0f;
+    float Bottom = 0.0f;
+};
+
+// The part of a screen of `screen` pixels that the game lays itself out and draws its scene in.
+// Levels and screens are framed for a portrait phone: a screen wider than 9:16 (a desktop
+// window, a phone turned sideways) shows them in a centred 9:16 column with bands of the
+// background beside it; a taller one is used whole, and the board keeps fitting its width.
+// Whole pixels, so the scene's viewport and the interface's rectangles meet exactly.
+inline Rect GameArea(Vector2Int screen)
+{
+    const int32_t width = screen.x > 0 ? screen.x : 0;
+    const int32_t height = screen.y > 0 ? screen.y : 0;
+    // In 64 bits: a window's sides multiplied can pass 2^31.
+    if (static_cast<int64_t>(width) * 16 <= static_cast<int64_t>(height) * 9)
+        return Rect{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
+    const int32_t column = static_cast<int32_t>((static_cast<int64_t>(height) * 9 + 8) / 16);
+    return Rect{static_cast<float>((width - column) / 2), 0.0f, static_cast<float>(column), static_cast<float>(height)};
+}
 
 // Facts about the device the game runs on. The window and headless back ends fill them at
 // start-up; the game only reads them (and sets the frame-rate target).
@@ -22,6 +47,12 @@ struct Platform {
     // Frames per second the loop aims for; -1 means "as the platform likes".
     int TargetFrameRate = -1;
     Vector2Int ScreenSize{720, 1280};
+    // Screen pixels along each edge that a notch, a status bar or rounded corners may cover.
+    // The interface keeps its widgets clear of them; the scene still fills the screen.
+    ScreenInsets SafeInsets;
+    // The host's own vibration, in milliseconds, where it has one and no Android bridge (the
+    // page, where the browser has a vibration function); null elsewhere.
+    std::function<void(int milliseconds)> Vibrate;
     // The bridge to Android objects; null on every other platform.
     IAndroidBridge* AndroidBridge = nullptr;
 };

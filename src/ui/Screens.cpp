@@ -363,10 +363,11 @@ void WinScreen::LayOut()
     // Without a board the authored places stand.
     if (!board)
         return;
-    const float scale = Engine::Widget::ReferenceScale(screen);
+    const Engine::InterfaceFrame frame = Engine::Widget::FrameOn(GetRuntime().GetPlatform());
+    const float scale = frame.Scale;
     if (!(scale > 0.0f))
         return;
-    const Engine::Rect whole{0.0f, 0.0f, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+    const Engine::Rect whole = frame.Area;
     const float boardTop = board->Y + board->Height;
     const float boardBottom = board->Y;
     // The rise starts from Rise below the place, so the margin keeps even the first frame of

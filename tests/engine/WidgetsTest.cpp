@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -217,6 +218,15 @@ TEST(WidgetRect, PlacesAWidgetOnTheScreen)
          {0, 0, 720, 1560}},
         {"stretched across the bottom", {1080, 1920}, {{0.5f, 0}, {0.5f, 0}, {0, 0}, {0, 200}}, {0, 0, 1080, 300}},
         {"stretched upright, offset scaled", {1080, 1920}, {{0, 0.5f}, {0, 0.5f}, {10, 0}, {80, 0}}, {15, 0, 120, 1920}},
+        // A landscape window lays the interface out in its middle 9:16 column, x 437..842.
+        {"top-left corner of the column of a landscape window", {1280, 720}, {{0, 1}, {0, 1}, {20, -30}, {200, 80}},
+         {448.25f, 658.125f, 112.5f, 45}},
+        {"stretched across the bottom of the column", {1280, 720}, {{0.5f, 0}, {0.5f, 0}, {0, 0}, {0, 200}},
+         {437, 0, 405, 112.5f}},
+        {"stretched both ways, a backdrop covers the whole window", {1280, 720}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
+         {0, 0, 1280, 720}},
+        {"as wide as the column but not as tall is no backdrop", {1280, 720}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 1000}},
+         {437, 78.75f, 405, 562.5f}},
     };
     for (const RectCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -251,6 +261,10 @@ TEST(WidgetRect, NestsInsideTheNearestAncestorWidget)
          {{0.5f, 0.5f}, {0.5f, 0.5f}, {10, -10}, {40, 20}}, {290, 330, 40, 20}},
         {"under a stretched parent, as if on the screen", {720, 1560}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
          false, {{0, 1}, {0, 1}, {0, 0}, {10, 10}}, {0, 1550, 10, 10}},
+        // The backdrop shows across the window, but what it holds stays in the column.
+        {"under a backdrop of a landscape window, in the column", {1280, 720},
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, false, {{0, 1}, {0, 1}, {0, 0}, {10, 10}},
+         {437, 714.375f, 5.625f, 5.625f}},
     };
     for (const NestedCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -279,6 +293,72 @@ TEST(WidgetRect, TheFirstWidgetOfAnObjectFramesItsChildren)
     Apply(child, {{1, 1}, {1, 1}, {0, 0}, {50, 50}});
     ExpectRect(second.ScreenRect(), {670, 1230, 50, 50});
     ExpectRect(child.ScreenRect(), {150, 150, 50, 50});
+}
+
+TEST(WidgetRect, TheGameAreaIsTheWholeOfAPortraitScreenAndAColumnOfAWiderOne)
+{
+    struct AreaCase {
+        Vector2Int Screen;
+        Rect Expected;
+    };
+    const AreaCase cases[] = {
+        {{720, 1280}, {0, 0, 720, 1280}},    // exactly 9:16
+        {{1080, 2340}, {0, 0, 1080, 2340}},  // taller: the board keeps fitting its width
+        {{1280, 720}, {437, 0, 405, 720}},   // landscape: 405 wide, centred on whole pixels
+        {{800, 900}, {147, 0, 506, 900}},    // 506.25 rounds to 506
+        {{10, 16}, {0, 0, 9, 16}},           // a pixel too wide
+        {{1, 1}, {0, 0, 1, 1}},              // never narrower than a pixel rounds to
+        {{0, 0}, {0, 0, 0, 0}},              // no window yet
+        {{-5, 100}, {0, 0, 0, 100}},
+        {{16384, 16384}, {3584, 0, 9216, 16384}},
+    };
+    for (const AreaCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Screen.x << "x" << c.Screen.y);
+        ExpectRect(Engine::GameArea(c.Screen), c.Expected);
+    }
+}
+
+TEST(WidgetRect, TheInterfaceKeepsClearOfTheSafeInsetsWhileABackdropStillFillsTheScreen)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct FrameCase {
+        const char* Name;
+        Vector2Int Screen;
+        Engine::ScreenInsets Insets; // left, right, top, bottom
+        Rect Area;
+        float Scale;
+        Rect TopLeftButton; // 200 x 80 reference pixels in the top-left corner
+    };
+    const FrameCase cases[] = {
+        {"no insets", {720, 1280}, {}, {0, 0, 720, 1280}, 1.0f, {0, 1200, 200, 80}},
+        {"a notch over a tall phone", {1080, 2340}, {0, 0, 132, 63}, {0, 63, 1080, 2145}, 1.5f,
+         {0, 2088, 300, 120}},
+        {"a short safe height scales down", {720, 1280}, {0, 0, 128, 0}, {0, 0, 720, 1152}, 0.9f,
+         {0, 1080, 180, 72}},
+        // The column of a phone turned sideways is already clear of the notch at its side.
+        {"sideways, the column clears the notch", {2340, 1080}, {132, 0, 0, 63}, {866, 63, 608, 1017},
+         1017.0f / 1280.0f, {866, 1016.4375f, 158.90625f, 63.5625f}},
+        {"an unmeasurable inset is none", {720, 1280}, {nan, nan, nan, nan}, {0, 0, 720, 1280}, 1.0f,
+         {0, 1200, 200, 80}},
+        {"insets wider than the screen leave nothing", {720, 1280}, {500, 500, 0, 0}, {500, 0, 0, 1280}, 0.0f,
+         {500, 1280, 0, 0}},
+    };
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine::RuntimeOptions options = ScreenOf(c.Screen);
+        options.Facts.SafeInsets = c.Insets;
+        Engine::Runtime runtime(std::move(options));
+        const Engine::InterfaceFrame frame = Engine::Widget::FrameOn(runtime.GetPlatform());
+        ExpectRect(frame.Area, c.Area);
+        EXPECT_NEAR(frame.Scale, c.Scale, 1e-4f);
+        auto& button = runtime.CreateObject("corner").AddComponent<Engine::Image>();
+        Apply(button, {{0, 1}, {0, 1}, {0, 0}, {200, 80}});
+        ExpectRect(button.ScreenRect(), c.TopLeftButton);
+        auto& backdrop = runtime.CreateObject("dim").AddComponent<Engine::Image>();
+        Apply(backdrop, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+        ExpectRect(backdrop.ScreenRect(),
+                   {0, 0, static_cast<float>(c.Screen.x), static_cast<float>(c.Screen.y)});
+    }
 }
 
 TEST(WidgetRect, ContainsItsLeftAndBottomEdgesButNotItsRightAndTop)

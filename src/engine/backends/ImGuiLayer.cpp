@@ -170,8 +170,8 @@ void ImGuiInterfacePass::Run()
     Runtime* runtime = Runtime::TryCurrent();
     if (!runtime)
         return;
-    const Vector2Int screen = runtime->GetPlatform().ScreenSize;
-    _layer.BeginFrame(screen, Widget::ReferenceScale(screen));
+    const InterfaceFrame frame = Widget::FrameOn(runtime->GetPlatform());
+    _layer.BeginFrame(frame.Screen, frame.Scale);
     _drawer.Draw(*runtime, _layer.Fonts());
     _layer.EndFrame();
 

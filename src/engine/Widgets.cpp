@@ -86,7 +86,14 @@ void Button::Click()
 {
     if (!Interactable || !IsActiveAndEnabled() || IsDestroyRequested())
         return;
+    AnyClick().Invoke();
     OnClick.Invoke();
+}
+
+Event<>& Button::AnyClick()
+{
+    static Event<> clicks;
+    return clicks;
 }
 
 void Toggle::SetIsOn(bool on)

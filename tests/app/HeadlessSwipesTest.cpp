@@ -1,7 +1,13 @@
+#include "app/levels/MapReader.h"
+#include "app/levels/SceneWriter.h"
+#include "support/Files.h"
 #include "support/Tandrel.h"
 #include "systems/TestLevels.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace Tandrel::Testing {
 namespace {
@@ -104,26 +110,37 @@ TEST(HeadlessSwipes, TheLetterBPressesTheBackKey)
 }
 
 // H presses the hint button once the cubes rest; the line tells the hint shown and whether
-// the game has said the level is lost, once the check of the last position is done.
+// the game has said the level is lost, once the check of the last position is done. On this
+// board the 2 beside the player's cube must be taken first: up or down and the level is lost.
 TEST(HeadlessSwipes, TheLetterHShowsTheHintAndTheLineSaysWhetherTheLevelIsLost)
 {
+    const AssetsCopy copy;
+    std::vector<std::string> faults;
+    const Levels::LevelMap map =
+        Levels::ParseMap("target 16\nmap\n.  .  4  4\n8  @2 2  #\n.  .  .  .\n", "Trap.txt", "Trap", faults);
+    ASSERT_TRUE(faults.empty()) << faults.front();
+    copy.Write("scenes/Trap.json", Levels::Dump(Levels::WriteScene(map)));
+    copy.EditJson("configuration.json", [](nlohmann::json& settings) {
+        settings["Levels"] = {"Trap"};
+        settings["NonRepeatLevelOffset"] = 0;
+    });
     struct Case {
-        const char* Level;
         const char* Swipes;
         nlohmann::json Hint;
         bool Lost;
     };
     const Case cases[] = {
-        {"3", "H", "R", false},
-        {"3", "RH", "L", false},      // the next swipe's hint, from where the cube came to rest
-        {"3", "HR", nullptr, false},  // a slide takes the hint away
-        {"4", "U", nullptr, true},    // a dead end, said without a hint
-        {"4", "UH", nullptr, true},   // there the hint points at the restart button
-        {"0", "L", nullptr, false},
+        {"H", "R", false},
+        {"RH", "U", false},     // the next swipe's hint, from where the cube came to rest
+        {"HR", nullptr, false}, // a slide takes the hint away
+        {"U", nullptr, true},   // a dead end, said without a hint
+        {"UH", nullptr, true},  // there the hint points at the restart button
+        {"L", nullptr, false},  // nothing asked: no hint, and the level can still be won
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("level ") + c.Level + ", " + c.Swipes);
-        RunResult run = RunTandrel({"--headless", "--level", c.Level, "--swipes", c.Swipes, "--frames", "600"});
+        SCOPED_TRACE(c.Swipes);
+        RunResult run = RunTandrel(
+            {"--headless", "--assets", copy.Path().string(), "--level", "0", "--swipes", c.Swipes, "--frames", "600"});
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
         const nlohmann::json outcome = run.Outcome();
         EXPECT_EQ(outcome["hint"], c.Hint);

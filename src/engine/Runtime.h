@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Event.h"
 #include "engine/HandOver.h"
 #include "engine/Input.h"
 #include "engine/Math.h"
@@ -56,6 +57,9 @@ public:
     // Update, routines and tweens, destructions, draw.
     void RunFrame();
     bool QuitRequested() const { return _quit; }
+    // Raised for every button of this runtime that clicks, just before its own OnClick: one
+    // place from which the interface can sound its taps.
+    Event<>& ButtonClicks() { return _buttonClicks; }
     void RequestQuit() { _quit = true; }
 
     // Time of the current frame.
@@ -157,6 +161,8 @@ private:
     Input _input;
     Platform _platform;
 
+    // Before the objects: a component going away with them may still stop listening.
+    Event<> _buttonClicks;
     std::vector<std::unique_ptr<SceneObject>> _roots;
     std::vector<Ref<SceneObject>> _pendingObjectDestroy;
     std::vector<Ref<Component>> _pendingComponentDestroy;

@@ -91,14 +91,8 @@ void Button::Click()
 {
     if (!Interactable || !IsActiveAndEnabled() || IsDestroyRequested())
         return;
-    AnyClick().Invoke();
+    GetRuntime().ButtonClicks().Invoke();
     OnClick.Invoke();
-}
-
-Event<>& Button::AnyClick()
-{
-    static Event<> clicks;
-    return clicks;
 }
 
 void Toggle::SetIsOn(bool on)

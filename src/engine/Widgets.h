@@ -80,9 +80,6 @@ public:
     // Raises OnClick unless the button is inactive, disabled, not interactable or going away;
     // the UI pass clicks through here, and so do tests and the headless runner.
     void Click();
-    // Raised for every button that clicks, just before its own OnClick: one place from which
-    // the interface can sound its taps.
-    static Event<>& AnyClick();
     // Held down this frame with the pointer still over it.
     bool Pressed() const { return _pressed; }
 

@@ -7,11 +7,13 @@
 
 #include "progress/Progress.h"
 
+#include "engine/Runtime.h"
+
 namespace Tandrel::UI {
 
 void UI::Awake()
 {
-    _tapListener = Engine::Button::AnyClick().AddListener([this] {
+    _tapListener = GetRuntime().ButtonClicks().AddListener([this] {
         if (Progress::MusicOn())
             if (Engine::AudioSource* source = AudioSource.Get())
                 source->PlayOneShot(TapSound);
@@ -23,7 +25,7 @@ void UI::Start() { Object().KeepAcrossLoads(); }
 void UI::OnDestroy()
 {
     if (_tapListener > 0)
-        Engine::Button::AnyClick().RemoveListener(_tapListener);
+        GetRuntime().ButtonClicks().RemoveListener(_tapListener);
     _tapListener = -1;
 }
 

@@ -159,21 +159,40 @@ void ImGuiLayer::SetTextEntry(bool on, ImVec4 area)
 
 void ImGuiLayer::EndFrame()
 {
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    FinishFrame();
+    DrawFrame();
 }
+
+void ImGuiLayer::FinishFrame() { ImGui::Render(); }
+
+void ImGuiLayer::DrawFrame() { ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData()); }
 
 ImGuiInterfacePass::ImGuiInterfacePass(ImGuiLayer& layer, const UiPass* uiPass) : _layer(layer), _drawer(uiPass) {}
 
 void ImGuiInterfacePass::Run()
 {
+    Build();
+    Draw();
+}
+
+void ImGuiInterfacePass::Draw()
+{
+    if (_built)
+        _layer.DrawFrame();
+    _built = false;
+}
+
+void ImGuiInterfacePass::Build()
+{
+    _built = false;
     Runtime* runtime = Runtime::TryCurrent();
     if (!runtime)
         return;
     const Vector2Int screen = runtime->GetPlatform().ScreenSize;
     _layer.BeginFrame(screen, Widget::ReferenceScale(screen));
     _drawer.Draw(*runtime, _layer.Fonts());
-    _layer.EndFrame();
+    _layer.FinishFrame();
+    _built = true;
 
     const bool editing = _drawer.EditingText();
     if (editing != _textEntry)

@@ -844,6 +844,10 @@ private:
             _db = raw;
             sqlite3_busy_timeout(_db, BusyTimeoutMilliseconds);
         }
+        // A connection learns that the file is in WAL mode, and opens the log, on its first
+        // read; before that a checkpoint does nothing.
+        if (sqlite3_exec(_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
         int logFrames = 0;
         int copiedFrames = 0;
         const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);

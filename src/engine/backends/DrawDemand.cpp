@@ -60,10 +60,14 @@ void HashColor(Hash& hash, const Color& color)
 
 bool AnimatesIdly(const SceneObject& object)
 {
-    for (const auto& component : object.Components())
-        if (typeid(*component) == typeid(Animator) && component->Enabled() && !component->IsDestroyRequested() &&
-            static_cast<const Animator&>(*component).State != "Idle")
+    for (const auto& component : object.Components()) {
+        if (!component->Enabled() || component->IsDestroyRequested())
+            continue;
+        const std::type_info& type = typeid(*component);
+        if (type == typeid(IdleMotion) ||
+            (type == typeid(Animator) && static_cast<const Animator&>(*component).State != "Idle"))
             return true;
+    }
     return false;
 }
 
@@ -71,6 +75,7 @@ struct Walk {
     Hash Still;
     Hash Idle;
     bool Fading = false;
+    bool IdleFading = false;
     bool CameraSeen = false;
     float Aspect = 1.0f;
 
@@ -103,7 +108,7 @@ struct Walk {
             } else if (type == typeid(TrailRenderer)) {
                 const auto& trail = static_cast<const TrailRenderer&>(*c);
                 if (trail.Points().size() >= 2 && trail.Width > 0.0f)
-                    Fading = true;
+                    (idle ? IdleFading : Fading) = true;
             } else if (type == typeid(Camera) && !CameraSeen) {
                 CameraSeen = true;
                 Still.Word(3);
@@ -128,7 +133,7 @@ SceneLook LookOf(Runtime& runtime, Vector2Int screen)
     walk.Still.Value(screen);
     for (const SceneObject* root : runtime.RootObjects())
         walk.Visit(*root, false);
-    return SceneLook{walk.Still.Get(), walk.Idle.Get(), walk.Fading};
+    return SceneLook{walk.Still.Get(), walk.Idle.Get(), walk.Fading, walk.IdleFading};
 }
 
 std::uint64_t LookOf(const ImDrawData* data)
@@ -159,7 +164,7 @@ bool DrawDemand::Decide(const SceneLook& scene, std::uint64_t interface, double 
     bool draw = _forced || !_drawnOnce || scene.Fading || scene.Still != _shown.Still ||
         interface != _shownInterface;
     // Only idle animations moved: the picture may lag them by a frame or two.
-    if (!draw && scene.Idle != _shown.Idle)
+    if (!draw && (scene.Idle != _shown.Idle || scene.IdleFading))
         draw = now - _shownAt >= 1.0 / IdleRate - 1e-4;
     if (!draw)
         return false;

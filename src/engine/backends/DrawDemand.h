@@ -14,12 +14,14 @@ namespace Engine::Backends {
 
 // What a frame would show, boiled down so that two frames can be told apart without drawing
 // either: a hash of everything the scene renderer would draw (camera, shapes, colours, text),
-// with the motion of idle animations (an Animator's pulse or spin, and whatever it carries)
-// hashed apart, and whether a trail is up (it fades with the clock alone).
+// with the motion of idle animations (an Animator's pulse or spin, an IdleMotion's hint, and
+// whatever they carry) hashed apart, and whether a trail is up (it fades with the clock alone),
+// among the idle animations or not.
 struct SceneLook {
     std::uint64_t Still = 0;
     std::uint64_t Idle = 0;
     bool Fading = false;
+    bool IdleFading = false;
 };
 
 // One walk over the live tree, as the renderer walks it.

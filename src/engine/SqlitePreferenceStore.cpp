@@ -521,10 +521,13 @@ std::variant<bool, Failure> Inspect(sqlite3* db)
 // Readies a checked connection for writing: the journal, and the table of a new file.
 std::optional<Failure> SetUp(sqlite3* db, bool fresh)
 {
-    // WAL with NORMAL sync: a commit is in the log, in the operating system's hands, when the
-    // call returns, so it survives the game being killed at any moment, at a few hundredths
-    // of a millisecond a write; waiting for the disk (the log's sync, in the checkpoint) is
-    // the flusher thread's job, a second later at most, and the close's. A browser's file
+    // WAL: a commit is in the log, in the operating system's hands, when the call returns, so
+    // it survives the game being killed at any moment, at a few hundredths of a millisecond a
+    // write. This connection never waits for the disk: it syncs nothing (not even the log's
+    // header when the log starts over, which NORMAL would) and never checkpoints. Every
+    // checkpoint is made with NORMAL sync, the log synced before the file is written and the
+    // file after, by the flusher thread a second after a commit and by the close, so a power
+    // cut loses at most the last second and never leaves a half-copied file. A browser's file
     // system has no shared memory for WAL's index and no threads: there a rollback journal
     // truncated after each commit does, and the page copies the file to lasting storage
     // itself.
@@ -533,7 +536,7 @@ std::optional<Failure> SetUp(sqlite3* db, bool fresh)
     constexpr const char* Synchronous = "PRAGMA synchronous=FULL";
 #else
     constexpr const char* JournalMode = "wal";
-    constexpr const char* Synchronous = "PRAGMA synchronous=NORMAL";
+    constexpr const char* Synchronous = "PRAGMA synchronous=OFF; PRAGMA wal_autocheckpoint=0";
 #endif
     auto mode = QuerySingle(db, fmt::format("PRAGMA journal_mode={}", JournalMode).c_str());
     if (auto* failure = std::get_if<Failure>(&mode))
@@ -843,6 +846,7 @@ private:
             }
             _db = raw;
             sqlite3_busy_timeout(_db, BusyTimeoutMilliseconds);
+            sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         }
         // A connection learns that the file is in WAL mode, and opens the log, on its first
         // read; before that a checkpoint does nothing.
@@ -882,7 +886,11 @@ SqlitePreferenceStore::~SqlitePreferenceStore()
     _flusher.reset();
     sqlite3_finalize(_upsert);
     sqlite3_finalize(_remove);
-    // The last connection to close checkpoints the WAL back into the main file, synced.
+#if !defined(__EMSCRIPTEN__)
+    // The last connection to close checkpoints the WAL back into the main file: synced, like
+    // every checkpoint.
+    sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+#endif
     sqlite3_close_v2(_db);
     if (!_commitTimes.empty()) {
         std::vector<float> times = _commitTimes;

@@ -350,7 +350,7 @@ def main():
         print()
         for name, game in games:
             build_dir = os.path.dirname(os.path.abspath(game))
-            for level in (38, 39):
+            for level in (39, 40):
                 out = subprocess.run(["bash", os.path.join(ROOT, "tools/bench_render.sh"), build_dir, str(level)],
                                      capture_output=True, text=True)
                 print(f"{name}: " + (out.stdout.strip() or out.stderr.strip().splitlines()[-1]))

@@ -122,6 +122,9 @@ void ImGuiLayer::BeginFrame(Vector2Int screen, float scale)
         ImGui_ImplOpenGL3_CreateFontsTexture();
     }
     ImGui_ImplOpenGL3_NewFrame();
+    // The atlas's pixels are on the GPU now; ImGui keeps an RGBA copy besides its own alpha
+    // one, megabytes the frames never read again (a rebuild makes them afresh).
+    ImGui::GetIO().Fonts->ClearTexData();
     ImGui_ImplSDL2_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
     int windowWidth = 0;

@@ -22,12 +22,13 @@ glm::mat4 Camera::ViewProjection(float aspect) const
 
 std::optional<Vector2> Camera::WorldToScreen(Vector3 world, Vector2Int screen) const
 {
-    const float width = static_cast<float>(screen.x);
-    const float height = static_cast<float>(std::max(screen.y, 1));
+    const Rect area = GameArea(screen);
+    const float width = std::max(area.Width, 1.0f);
+    const float height = std::max(area.Height, 1.0f);
     const glm::vec4 clip = ViewProjection(width / height) * glm::vec4(world, 1.0f);
     if (!(clip.w > 0.0f))
         return std::nullopt;
-    return Vector2{(clip.x / clip.w + 1.0f) * 0.5f * width, (clip.y / clip.w + 1.0f) * 0.5f * height};
+    return Vector2{area.X + (clip.x / clip.w + 1.0f) * 0.5f * width, area.Y + (clip.y / clip.w + 1.0f) * 0.5f * height};
 }
 
 } // namespace Engine

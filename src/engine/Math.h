@@ -36,6 +36,21 @@ struct Color {
     }
 };
 
+// Screen pixels: origin bottom-left, y up, like the pointer.
+struct Rect {
+    float X = 0.0f;
+    float Y = 0.0f;
+    float Width = 0.0f;
+    float Height = 0.0f;
+
+    // Left and bottom edges are inside, right and top edges outside, so two widgets that
+    // meet at an edge never both claim the pointer.
+    bool Contains(Vector2 point) const
+    {
+        return point.x >= X && point.x < X + Width && point.y >= Y && point.y < Y + Height;
+    }
+};
+
 inline const Vector3 VectorZero{0.0f, 0.0f, 0.0f};
 inline const Vector3 VectorOne{1.0f, 1.0f, 1.0f};
 inline const Vector3 VectorUp{0.0f, 1.0f, 0.0f};

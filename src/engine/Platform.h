@@ -6,6 +6,22 @@ namespace Engine {
 
 class IAndroidBridge;
 
+// The part of a screen of `screen` pixels that the game lays itself out and draws its scene in.
+// Levels and screens are framed for a portrait phone: a screen wider than 9:16 (a desktop
+// window, a phone turned sideways) shows them in a centred 9:16 column with bands of the
+// background beside it; a taller one is used whole, and the board keeps fitting its width.
+// Whole pixels, so the scene's viewport and the interface's rectangles meet exactly.
+inline Rect GameArea(Vector2Int screen)
+{
+    const int32_t width = screen.x > 0 ? screen.x : 0;
+    const int32_t height = screen.y > 0 ? screen.y : 0;
+    // In 64 bits: a window's sides multiplied can pass 2^31.
+    if (static_cast<int64_t>(width) * 16 <= static_cast<int64_t>(height) * 9)
+        return Rect{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
+    const int32_t column = static_cast<int32_t>((static_cast<int64_t>(height) * 9 + 8) / 16);
+    return Rect{static_cast<float>((width - column) / 2), 0.0f, static_cast<float>(column), static_cast<float>(height)};
+}
+
 // Facts about the device the game runs on. The window and headless back ends fill them at
 // start-up; the game only reads them (and sets the frame-rate target).
 struct Platform {

@@ -46,12 +46,12 @@ void WidgetCollector::Collect(Runtime& runtime)
             --at;
         _canvases.insert(at, canvas);
     }
-    const Vector2Int size = runtime.GetPlatform().ScreenSize;
-    const Rect screen{0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
-    const float scale = Widget::ReferenceScale(size);
+    _screen = runtime.GetPlatform().ScreenSize;
+    _area = GameArea(_screen);
+    const float scale = Widget::ReferenceScale(_screen);
     for (const Canvas* canvas : _canvases) {
         const SceneObject& root = canvas->Object();
-        Walk(root, Widget::ParentRect(root, screen, scale), scale);
+        Walk(root, Widget::ParentRect(root, _area, scale), scale);
     }
 }
 
@@ -82,7 +82,8 @@ void WidgetCollector::Walk(const SceneObject& object, const Rect& parent, float 
         std::size_t at = _widgets.size();
         while (at > first && _widgets[at - 1].Target->Order > widget->Order)
             --at;
-        _widgets.insert(_widgets.begin() + static_cast<std::ptrdiff_t>(at), PlacedWidget{widget, bounds});
+        _widgets.insert(_widgets.begin() + static_cast<std::ptrdiff_t>(at),
+                        PlacedWidget{widget, Widget::Shown(bounds, _area, _screen)});
     }
 
     // Children by the Order of the widget that frames each of them. The range is this call's

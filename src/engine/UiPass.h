@@ -34,6 +34,8 @@ private:
     std::vector<Canvas*> _canvases;
     std::vector<Child> _children;
     std::vector<PlacedWidget> _widgets;
+    Vector2Int _screen;
+    Rect _area;
 };
 
 // Step 5 of the frame: finds the widget under the pointer, tells the game whether the pointer

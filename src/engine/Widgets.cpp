@@ -26,22 +26,34 @@ Rect Widget::Place(const Rect& parent, float scale) const
     return Rect{anchorX - Pivot.x * width, anchorY - Pivot.y * height, width, height};
 }
 
-Rect Widget::ParentRect(const SceneObject& object, const Rect& screen, float scale)
+Rect Widget::ParentRect(const SceneObject& object, const Rect& area, float scale)
 {
     // The first widget of an object frames its children, whether or not it is enabled: a
     // hidden background still holds the layout of what sits on it.
     for (const SceneObject* p = object.Parent(); p; p = p->Parent())
         if (const Widget* frame = p->GetComponent<Widget>())
-            return frame->Place(ParentRect(*p, screen, scale), scale);
-    return screen;
+            return frame->Place(ParentRect(*p, area, scale), scale);
+    return area;
+}
+
+Rect Widget::Shown(const Rect& placed, const Rect& area, Vector2Int screen)
+{
+    // Half a pixel either way: a stretched widget lands on the area's whole-pixel edges, give
+    // or take the float sums of its placement.
+    constexpr float slack = 0.5f;
+    const bool coversArea = std::abs(placed.X - area.X) < slack && std::abs(placed.Y - area.Y) < slack &&
+                            std::abs(placed.Width - area.Width) < slack && std::abs(placed.Height - area.Height) < slack;
+    if (!coversArea)
+        return placed;
+    return Rect{0.0f, 0.0f, static_cast<float>(screen.x), static_cast<float>(screen.y)};
 }
 
 Rect Widget::ScreenRect() const
 {
     const Vector2Int size = GetRuntime().GetPlatform().ScreenSize;
-    const Rect screen{0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
+    const Rect area = GameArea(size);
     const float scale = ReferenceScale(size);
-    return Place(ParentRect(Object(), screen, scale), scale);
+    return Shown(Place(ParentRect(Object(), area, scale), scale), area, size);
 }
 
 // --- Button, Toggle, Slider, TextInput, Text -------------------------------------------------

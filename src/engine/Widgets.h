@@ -12,21 +12,6 @@ namespace Engine {
 
 class UiPass;
 
-// Screen pixels: origin bottom-left, y up, like the pointer.
-struct Rect {
-    float X = 0.0f;
-    float Y = 0.0f;
-    float Width = 0.0f;
-    float Height = 0.0f;
-
-    // Left and bottom edges are inside, right and top edges outside, so two widgets that
-    // meet at an edge never both claim the pointer.
-    bool Contains(Vector2 point) const
-    {
-        return point.x >= X && point.x < X + Width && point.y >= Y && point.y < Y + Height;
-    }
-};
-
 // A rectangle of the interface. Screens are laid out once, in pixels of a 720×1280 portrait
 // screen, and scaled uniformly to the device so nothing stretches; anchors are fractions of
 // the parent's actual rectangle, so a button anchored to a corner stays in that corner on a
@@ -44,7 +29,7 @@ public:
     int Order = 0;              // among siblings, a higher order is drawn (and hit) later
 
     // Where the widget is on the actual screen: inside the rectangle of the nearest ancestor
-    // object with a widget, else inside the whole screen.
+    // object with a widget, else inside the screen's game area (see Shown).
     Rect ScreenRect() const;
 
     // The rectangle inside `parent` (screen pixels) at `scale` screen pixels per reference
@@ -52,8 +37,13 @@ public:
     Rect Place(const Rect& parent, float scale) const;
     // Screen pixels per reference pixel: the reference layout fits the screen on both axes.
     static float ReferenceScale(Vector2Int screen);
-    // The rectangle that `object`'s own widgets are placed in.
-    static Rect ParentRect(const SceneObject& object, const Rect& screen, float scale);
+    // The rectangle that `object`'s own widgets are placed in, the outermost being `area`.
+    static Rect ParentRect(const SceneObject& object, const Rect& area, float scale);
+    // Where a widget placed at `placed` in the game area `area` shows on a screen of `screen`
+    // pixels: where it was placed, except that one covering the whole area (a dimming, a
+    // panel's backdrop) covers the whole screen, so the bands beside a portrait column dim with
+    // it and take its taps. What it holds stays laid out in the area.
+    static Rect Shown(const Rect& placed, const Rect& area, Vector2Int screen);
 
 private:
     friend class UiPass;

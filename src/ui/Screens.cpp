@@ -252,7 +252,7 @@ void WinScreen::LayOut()
     const float scale = Engine::Widget::ReferenceScale(screen);
     if (!(scale > 0.0f))
         return;
-    const Engine::Rect whole{0.0f, 0.0f, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+    const Engine::Rect whole = Engine::GameArea(screen);
     const float boardTop = board->Y + board->Height;
     const float boardBottom = board->Y;
     // The rise starts from Rise below the place, so the margin keeps even the first frame of

@@ -80,6 +80,15 @@ TEST(CommandLine, AmbiguousOrMistypedValuesAreRefusedWithTheirReason)
         {{"--screenshot", ""}, "--screenshot needs a PNG file name, got an empty value"},
         {{"--frame-times", ""}, "--frame-times needs a file name, got an empty value"},
         {{"--ad-sdk", ""}, "--ad-sdk takes reward, fail, no-reward or unavailable; got ''"},
+        // A window's size: two plain counts of pixels, no more than any display could show.
+        {{"--window", "1280"}, "--window needs WIDTHxHEIGHT in pixels, such as 1280x720; got '1280'"},
+        {{"--window", "1280X720"}, "--window needs WIDTHxHEIGHT in pixels, such as 1280x720; got '1280X720'"},
+        {{"--window", "-1280x720"}, "--window needs WIDTHxHEIGHT"},
+        {{"--window", "1280x720x2"}, "--window needs WIDTHxHEIGHT"},
+        {{"--window", "x720"}, "--window needs WIDTHxHEIGHT"},
+        {{"--window", "0x720"}, "--window sides must be within 1 to 16384 pixels, got 0x720"},
+        {{"--window", "1280x16385"}, "--window sides must be within 1 to 16384 pixels"},
+        {{"--window", "99999999999x1"}, "--window needs WIDTHxHEIGHT"},
         {{"--level"}, "--level needs a value"},
         {{"--bogus", "--bogus"}, "unknown option '--bogus'"},
     };

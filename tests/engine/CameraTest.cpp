@@ -58,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"DownIsTowardsTheBottom", {0.0f, -2.0f, 4.0f}, {720, 1280}, {360.0f, 320.0f}},
                       ScreenCase{"RightIsRightNotMirrored", {0.5625f, 0.0f, 1.0f}, {720, 1280}, {720.0f, 640.0f}},
                       ScreenCase{"OffTheSideStillGetsAPosition", {-1.125f, 0.0f, 1.0f}, {720, 1280}, {-360.0f, 640.0f}},
-                      ScreenCase{"AWiderScreenSeesMoreAcross", {1.0f, 0.0f, 1.0f}, {1280, 1280}, {1280.0f, 640.0f}}),
+                      // A taller screen sees less across: the board keeps fitting its width.
+                      ScreenCase{"ATallerScreenSeesLessAcross", {0.5625f, 0.0f, 1.0f}, {720, 1560}, {(0.5625f / (720.0f / 1560.0f) + 1.0f) * 360.0f, 780.0f}},
+                      // A wider one shows the scene in a centred 9:16 column, 405 pixels from x = 437.
+                      ScreenCase{"AWiderScreenShowsAPortraitColumnInItsMiddle", {0.0f, 0.0f, 5.0f}, {1280, 720}, {639.5f, 360.0f}},
+                      ScreenCase{"TheColumnsRightEdge", {0.5625f, 0.0f, 1.0f}, {1280, 720}, {842.0f, 360.0f}}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(CameraProjection, APointBehindOrBesideTheEyeHasNoPlaceOnScreen)

@@ -585,6 +585,47 @@ TEST_F(UiPassScaledTest, ACanvasUnderAWidgetLaysOutInsideIt)
     EXPECT_EQ(clicks, Journal{"corner"});
 }
 
+class UiPassLandscapeTest : public UiPassTest {
+protected:
+    // The game's column is x 437..842 of the window, at 0.5625 window pixels per reference one.
+    UiPassLandscapeTest() : UiPassTest({1280, 720}) {}
+};
+
+TEST_F(UiPassLandscapeTest, ButtonsSitInTheColumnAndABackdropTakesTheBandsToo)
+{
+    // The bottom-left corner of the column: x 437..549.5, y 0..56.25.
+    AddButton("corner", {100, 50}, {200, 100});
+    struct Case {
+        const char* Name;
+        Vector2 At;
+        bool BackdropShown;
+        const char* Clicked; // null: nothing
+        bool OverUi;
+    };
+    const Case cases[] = {
+        {"on the button in the column", {490, 28}, false, "corner", true},
+        {"where it would be on the whole window", {56, 28}, false, nullptr, false},
+        {"in a band, nothing there", {100, 360}, false, nullptr, false},
+        {"in a band over a backdrop", {100, 360}, true, "backdrop", true},
+        {"in the other band over a backdrop", {1200, 700}, true, "backdrop", true},
+        {"the button over the backdrop", {490, 28}, true, "corner", true},
+    };
+    // A full-screen dimming under the button, as panels have.
+    SceneObject& dim = runtime.CreateObject("dim", canvasObject);
+    Button& backdrop = dim.AddComponent<Button>();
+    backdrop.Size = {0, 0};
+    backdrop.Order = -1;
+    backdrop.OnClick.AddListener([this] { clicks.push_back("backdrop"); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dim.SetActive(c.BackdropShown);
+        clicks.clear();
+        Tap(c.At);
+        EXPECT_EQ(clicks, c.Clicked ? Journal{c.Clicked} : Journal{});
+        EXPECT_EQ(OverUi(), c.OverUi);
+    }
+}
+
 // --- From a scene file --------------------------------------------------------------------------
 
 using Engine::Testing::TempFolder;

@@ -217,6 +217,15 @@ TEST(WidgetRect, PlacesAWidgetOnTheScreen)
          {0, 0, 720, 1560}},
         {"stretched across the bottom", {1080, 1920}, {{0.5f, 0}, {0.5f, 0}, {0, 0}, {0, 200}}, {0, 0, 1080, 300}},
         {"stretched upright, offset scaled", {1080, 1920}, {{0, 0.5f}, {0, 0.5f}, {10, 0}, {80, 0}}, {15, 0, 120, 1920}},
+        // A landscape window lays the interface out in its middle 9:16 column, x 437..842.
+        {"top-left corner of the column of a landscape window", {1280, 720}, {{0, 1}, {0, 1}, {20, -30}, {200, 80}},
+         {448.25f, 658.125f, 112.5f, 45}},
+        {"stretched across the bottom of the column", {1280, 720}, {{0.5f, 0}, {0.5f, 0}, {0, 0}, {0, 200}},
+         {437, 0, 405, 112.5f}},
+        {"stretched both ways, a backdrop covers the whole window", {1280, 720}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
+         {0, 0, 1280, 720}},
+        {"as wide as the column but not as tall is no backdrop", {1280, 720}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 1000}},
+         {437, 78.75f, 405, 562.5f}},
     };
     for (const RectCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -251,6 +260,10 @@ TEST(WidgetRect, NestsInsideTheNearestAncestorWidget)
          {{0.5f, 0.5f}, {0.5f, 0.5f}, {10, -10}, {40, 20}}, {290, 330, 40, 20}},
         {"under a stretched parent, as if on the screen", {720, 1560}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
          false, {{0, 1}, {0, 1}, {0, 0}, {10, 10}}, {0, 1550, 10, 10}},
+        // The backdrop shows across the window, but what it holds stays in the column.
+        {"under a backdrop of a landscape window, in the column", {1280, 720},
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, false, {{0, 1}, {0, 1}, {0, 0}, {10, 10}},
+         {437, 714.375f, 5.625f, 5.625f}},
     };
     for (const NestedCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -279,6 +292,29 @@ TEST(WidgetRect, TheFirstWidgetOfAnObjectFramesItsChildren)
     Apply(child, {{1, 1}, {1, 1}, {0, 0}, {50, 50}});
     ExpectRect(second.ScreenRect(), {670, 1230, 50, 50});
     ExpectRect(child.ScreenRect(), {150, 150, 50, 50});
+}
+
+TEST(WidgetRect, TheGameAreaIsTheWholeOfAPortraitScreenAndAColumnOfAWiderOne)
+{
+    struct AreaCase {
+        Vector2Int Screen;
+        Rect Expected;
+    };
+    const AreaCase cases[] = {
+        {{720, 1280}, {0, 0, 720, 1280}},    // exactly 9:16
+        {{1080, 2340}, {0, 0, 1080, 2340}},  // taller: the board keeps fitting its width
+        {{1280, 720}, {437, 0, 405, 720}},   // landscape: 405 wide, centred on whole pixels
+        {{800, 900}, {147, 0, 506, 900}},    // 506.25 rounds to 506
+        {{10, 16}, {0, 0, 9, 16}},           // a pixel too wide
+        {{1, 1}, {0, 0, 1, 1}},              // never narrower than a pixel rounds to
+        {{0, 0}, {0, 0, 0, 0}},              // no window yet
+        {{-5, 100}, {0, 0, 0, 100}},
+        {{16384, 16384}, {3584, 0, 9216, 16384}},
+    };
+    for (const AreaCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Screen.x << "x" << c.Screen.y);
+        ExpectRect(Engine::GameArea(c.Screen), c.Expected);
+    }
 }
 
 TEST(WidgetRect, ContainsItsLeftAndBottomEdgesButNotItsRightAndTop)

@@ -57,9 +57,10 @@ int ToByte(float channel) { return static_cast<int>(std::lround(std::clamp(chann
                                          << ")";
 }
 
-// One hidden context for the whole suite, drawing into a framebuffer of this size.
-constexpr int TargetWidth = 96;
-constexpr int TargetHeight = 96;
+// One hidden context for the whole suite, drawing into a framebuffer of this size: a portrait
+// phone's shape, so the scene fills it.
+constexpr int TargetWidth = 72;
+constexpr int TargetHeight = 128;
 
 class RendererTest : public ::testing::Test {
 protected:
@@ -234,6 +235,32 @@ TEST_F(RendererTest, CubeShowsAtTheCentreOverTheClearColour)
         EXPECT_TRUE(Near(Pixel(x, y), FallbackClearColor, 1)) << "corner " << x << "," << y;
     EXPECT_EQ(Stats().DrawCalls, 1);
     EXPECT_GT(Stats().Triangles, 12) << "the cube is rounded, not a plain box";
+}
+
+TEST_F(RendererTest, AWideFramebufferShowsTheSceneInACentredPortraitColumn)
+{
+    // A red floor far wider than any view: wherever the scene is drawn, it is red.
+    AddTopDownCamera(0.0f, 4.0f, 0.0f);
+    AddMesh("cell", {0.0f, -0.05f, 0.0f}, {100.0f, 0.1f, 100.0f}, &NewMaterial(Red));
+    // 128 x 72: the column is 40.5, so 41 pixels wide, from x = 43 to 83.
+    constexpr int wide = 128;
+    constexpr int tall = 72;
+    ASSERT_TRUE(s_target->Resize(wide, tall));
+    s_target->Bind();
+    s_renderer->Render(Scene(), wide, tall);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(wide) * tall * 4, 0);
+    glReadPixels(0, 0, wide, tall, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ASSERT_TRUE(s_target->Resize(W, H));
+    for (int x = 0; x < wide; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(tall / 2) * wide + static_cast<std::size_t>(x)) * 4;
+        const Rgba p{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+        const bool inColumn = x >= 43 && x < 84;
+        EXPECT_EQ(Reddish(p), inColumn) << "x " << x << ": " << p.r << " " << p.g << " " << p.b;
+        if (!inColumn) {
+            EXPECT_TRUE(Near(p, FallbackClearColor, 1)) << "band at x " << x;
+        }
+    }
 }
 
 TEST_F(RendererTest, WithoutACameraOnlyTheBackgroundMaterialIsShown)
@@ -526,7 +553,8 @@ TEST_F(RendererTest, NearerShapesHideFartherOnesWhateverTheirOrder)
 
 TEST_F(RendererTest, TrailRunsFromItsStartColourToAFadedOldEnd)
 {
-    AddTopDownCamera(0.0f, 4.0f, 0.0f);
+    // High enough that the whole run fits across a portrait picture.
+    AddTopDownCamera(0.0f, 6.0f, 0.0f);
     Engine::SceneObject& mover = Scene().CreateObject("Mover");
     auto& trail = mover.AddComponent<Engine::TrailRenderer>();
     const Color yellow{1.0f, 0.9f, 0.0f, 1.0f};
@@ -542,9 +570,9 @@ TEST_F(RendererTest, TrailRunsFromItsStartColourToAFadedOldEnd)
     ASSERT_GE(trail.Points().size(), 20u);
     Draw();
 
-    auto [newX, newY] = TopDownPixel(0.0f, 0.0f, 4.0f, 1.3f, 0.0f);
-    auto [oldX, oldY] = TopDownPixel(0.0f, 0.0f, 4.0f, -1.3f, 0.0f);
-    auto [offX, offY] = TopDownPixel(0.0f, 0.0f, 4.0f, 0.0f, 0.8f);
+    auto [newX, newY] = TopDownPixel(0.0f, 0.0f, 6.0f, 1.3f, 0.0f);
+    auto [oldX, oldY] = TopDownPixel(0.0f, 0.0f, 6.0f, -1.3f, 0.0f);
+    auto [offX, offY] = TopDownPixel(0.0f, 0.0f, 6.0f, 0.0f, 0.8f);
     const Rgba young = Pixel(newX, newY);
     const Rgba old = Pixel(oldX, oldY);
     const Rgba beside = Pixel(offX, offY);

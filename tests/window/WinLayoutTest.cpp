@@ -313,17 +313,21 @@ TEST_P(WinLayout, TheTitleIsAboveAndTheButtonBelowEveryLevelsFinalPosition)
         ASSERT_TRUE(title && next);
         const Engine::Rect titleRect = title->ScreenRect();
         const Engine::Rect nextRect = next->ScreenRect();
-        const Engine::Rect whole{0.0f, 0.0f, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+        // Inside the game's column of a wide window, as much as on a phone.
+        const Engine::Rect area = Engine::GameArea(screen);
         for (const Engine::Rect& r : {titleRect, nextRect}) {
-            EXPECT_GE(r.X, whole.X);
-            EXPECT_GE(r.Y, whole.Y);
-            EXPECT_LE(r.X + r.Width, whole.Width);
-            EXPECT_LE(r.Y + r.Height, whole.Height);
+            EXPECT_GE(r.X, area.X);
+            EXPECT_GE(r.Y, area.Y);
+            EXPECT_LE(r.X + r.Width, area.X + area.Width);
+            EXPECT_LE(r.Y + r.Height, area.Y + area.Height);
         }
 
         const std::vector<Box> boxes = BoardBoxes();
         ASSERT_FALSE(boxes.empty());
         for (const Box& box : boxes) {
+            EXPECT_TRUE(box.MinX >= area.X && box.MaxX <= area.X + area.Width && box.MinY >= area.Y &&
+                        box.MaxY <= area.Y + area.Height)
+                << box.Describe() << " is cut off the game area " << Describe(area);
             EXPECT_FALSE(box.Overlaps(titleRect)) << box.Describe() << " is under the title " << Describe(titleRect);
             EXPECT_FALSE(box.Overlaps(nextRect)) << box.Describe() << " is under the button " << Describe(nextRect);
             EXPECT_GE(titleRect.Y, box.MaxY)
@@ -337,7 +341,10 @@ TEST_P(WinLayout, TheTitleIsAboveAndTheButtonBelowEveryLevelsFinalPosition)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PhoneShapes, WinLayout, ::testing::Values(Vector2Int{720, 1280}, Vector2Int{1080, 2340}),
+// Two phones, a landscape desktop window and a near-square one.
+INSTANTIATE_TEST_SUITE_P(WindowShapes, WinLayout,
+                         ::testing::Values(Vector2Int{720, 1280}, Vector2Int{1080, 2340}, Vector2Int{1280, 720},
+                                           Vector2Int{800, 900}),
                          [](const auto& test) { return fmt::format("{}x{}", test.param.x, test.param.y); });
 
 } // namespace

@@ -21,11 +21,19 @@ function place(parent, w, scale) {
   return { x: ax - pivot[0] * width, y: ay - pivot[1] * height, w: width, h: height };
 }
 
+// The part of a canvas the game lays itself out in (as the game's GameArea): all of a
+// portrait canvas, a centred 9:16 column of a wider one. y up, from the canvas bottom.
+export function gameArea(canvas) {
+  if (canvas.width * 16 <= canvas.height * 9) return { x: 0, y: 0, w: canvas.width, h: canvas.height };
+  const w = (canvas.height * 9) / 16;
+  return { x: (canvas.width - w) / 2, y: 0, w, h: canvas.height };
+}
+
 // The centre, in page CSS pixels, of the last widget of `chain` (outermost first), inside the
 // canvas rectangle `canvas` (CSS pixels, y down).
 export function centre(canvas, chain) {
   const scale = Math.min(canvas.width / REF_W, canvas.height / REF_H);
-  let rect = { x: 0, y: 0, w: canvas.width, h: canvas.height }; // y up, from the canvas bottom
+  let rect = gameArea(canvas);
   for (const w of chain) rect = place(rect, w, scale);
   return [canvas.left + rect.x + rect.w / 2, canvas.top + canvas.height - (rect.y + rect.h / 2)];
 }

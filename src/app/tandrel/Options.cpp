@@ -66,6 +66,22 @@ float ParseDpi(const std::string& text)
     return static_cast<float>(dpi);
 }
 
+// A window's size as WIDTHxHEIGHT in pixels, each side 1 to 16384 (beyond any display; the
+// window is fitted to the display's usable area anyway).
+void ParseWindowSize(const std::string& text, Options& options)
+{
+    const std::size_t x = text.find('x');
+    const std::string width = x == std::string::npos ? std::string() : text.substr(0, x);
+    const std::string height = x == std::string::npos ? std::string() : text.substr(x + 1);
+    if (!AllDigits(width) || !AllDigits(height) || width.size() > 5 || height.size() > 5)
+        throw std::invalid_argument("--window needs WIDTHxHEIGHT in pixels, such as 1280x720; got '" + text + "'");
+    options.WindowWidth = std::stoi(width);
+    options.WindowHeight = std::stoi(height);
+    if (options.WindowWidth < 1 || options.WindowHeight < 1 || options.WindowWidth > 16384 ||
+        options.WindowHeight > 16384)
+        throw std::invalid_argument("--window sides must be within 1 to 16384 pixels, got " + text);
+}
+
 const std::string& NonEmpty(const std::string& option, const std::string& text, const char* what)
 {
     if (text.empty())
@@ -78,6 +94,7 @@ const char* Usage()
 {
     return "usage: tandrel [--headless] [--data-dir DIR] [--assets DIR] [--frames N] [--level N] [--dpi X]\n"
            "               [--swipes SEQ] [--ad-sdk MODE] [--screenshot FILE] [--frame-times FILE] [--report-cells]\n"
+           "               [--window WxH]\n"
            "  --headless      run the game's frames without a window (fixed 1/60 s step)\n"
            "  --data-dir DIR  where the preference store lives (headless default: memory only;\n"
            "                  window default: the user's data folder for Tandrel)\n"
@@ -95,6 +112,8 @@ const char* Usage()
            "  --screenshot F  window: write the last frame of --frames to the PNG file F\n"
            "  --frame-times F window: write each frame's milliseconds of work to F, one a line\n"
            "  --report-cells  window: print where each cell of the level is on screen, once it plays\n"
+           "  --window WxH    window: its size in pixels, such as 1280x720 (default 720x1280; fitted\n"
+           "                  to the display)\n"
            "Each option may be given once; N is written with the digits 0-9 only, at most 2147483647.\n";
 }
 
@@ -141,6 +160,8 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             options.FrameTimes = NonEmpty(arg, value(), "a file name");
         } else if (arg == "--report-cells") {
             options.ReportCells = true;
+        } else if (arg == "--window") {
+            ParseWindowSize(value(), options);
         } else if (arg == "--ad-sdk") {
             options.AdSdk = value();
             if (options.AdSdk != "reward" && options.AdSdk != "fail" && options.AdSdk != "no-reward" &&

@@ -295,6 +295,8 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     if (SDL_Init(SDL_INIT_EVENTS) != 0)
         return Fail(1, fmt::format("SDL did not start: {}", SDL_GetError()));
     Engine::Backends::WindowSettings settings;
+    settings.Width = options.WindowWidth;
+    settings.Height = options.WindowHeight;
 #if defined(__EMSCRIPTEN__)
     // The page lays its canvas out; the window is as large, in CSS pixels, and follows it when
     // the page is resized or turned.

@@ -518,13 +518,20 @@ void GlesRenderer::Render(Runtime& runtime, int framebufferWidth, int framebuffe
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!camera)
         return;
+    // The scene goes into the game area only; a wider window's bands keep the clear colour,
+    // which is the background's.
+    const Rect area = GameArea({framebufferWidth, framebufferHeight});
+    if (!(area.Width > 0.0f) || !(area.Height > 0.0f))
+        return;
+    glViewport(static_cast<GLint>(area.X), static_cast<GLint>(area.Y), static_cast<GLsizei>(area.Width),
+               static_cast<GLsizei>(area.Height));
 
     // --- Camera --------------------------------------------------------------------------
     const Transform& eye = camera->GetTransform();
     const Vector3 eyePosition = eye.Position();
     const Quaternion eyeRotation = eye.Rotation();
     const Vector3 eyeForward = eyeRotation * Vector3{0.0f, 0.0f, 1.0f};
-    const float aspect = static_cast<float>(framebufferWidth) / static_cast<float>(framebufferHeight);
+    const float aspect = area.Width / area.Height;
     // The camera's own projection, which the interface also places itself by; its eye space
     // mirrors GL's, which is why front faces wind clockwise below.
     const glm::mat4 viewProjection = camera->ViewProjection(aspect);

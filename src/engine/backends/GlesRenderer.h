@@ -55,8 +55,9 @@ public:
     // `error` says what failed and Render draws nothing.
     bool Initialize(std::string& error);
 
-    // Draws into whatever framebuffer is bound, over its whole `framebufferWidth` x
-    // `framebufferHeight` area. The aspect ratio comes from the framebuffer, not the camera.
+    // Draws into whatever framebuffer is bound: clears the whole `framebufferWidth` x
+    // `framebufferHeight` to the background and draws the scene into its game area, whose
+    // aspect ratio it takes, not the camera's.
     void Render(Runtime& runtime, int framebufferWidth, int framebufferHeight);
 
     const Stats& LastStats() const { return _stats; }

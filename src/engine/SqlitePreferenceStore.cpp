@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +20,11 @@
 #include <thread>
 #include <utility>
 #include <variant>
+
+#if !defined(__EMSCRIPTEN__)
+#include <condition_variable>
+#include <mutex>
+#endif
 
 namespace Engine {
 namespace {
@@ -785,6 +788,13 @@ std::unique_ptr<IPreferenceStore> SqlitePreferenceStore::Open(const std::filesys
         path, ready.Db.release(), ready.Upsert.release(), ready.Remove.release(), std::move(ready.Values)));
 }
 
+#if defined(__EMSCRIPTEN__)
+// A page has no threads: each of its commits is synced, and the page copies the file on.
+class SqlitePreferenceStore::Flusher {
+public:
+    void Committed() {}
+};
+#else
 // Makes the commits of the main connection durable off the main thread: a second after a
 // commit (however many more come in that second) it checkpoints the log into the file, which
 // syncs the log first and the file after, on a connection of its own. A checkpoint that could
@@ -866,6 +876,7 @@ private:
     bool _stop = false;
     std::thread _thread;
 };
+#endif
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, sqlite3_stmt* upsert,
                                              sqlite3_stmt* remove, MemoryPreferenceStore values)

@@ -39,11 +39,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <future>
 #include <iostream>
 #include <optional>
 #include <thread>
 #include <vector>
+#if !defined(__EMSCRIPTEN__)
+#include <future>
+#endif
 
 namespace Tandrel::App {
 namespace {
@@ -259,7 +261,9 @@ private:
         std::string Error;
         std::string Warning;
     };
+#if !defined(__EMSCRIPTEN__)
     std::future<OpenedAudio> _audioOpening;
+#endif
     void InstallAudio(OpenedAudio opened);
     std::unique_ptr<Engine::Backends::ImGuiLayer> _layer;
     std::unique_ptr<Engine::Backends::SdlInputSource> _sdlInput;
@@ -411,8 +415,10 @@ bool WindowGame::Frame()
         ++_presented;
     }
     _frameEnd = Clock::now();
+#if !defined(__EMSCRIPTEN__)
     if (_audioOpening.valid() && _audioOpening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         InstallAudio(_audioOpening.get());
+#endif
     if (_frames == 1) {
         Engine::Log::Info(fmt::format("First frame drawn after {:.0f} ms", MillisecondsBetween(_started, _frameEnd)));
         if (!_renderer->Initialize(_error)) {
@@ -469,9 +475,11 @@ Clock::time_point WindowGame::NextStart()
 int WindowGame::Finish()
 {
     Engine::Log::Info(fmt::format("Presented {} of {} frames", _presented, _frames));
+#if !defined(__EMSCRIPTEN__)
     // The sound device may still be opening; SDL must not go while it does.
     if (_audioOpening.valid())
         InstallAudio(_audioOpening.get());
+#endif
     if (!_options.FrameTimes.empty()) {
         WriteFrameTimes(_options.FrameTimes, _frameTimes);
         Engine::Log::Info(

@@ -527,10 +527,11 @@ std::optional<Failure> SetUp(sqlite3* db, bool fresh)
     // WAL: a commit is in the log, in the operating system's hands, when the call returns, so
     // it survives the game being killed at any moment, at a few hundredths of a millisecond a
     // write. This connection never waits for the disk: it syncs nothing (not even the log's
-    // header when the log starts over, which NORMAL would) and never checkpoints. Every
-    // checkpoint is made with NORMAL sync, the log synced before the file is written and the
-    // file after, by the flusher thread a second after a commit and by the close, so a power
-    // cut loses at most the last second and never leaves a half-copied file. A browser's file
+    // header when the log starts over, which NORMAL would) and never checkpoints. The flusher
+    // thread syncs the log a second after a commit, so a power cut loses at most the last
+    // second; every checkpoint, the flusher's of a long log and the close's, is made with
+    // NORMAL sync, the log synced before the file is written and the file after, so none
+    // leaves a half-copied file. A browser's file
     // system has no shared memory for WAL's index and no threads: there a rollback journal
     // truncated after each commit does, and the page copies the file to lasting storage
     // itself.
@@ -796,12 +797,17 @@ public:
 };
 #else
 // Makes the commits of the main connection durable off the main thread: a second after a
-// commit (however many more come in that second) it checkpoints the log into the file, which
-// syncs the log first and the file after, on a connection of its own. A checkpoint that could
-// not finish is tried again a second later. It never logs: the log belongs to the main thread.
+// commit (however many more come in that second) it syncs the log, on a connection of its own,
+// and now and then, once the log has grown, it checkpoints the log into the file (which syncs
+// the log first and the file after). A checkpoint lets the next commit start the log over,
+// which costs that commit a little more, so it is kept for a long log and the close. What
+// could not be synced is tried again a second later. It never logs: the log belongs to the
+// main thread.
 class SqlitePreferenceStore::Flusher {
 public:
     static constexpr auto Delay = std::chrono::seconds(1);
+    // About a megabyte of log.
+    static constexpr int CommitsPerCheckpoint = 256;
 
     explicit Flusher(fs::path path) : _path(std::move(path)), _thread([this] { Loop(); }) {}
     ~Flusher()
@@ -821,6 +827,7 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(_mutex);
+            ++_commits;
             if (_pending)
                 return;
             _pending = true;
@@ -838,15 +845,18 @@ private:
             if (_wake.wait_for(lock, Delay, [this] { return _stop; }))
                 return;
             _pending = false;
+            const bool checkpoint = _commits >= CommitsPerCheckpoint;
             lock.unlock();
-            const bool done = Checkpoint();
+            const bool done = Flush(checkpoint);
             lock.lock();
             if (!done)
                 _pending = true;
+            else if (checkpoint)
+                _commits = 0;
         }
     }
 
-    bool Checkpoint()
+    bool Flush(bool checkpoint)
     {
         if (!_db) {
             sqlite3* raw = nullptr;
@@ -859,13 +869,23 @@ private:
             sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         }
         // A connection learns that the file is in WAL mode, and opens the log, on its first
-        // read; before that a checkpoint does nothing.
+        // read; before that it has no log to sync and a checkpoint does nothing.
         if (sqlite3_exec(_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
-        int logFrames = 0;
-        int copiedFrames = 0;
-        const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
-        return rc == SQLITE_OK && copiedFrames >= logFrames;
+        if (checkpoint) {
+            int logFrames = 0;
+            int copiedFrames = 0;
+            const int rc =
+                sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
+            return rc == SQLITE_OK && copiedFrames >= logFrames;
+        }
+        // The log is one file whoever writes it: syncing it through this connection's handle
+        // makes the game's commits in it lasting.
+        sqlite3_file* log = nullptr;
+        if (sqlite3_file_control(_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+            !log->pMethods)
+            return false;
+        return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
     }
 
     fs::path _path;
@@ -874,6 +894,7 @@ private:
     std::condition_variable _wake;
     bool _pending = false;
     bool _stop = false;
+    int _commits = 0;
     std::thread _thread;
 };
 #endif

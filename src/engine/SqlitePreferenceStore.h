@@ -22,8 +22,8 @@ namespace Engine {
 // the game never has to remember to flush. Writes made inside a Batch are committed together
 // when it ends, and a write of the value already held is no write at all. The main thread
 // never waits for the disk: a flusher thread of the store's own makes the commits durable
-// (a checkpoint, which syncs the log and then the file) within a second of them, and the close
-// does so for the last ones, so a power cut loses at most the last second. A browser has no
+// (it syncs SQLite's log, and checkpoints a long one into the file) within a second of them,
+// and the close checkpoints the last ones, so a power cut loses at most the last second. A browser has no
 // threads: there each commit is synced, and copied to lasting storage by the page.
 //
 // Reads are answered from a copy loaded at open, which is also where a write goes when the

@@ -889,13 +889,16 @@ TEST_F(SqlitePreferenceStoreTest, AWriteOfTheValueAlreadyHeldCommitsNothing)
 }
 
 #if !defined(__EMSCRIPTEN__)
-// A commit is in the log when the setter returns; the flusher copies it into the store's own
-// file, synced, soon after, with the game still running and no one closing the store.
-TEST_F(SqlitePreferenceStoreTest, CommitsReachTheMainFileWithoutAClose)
+// A commit is in the log when the setter returns; once the log has grown, the flusher copies
+// it into the store's own file, synced, with the game still running and no one closing the
+// store, so the log never grows without end.
+TEST_F(SqlitePreferenceStoreTest, ALongLogReachesTheMainFileWithoutAClose)
 {
     auto store = SqlitePreferenceStore::Open(Directory());
     ASSERT_TRUE(IsOnDisk(*store));
     const std::string before = ReadBytes(StorePath());
+    for (int level = 1; level <= 300; ++level)
+        store->SetInt("level", level);
     store->SetInt("level", 12);
     bool checkpointed = false;
     for (int i = 0; i < 100 && !checkpointed; ++i) {

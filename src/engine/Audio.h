@@ -10,24 +10,45 @@
 
 namespace Engine {
 
-// A sound made from a recipe instead of a recording: one oscillator, an optional pitch sweep
-// and a simple envelope. The game's few effects (swipe, merge, win) are short blips, and a
+// One note of a clip: when it starts, its pitch (swept linearly to EndFrequency when that is
+// above 0), how long it lasts and how loud it is beside the clip's other notes.
+struct AudioNote {
+    float Start = 0.0f;        // seconds into the clip
+    float Frequency = 440.0f;  // Hz at the note's start
+    float EndFrequency = 0.0f; // Hz at its end; 0: the pitch stays put
+    float Duration = 0.1f;     // seconds
+    float Volume = 1.0f;       // 0..1, relative to the clip's other notes
+    bool operator==(const AudioNote&) const = default;
+};
+
+// A sound made from a recipe instead of a recording: notes of one timbre, each under its own
+// envelope. The game's few effects (swipe, merge, tap, a short win jingle) are blips, and a
 // recipe in JSON is both tiny and tunable by hand.
+//
+// A wave is built from its harmonics (additive synthesis) and every harmonic at or above
+// BandLimit is left out, faded as a sweep carries it there: a square or a sawtooth drawn
+// sample by sample folds its upper harmonics back down as audible aliases, these do not.
 class AudioClip final : public Asset {
 public:
-    std::string Wave = "sine";  // "sine", "square", "triangle" or "noise"
-    float Frequency = 440.0f;   // Hz at the start
+    std::string Wave = "sine";  // the harmonics of "sine", "triangle", "square" or "saw"
+    float Frequency = 440.0f;   // Hz at the start (the clip's one note when Notes is empty)
     float EndFrequency = 0.0f;  // Hz at the end, swept linearly; 0: the pitch stays put
     float Duration = 0.1f;      // seconds
-    float Volume = 0.8f;        // peak level, 0..1
-    float Attack = 0.005f;      // seconds from silence to the peak
-    float Decay = 0.0f;         // 0: fade linearly to silence at the end; else seconds per 1/e
+    float Volume = 0.8f;        // the clip's peak level, 0..1: what the loudest sample reaches
+    float Attack = 0.005f;      // seconds from silence to a note's peak
+    float Decay = 0.0f;         // 0: a note fades linearly to silence at its end; else seconds per 1/e
+    float BandLimit = 12000.0f; // Hz: no harmonic reaches it (nor 45 % of the sample rate)
+    std::vector<AudioNote> Notes; // a jingle; empty: one note of Frequency over Duration
 
-    // Mono samples in [-1, 1], round(Duration × sampleRate) of them. The same recipe always
-    // renders the same samples (the noise comes from a fixed-seed generator), so a clip can be
-    // rendered once at load and compared in tests. Throws std::invalid_argument for a sample
-    // rate of 0 or less, or a wave Validate() would have refused.
-    std::vector<float> Render(int sampleRate) const;
+    static constexpr float LowestBandLimit = 1000.0f;
+    static constexpr float HighestBandLimit = 20000.0f;
+
+    // Mono samples in [-Volume, Volume], round(Duration × sampleRate) of them, the loudest at
+    // exactly Volume. `pitch` multiplies every frequency (2: an octave up) and leaves the
+    // timing alone. The same recipe always renders the same samples, so a clip can be rendered
+    // once and compared in tests. Throws std::invalid_argument for a sample rate of 0 or less,
+    // a pitch that is not above 0, or a wave Validate() would have refused.
+    std::vector<float> Render(int sampleRate, float pitch = 1.0f) const;
     void Validate() const override;
 };
 
@@ -35,7 +56,8 @@ public:
 class IAudioOutput {
 public:
     virtual ~IAudioOutput() = default;
-    virtual void PlayOneShot(const AudioClip& clip, float volumeScale) = 0;
+    // `pitch` multiplies the clip's frequencies; the length stays.
+    virtual void PlayOneShot(const AudioClip& clip, float volumeScale, float pitch) = 0;
     virtual void SetVolume(float volume) = 0;
     virtual float Volume() const = 0;
 };
@@ -43,6 +65,7 @@ public:
 struct PlayedSound {
     std::string Clip;  // the clip's asset name
     float VolumeScale; // as asked by the caller, before the output's volume
+    float Pitch;       // as asked by the caller
     double Time;       // game time of the frame, 0 without a runtime
 };
 
@@ -56,7 +79,7 @@ public:
     // Keeps the latest `capacity` plays; 0 keeps none and only counts.
     explicit RecordingAudioOutput(std::size_t capacity = DefaultCapacity) : _capacity(capacity) {}
 
-    void PlayOneShot(const AudioClip& clip, float volumeScale) override;
+    void PlayOneShot(const AudioClip& clip, float volumeScale, float pitch) override;
     void SetVolume(float volume) override { _volume = volume; }
     float Volume() const override { return _volume; }
 
@@ -92,7 +115,7 @@ public:
 // disabled, so a hidden view cannot make noise.
 class AudioSource final : public Component {
 public:
-    void PlayOneShot(const AudioClip* clip, float volumeScale = 1.0f);
+    void PlayOneShot(const AudioClip* clip, float volumeScale = 1.0f, float pitch = 1.0f);
 };
 
 } // namespace Engine

@@ -69,6 +69,12 @@ void RegisterEngineTypes()
         .Field("Center", &BoxCollider::Center, WorldOffset)
         .Field("Size", &BoxCollider::Size, WorldLength);
 
+    registry.Record<AudioNote>("AudioNote")
+        .Field("Start", &AudioNote::Start, Seconds)
+        .Field("Frequency", &AudioNote::Frequency, Hertz)
+        .Field("EndFrequency", &AudioNote::EndFrequency, Hertz)
+        .Field("Duration", &AudioNote::Duration, Seconds)
+        .Field("Volume", &AudioNote::Volume, Range<float>{0.0f, 1.0f});
     registry.AssetType<AudioClip>("AudioClip")
         .Field("Wave", &AudioClip::Wave)
         .Field("Frequency", &AudioClip::Frequency, Hertz)
@@ -76,7 +82,9 @@ void RegisterEngineTypes()
         .Field("Duration", &AudioClip::Duration, Seconds)
         .Field("Volume", &AudioClip::Volume, Range<float>{0.0f, 1.0f})
         .Field("Attack", &AudioClip::Attack, Seconds)
-        .Field("Decay", &AudioClip::Decay, Range<float>{0.0f, 1000.0f});
+        .Field("Decay", &AudioClip::Decay, Range<float>{0.0f, 1000.0f})
+        .Field("BandLimit", &AudioClip::BandLimit, Hertz)
+        .Field("Notes", &AudioClip::Notes);
     registry.Component<AudioSource>("AudioSource");
 
     WidgetFields(registry.Component<Button>("Button"))

@@ -2,9 +2,18 @@
 
 #include "engine/Math.h"
 
+#include <functional>
+
 namespace Engine {
 
 class IAndroidBridge;
+
+struct ScreenInsets {
+    float Left = 0.0f;
+    float Right = 0.0f;
+    float Top = 0.0f;
+    float Bottom = 0.0f;
+};
 
 // The part of a screen of `screen` pixels that the game lays itself out and draws its scene in.
 // Levels and screens are framed for a portrait phone: a screen wider than 9:16 (a desktop
@@ -38,6 +47,12 @@ struct Platform {
     // Frames per second the loop aims for; -1 means "as the platform likes".
     int TargetFrameRate = -1;
     Vector2Int ScreenSize{720, 1280};
+    // Screen pixels along each edge that a notch, a status bar or rounded corners may cover.
+    // The interface keeps its widgets clear of them; the scene still fills the screen.
+    ScreenInsets SafeInsets;
+    // The host's own vibration, in milliseconds, where it has one and no Android bridge (the
+    // page, where the browser has a vibration function); null elsewhere.
+    std::function<void(int milliseconds)> Vibrate;
     // The bridge to Android objects; null on every other platform.
     IAndroidBridge* AndroidBridge = nullptr;
 };

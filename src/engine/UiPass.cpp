@@ -46,12 +46,12 @@ void WidgetCollector::Collect(Runtime& runtime)
             --at;
         _canvases.insert(at, canvas);
     }
-    _screen = runtime.GetPlatform().ScreenSize;
-    _area = GameArea(_screen);
-    const float scale = Widget::ReferenceScale(_screen);
+    const InterfaceFrame frame = Widget::FrameOn(runtime.GetPlatform());
+    _screen = frame.Screen;
+    _area = frame.Area;
     for (const Canvas* canvas : _canvases) {
         const SceneObject& root = canvas->Object();
-        Walk(root, Widget::ParentRect(root, _area, scale), scale);
+        Walk(root, Widget::ParentRect(root, _area, frame.Scale), frame.Scale);
     }
 }
 

@@ -17,6 +17,32 @@ float Widget::ReferenceScale(Vector2Int screen)
     return std::max(scale, 0.0f);
 }
 
+InterfaceFrame Widget::FrameOn(const Platform& platform)
+{
+    InterfaceFrame frame;
+    frame.Screen = platform.ScreenSize;
+    const float width = static_cast<float>(std::max(frame.Screen.x, 0));
+    const float height = static_cast<float>(std::max(frame.Screen.y, 0));
+    // An inset the host could not measure is none; one wider than the screen leaves no room.
+    auto inset = [](float value, float side) { return std::isfinite(value) ? std::clamp(value, 0.0f, side) : 0.0f; };
+    const float left = inset(platform.SafeInsets.Left, width);
+    const float right = inset(platform.SafeInsets.Right, width - left);
+    const float bottom = inset(platform.SafeInsets.Bottom, height);
+    const float top = inset(platform.SafeInsets.Top, height - bottom);
+    // The column of a wide screen may clear a side's inset by itself.
+    const Rect game = GameArea(frame.Screen);
+    const float x0 = std::max(game.X, left);
+    const float x1 = std::min(game.X + game.Width, width - right);
+    const float y0 = std::max(game.Y, bottom);
+    const float y1 = std::min(game.Y + game.Height, height - top);
+    frame.Area = Rect{x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+    // Scaled to what is left of the screen inside the insets, so a reference layout that fits
+    // the screen fits there too; with no insets it is the screen's own scale.
+    const float scale = std::min((width - left - right) / ReferenceWidth, (height - top - bottom) / ReferenceHeight);
+    frame.Scale = std::max(scale, 0.0f);
+    return frame;
+}
+
 Rect Widget::Place(const Rect& parent, float scale) const
 {
     const float width = Size.x == 0.0f ? parent.Width : Size.x * scale;
@@ -50,10 +76,8 @@ Rect Widget::Shown(const Rect& placed, const Rect& area, Vector2Int screen)
 
 Rect Widget::ScreenRect() const
 {
-    const Vector2Int size = GetRuntime().GetPlatform().ScreenSize;
-    const Rect area = GameArea(size);
-    const float scale = ReferenceScale(size);
-    return Shown(Place(ParentRect(Object(), area, scale), scale), area, size);
+    const InterfaceFrame frame = FrameOn(GetRuntime().GetPlatform());
+    return Shown(Place(ParentRect(Object(), frame.Area, frame.Scale), frame.Scale), frame.Area, frame.Screen);
 }
 
 // --- Button, Toggle, Slider, TextInput, Text -------------------------------------------------
@@ -62,7 +86,14 @@ void Button::Click()
 {
     if (!Interactable || !IsActiveAndEnabled() || IsDestroyRequested())
         return;
+    AnyClick().Invoke();
     OnClick.Invoke();
+}
+
+Event<>& Button::AnyClick()
+{
+    static Event<> clicks;
+    return clicks;
 }
 
 void Toggle::SetIsOn(bool on)

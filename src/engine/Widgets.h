@@ -2,6 +2,7 @@
 
 #include "engine/Event.h"
 #include "engine/Math.h"
+#include "engine/Platform.h"
 #include "engine/Reflection.h"
 #include "engine/SceneObject.h"
 
@@ -11,6 +12,14 @@
 namespace Engine {
 
 class UiPass;
+
+// How the interface lies on a screen: the rectangle its outermost widgets are placed in (the
+// game area, clear of the safe insets) and the screen pixels per reference pixel there.
+struct InterfaceFrame {
+    Vector2Int Screen;
+    Rect Area;
+    float Scale = 1.0f;
+};
 
 // A rectangle of the interface. Screens are laid out once, in pixels of a 720×1280 portrait
 // screen, and scaled uniformly to the device so nothing stretches; anchors are fractions of
@@ -37,6 +46,8 @@ public:
     Rect Place(const Rect& parent, float scale) const;
     // Screen pixels per reference pixel: the reference layout fits the screen on both axes.
     static float ReferenceScale(Vector2Int screen);
+    // Where the interface lies on the platform's screen, given its safe insets.
+    static InterfaceFrame FrameOn(const Platform& platform);
     // The rectangle that `object`'s own widgets are placed in, the outermost being `area`.
     static Rect ParentRect(const SceneObject& object, const Rect& area, float scale);
     // Where a widget placed at `placed` in the game area `area` shows on a screen of `screen`
@@ -68,6 +79,9 @@ public:
     // Raises OnClick unless the button is inactive, disabled, not interactable or going away;
     // the UI pass clicks through here, and so do tests and the headless runner.
     void Click();
+    // Raised for every button that clicks, just before its own OnClick: one place from which
+    // the interface can sound its taps.
+    static Event<>& AnyClick();
     // Held down this frame with the pointer still over it.
     bool Pressed() const { return _pressed; }
 

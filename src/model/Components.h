@@ -38,6 +38,7 @@ struct ChangePosition {
 struct Velocity {
     Engine::Vector2Int Logic;
     Engine::Vector3 World{0.0f, 0.0f, 0.0f};
+    int32_t Merges = 0; // made so far in this slide; each sounds a step above the last
 };
 
 struct Player {};

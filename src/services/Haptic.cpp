@@ -7,6 +7,10 @@
 namespace Tandrel {
 namespace {
 constexpr std::string_view FeedbackConstants = "android.view.HapticFeedbackConstants";
+// Where the host vibrates by itself (a phone's browser), the two pulses as lengths: a tick for
+// an accepted swipe, a firmer buzz for a win.
+constexpr int SoftMilliseconds = 10;
+constexpr int StrongMilliseconds = 30;
 
 Engine::IAndroidBridge* Bridge()
 {
@@ -36,8 +40,26 @@ bool Haptic::HapticFeedbackManager::Perform(int32_t constant)
     return bridge->CallBooleanMethod(PlayerView, "performHapticFeedback", constant);
 }
 
-bool Haptic::HapticFeedbackManager::Soft() { return Perform(HapticFeedbackConstantsKey); }
-bool Haptic::HapticFeedbackManager::Strong() { return Perform(HapticFeedbackConstantsKeyDeath); }
+bool Haptic::HapticFeedbackManager::Vibrate(int milliseconds)
+{
+    Engine::Platform& platform = Engine::Runtime::Current().GetPlatform();
+    if (platform.IsAndroid || !platform.Vibrate)
+        return false;
+    platform.Vibrate(milliseconds);
+    return true;
+}
+
+bool Haptic::HapticFeedbackManager::Soft()
+{
+    return Engine::Runtime::Current().GetPlatform().IsAndroid ? Perform(HapticFeedbackConstantsKey)
+                                                               : Vibrate(SoftMilliseconds);
+}
+
+bool Haptic::HapticFeedbackManager::Strong()
+{
+    return Engine::Runtime::Current().GetPlatform().IsAndroid ? Perform(HapticFeedbackConstantsKeyDeath)
+                                                               : Vibrate(StrongMilliseconds);
+}
 
 std::unique_ptr<Haptic::HapticFeedbackManager>& Haptic::Manager()
 {

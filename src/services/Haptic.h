@@ -7,7 +7,9 @@
 
 namespace Tandrel {
 
-// Two haptic pulses through the view's haptic feedback, only while vibration is switched on.
+// Two haptic pulses, only while vibration is switched on: on Android through the view's haptic
+// feedback, elsewhere through the host's own vibration where it has one (the page, where the
+// browser can vibrate), and no call at all where it has none.
 class Haptic {
 public:
     // Holds what the pulses need, looked up once: each pulse then costs one platform call.
@@ -23,6 +25,7 @@ public:
 
     private:
         bool Perform(int32_t constant);
+        bool Vibrate(int milliseconds);
     };
 
     static bool IsOn();

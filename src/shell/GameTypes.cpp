@@ -163,7 +163,8 @@ void RegisterGameTypes()
         .Field("SettingsScreen", &UI::UI::SettingsScreen)
         .Field("ChoseMissionScreen", &UI::UI::ChoseMissionScreen)
         .Field("SkinScreen", &UI::UI::SkinScreen)
-        .Field("EventSystem", &UI::UI::EventSystem);
+        .Field("EventSystem", &UI::UI::EventSystem)
+        .Field("TapSound", &UI::UI::TapSound);
 }
 
 } // namespace Tandrel

@@ -10,6 +10,7 @@
 #include "engine/Runtime.h"
 #include "engine/Tween.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tandrel {
@@ -32,6 +33,12 @@ Engine::Transform* LabelOf(CubeView& view)
     return label ? &label->GetTransform() : nullptr;
 }
 } // namespace
+
+float MoveSystem::MergePitch(int32_t earlier)
+{
+    const int32_t semitones = std::min(std::max(earlier, 0) * SemitonesPerMerge, MostSemitones);
+    return std::exp2(static_cast<float>(semitones) / 12.0f);
+}
 
 void MoveSystem::Run()
 {
@@ -79,7 +86,7 @@ void MoveSystem::Advance(int index, float dt)
 void MoveSystem::ReachCell(int index, Engine::Vector3& p)
 {
     Cube& cube = _filter->Get1(index);
-    const Velocity& velocity = _filter->Get3(index);
+    Velocity& velocity = _filter->Get3(index);
     Ecs::Entity self = _filter->GetEntity(index);
     // Halves go to the even neighbour.
     const Engine::Vector2Int cell{static_cast<int32_t>(std::nearbyint(p.x)), static_cast<int32_t>(std::nearbyint(p.z))};
@@ -98,11 +105,13 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
                     ObjectPool::SpawnCached(*_configuration->MergeEffect,
                                             otherView->GetTransform().Position() + Engine::Vector3{0.0f, 1.0f, 0.0f},
                                             Engine::QuaternionIdentity);
+            const float pitch = MergePitch(velocity.Merges);
+            ++velocity.Merges;
             // The merge that makes the target is silent; the meter steps only with the sound.
             if (Progress::MusicOn() && cube.Number != _sceneData->TargetNumber) {
                 if (_ui)
                     if (Engine::AudioSource* source = _ui->AudioSource.Get())
-                        source->PlayOneShot(_configuration->MergeSound);
+                        source->PlayOneShot(_configuration->MergeSound, 1.0f, pitch);
                 if (UI::AdSlider* slider = _gameData->Slider.Get())
                     slider->Plus();
             }

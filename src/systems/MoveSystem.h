@@ -20,6 +20,12 @@ public:
     // The view never moves further than this in one frame, so it cannot pass a cell unseen.
     static constexpr float MaxStep = 0.5f;
     static constexpr float LabelRestHeight = 1.01f;
+    // Merges in a row within one slide climb a whole tone each, up to an octave, so a chain
+    // is heard as a chain.
+    static constexpr int32_t SemitonesPerMerge = 2;
+    static constexpr int32_t MostSemitones = 12;
+    // The merge sound's pitch for the merge that follows `earlier` merges of the same slide.
+    static float MergePitch(int32_t earlier);
 
     void Declare(Ecs::Injector& in) override { in.Fields(_filter, _gameData, _configuration, _ui, _sceneData); }
     void Run() override;

@@ -249,10 +249,11 @@ void WinScreen::LayOut()
     // Without a board the authored places stand.
     if (!board)
         return;
-    const float scale = Engine::Widget::ReferenceScale(screen);
+    const Engine::InterfaceFrame frame = Engine::Widget::FrameOn(GetRuntime().GetPlatform());
+    const float scale = frame.Scale;
     if (!(scale > 0.0f))
         return;
-    const Engine::Rect whole = Engine::GameArea(screen);
+    const Engine::Rect whole = frame.Area;
     const float boardTop = board->Y + board->Height;
     const float boardBottom = board->Y;
     // The rise starts from Rise below the place, so the margin keeps even the first frame of

@@ -108,6 +108,7 @@ void LevelButton::OnDestroy()
 void LevelButton::Init(int32_t level, ButtonState state)
 {
     Engine::Color target;
+    Engine::Color labelColor;
     bool interactable = false;
     switch (state) {
     case ButtonState::None:
@@ -115,12 +116,15 @@ void LevelButton::Init(int32_t level, ButtonState state)
     case ButtonState::Finished:
         interactable = true;
         target = Finished;
+        labelColor = FinishedLabel;
         break;
     case ButtonState::Current:
         target = Current;
+        labelColor = CurrentLabel;
         break;
     case ButtonState::Locked:
         target = Locked;
+        labelColor = LockedLabel;
         break;
     default:
         throw std::out_of_range("state: not a level button state (" + std::to_string(static_cast<int32_t>(state)) +
@@ -133,6 +137,10 @@ void LevelButton::Init(int32_t level, ButtonState state)
         return;
     if (Engine::Button* button = Button.Get())
         button->Interactable = interactable;
+    if (Engine::Text* label = Label.Get())
+        label->Color = labelColor;
+    if (Engine::SceneObject* lock = Lock.Get())
+        lock->SetActive(state == ButtonState::Locked);
     Engine::Widget* image = Image.Get();
     if (!image || !Engine::WidgetColor(*image))
         return;
@@ -227,6 +235,15 @@ void LevelScreen::UpdateButtons()
     if (Engine::SceneObject* root = Root.Get())
         if (auto* grid = root->GetComponent<Engine::GridLayout>())
             grid->Arrange();
+    // A page past the last (a player beyond the configured levels) shows its own number over
+    // the count, and only Prev leads anywhere from it.
+    const int32_t pages = PageCount();
+    if (Engine::Text* page = PageLabel.Get())
+        page->Value = fmt::format("{0} / {1}", static_cast<int64_t>(CurrentPage) + 1, pages);
+    if (Engine::Button* prev = PrevButton.Get())
+        prev->Interactable = CurrentPage > 0;
+    if (Engine::Button* next = NextButton.Get())
+        next->Interactable = CurrentPage < pages - 1;
 }
 
 void RegisterSettingsScreenTypes(Engine::TypeRegistry& registry)
@@ -245,13 +262,18 @@ void RegisterSettingsScreenTypes(Engine::TypeRegistry& registry)
         .Field("Current", &LevelButton::Current)
         .Field("Finished", &LevelButton::Finished)
         .Field("Locked", &LevelButton::Locked)
+        .Field("CurrentLabel", &LevelButton::CurrentLabel)
+        .Field("FinishedLabel", &LevelButton::FinishedLabel)
+        .Field("LockedLabel", &LevelButton::LockedLabel)
         .Field("Image", &LevelButton::Image)
+        .Field("Lock", &LevelButton::Lock)
         .Field("ColorChangeDuration", &LevelButton::ColorChangeDuration);
     registry.Component<LevelScreen>("LevelScreen")
         .Field("CloseButton", &LevelScreen::CloseButton)
         .Field("NextButton", &LevelScreen::NextButton)
         .Field("PrevButton", &LevelScreen::PrevButton)
         .Field("Root", &LevelScreen::Root)
+        .Field("PageLabel", &LevelScreen::PageLabel)
         .Field("LevelButton", &LevelScreen::LevelButton)
         .Field("PerPage", &LevelScreen::PerPage)
         .Field("CurrentPage", &LevelScreen::CurrentPage);

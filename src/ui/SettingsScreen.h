@@ -61,7 +61,12 @@ public:
     Engine::Color Current{1.0f, 1.0f, 1.0f, 1.0f};
     Engine::Color Finished{1.0f, 1.0f, 1.0f, 1.0f};
     Engine::Color Locked{1.0f, 1.0f, 1.0f, 1.0f};
+    // The number's colour in each state, chosen to read on that state's colour.
+    Engine::Color CurrentLabel{1.0f, 1.0f, 1.0f, 1.0f};
+    Engine::Color FinishedLabel{1.0f, 1.0f, 1.0f, 1.0f};
+    Engine::Color LockedLabel{1.0f, 1.0f, 1.0f, 1.0f};
     Engine::Ref<Engine::Widget> Image; // the element coloured by the state
+    Engine::Ref<Engine::SceneObject> Lock; // shown on a locked level only
     float ColorChangeDuration = 0.5f;
 
     // Shows `level` (its label counts from 1) in `state`; a state outside the four named ones throws
@@ -85,6 +90,7 @@ public:
     Engine::Ref<Engine::Button> NextButton;
     Engine::Ref<Engine::Button> PrevButton;
     Engine::Ref<Engine::SceneObject> Root;
+    Engine::Ref<Engine::Text> PageLabel; // "page / pages"
     const Engine::Template* LevelButton = nullptr;
     std::vector<Engine::Ref<Tandrel::UI::LevelButton>> Levels;
     int32_t PerPage = 20; // at least 1

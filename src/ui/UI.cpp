@@ -5,9 +5,27 @@
 #include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
 
+#include "progress/Progress.h"
+
 namespace Tandrel::UI {
 
+void UI::Awake()
+{
+    _tapListener = Engine::Button::AnyClick().AddListener([this] {
+        if (Progress::MusicOn())
+            if (Engine::AudioSource* source = AudioSource.Get())
+                source->PlayOneShot(TapSound);
+    });
+}
+
 void UI::Start() { Object().KeepAcrossLoads(); }
+
+void UI::OnDestroy()
+{
+    if (_tapListener > 0)
+        Engine::Button::AnyClick().RemoveListener(_tapListener);
+    _tapListener = -1;
+}
 
 void UI::ResetAll()
 {

@@ -29,13 +29,20 @@ public:
     Engine::Ref<Tandrel::ChoseMissionScreen> ChoseMissionScreen;
     Engine::Ref<Tandrel::UI::SkinScreen> SkinScreen;
     Engine::Ref<Engine::EventDispatcher> EventSystem;
+    // A quiet tick for every button pressed, played on AudioSource while the sound is on.
+    Engine::AudioClip* TapSound = nullptr;
 
     // Hides the five screens through their own Show, then keeps the root's dispatcher on only
     // while it is the current one.
     void ResetAll();
 
 protected:
+    void Awake() override;
     void Start() override;
+    void OnDestroy() override;
+
+private:
+    int _tapListener = -1;
 };
 
 } // namespace Tandrel::UI

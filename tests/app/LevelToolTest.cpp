@@ -2,6 +2,7 @@
 #include "app/levels/Generator.h"
 #include "app/levels/Grab.h"
 #include "app/levels/MapReader.h"
+#include "app/levels/Report.h"
 #include "app/levels/Rules.h"
 #include "app/levels/SceneLoader.h"
 #include "app/levels/SceneWriter.h"
@@ -125,6 +126,11 @@ TEST(LevelMaps, EveryFaultIsOneLineNamingItsLine)
         {"a tutorial too long for a lesson", "target 4\ntutorial " + std::string(MaxTutorialSteps + 1, 'R') + "\nmap\n@2 2\n. .\n",
          {"test.txt:2: 'tutorial' shows 33 swipes: a hand teaches at most 32"}},
         {"second tutorial", "target 4\ntutorial\ntutorial R\nmap\n@2 2\n. .\n", {"test.txt:3: a second 'tutorial' line (the first is line 2)"}},
+        {"a role the curve has no place for", "target 4\nrole boss\nmap\n@2 2\n. .\n",
+         {"test.txt:2: 'role' takes one of lesson, puzzle and breather"}},
+        {"a role without its word", "target 4\nrole\nmap\n@2 2\n. .\n", {"test.txt:2: 'role' takes one of"}},
+        {"two roles on a line", "target 4\nrole lesson puzzle\nmap\n@2 2\n. .\n", {"test.txt:2: 'role' takes one of"}},
+        {"second role", "target 4\nrole lesson\nrole breather\nmap\n@2 2\n. .\n", {"test.txt:3: a second 'role' line (the first is line 2)"}},
         // What a message quotes stays on one readable line.
         {"control bytes", "target 4\nmo\x1b\0de\rx\nmap\n@2 2\n. .\n"s, {"test.txt:2: unknown line 'mo\\x1B\\x00de\\x0Dx'"}},
         {"a long line quoted short", "target 4\n" + std::string(100, 'z') + "\nmap\n@2 2\n. .\n",
@@ -184,6 +190,23 @@ TEST(LevelMaps, ATutorialLineGivesItsSwipesOrLeavesThemToTheSolver)
         EXPECT_EQ(map.TutorialSteps, c.Steps);
         EXPECT_EQ(map.TutorialLine, c.Tutorial ? 2 : 0);
     }
+}
+
+TEST(LevelMaps, ARoleLineNamesTheLevelsPartInTheCurve)
+{
+    const std::pair<std::string, LevelRole> cases[] = {
+        {"", LevelRole::Puzzle},
+        {"role lesson\n", LevelRole::Lesson},
+        {"role puzzle\n", LevelRole::Puzzle},
+        {"role breather   ; after the peak\n", LevelRole::Breather},
+    };
+    for (const auto& [line, role] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(MustParse("target 4\n" + line + "map\n@2 2\n. .\n").Role, role);
+    }
+    EXPECT_STREQ(RoleName(LevelRole::Lesson), "lesson");
+    EXPECT_STREQ(RoleName(LevelRole::Puzzle), "puzzle");
+    EXPECT_STREQ(RoleName(LevelRole::Breather), "breather");
 }
 
 // Whatever bytes the reader is given, it answers with a map the rules can play or with faults
@@ -422,7 +445,16 @@ TEST_F(LevelToolRun, SolveAndReportSpeakForTheShippedLevels)
     for (std::size_t at = text.find("\n| "); at != std::string::npos; at = text.find("\n| ", at + 1))
         ++rows;
     EXPECT_EQ(rows, settings["Levels"].size() + 1) << "one row per level and the header";
-    EXPECT_NE(text.find("| 0 | Level01 | 4 |"), std::string::npos);
+    EXPECT_NE(text.find("| 0 | Level01 | lesson | 4 |"), std::string::npos);
+    // The curve beside the table, shown by it: one bar per level in its role's colour.
+    EXPECT_NE(text.find("](levels-curve.svg)"), std::string::npos);
+    const std::string curve = ReadBytes(Copy.Path() / "levels-curve.svg");
+    EXPECT_EQ(curve.rfind("<svg ", 0), 0u);
+    std::size_t bars = 0;
+    for (std::size_t at = curve.find("<title>"); at != std::string::npos; at = curve.find("<title>", at + 1))
+        ++bars;
+    EXPECT_EQ(bars, settings["Levels"].size());
+    EXPECT_NE(curve.find("<title>0 Level01 (lesson): 1 swipes</title>"), std::string::npos);
 }
 
 TEST_F(LevelToolRun, ALevelThatCannotBeWonFailsTheSolve)
@@ -977,6 +1009,171 @@ TEST(LevelSolver, ABoardPastTheLimitIsReportedAsTooLarge)
     const Solution s = Solve(RulesOf("target 64\nmap\n.  .  .  .\n@2 .  #  .\n.  .  .  2\n"), options);
     EXPECT_TRUE(s.Truncated);
     EXPECT_FALSE(s.Solved);
+}
+
+} // namespace
+} // namespace Tandrel::Testing
+
+namespace Tandrel::Testing {
+namespace {
+using namespace Levels;
+
+// --- Generator ----------------------------------------------------------------------------
+
+TEST(LevelGenerator, RangesDrawEachBoardsShapeWithinThemAndAFixedShapeDrawsNothing)
+{
+    GeneratorSettings settings;
+    settings.Width = 4;
+    settings.MaxWidth = 6;
+    settings.Depth = 3;
+    settings.MaxDepth = 5;
+    settings.Cubes = 4;
+    settings.MaxCubes = 7;
+    std::mt19937_64 random(9);
+    std::set<int> widths, depths, cubes;
+    for (int i = 0; i < 300; ++i) {
+        const GeneratorSettings shape = DrawShape(settings, random);
+        widths.insert(shape.Width);
+        depths.insert(shape.Depth);
+        cubes.insert(shape.Cubes);
+        EXPECT_EQ(shape.MaxWidth + shape.MaxDepth + shape.MaxCubes, 0) << "a drawn shape is fixed";
+    }
+    EXPECT_EQ(widths, (std::set<int>{4, 5, 6}));
+    EXPECT_EQ(depths, (std::set<int>{3, 4, 5}));
+    EXPECT_EQ(cubes, (std::set<int>{4, 5, 6, 7}));
+
+    // Without ranges the seed draws the same boards as before ranges existed.
+    GeneratorSettings fixed;
+    std::mt19937_64 a(3);
+    std::mt19937_64 b(3);
+    const GeneratorSettings same = DrawShape(fixed, a);
+    EXPECT_EQ(same.Width, fixed.Width);
+    EXPECT_EQ(same.Cubes, fixed.Cubes);
+    EXPECT_EQ(a(), b());
+}
+
+TEST(LevelGenerator, TheLongestChainIsTheMostMergesOfOneSwipe)
+{
+    const Rules rules = RulesOf("target 16\nmap\n.  .  .  8\n@2 2  4  .\n");
+    EXPECT_EQ(LongestChain(rules, ""), 0);
+    EXPECT_EQ(LongestChain(rules, "R"), 2) << "the 2 and the 4 in one slide";
+    EXPECT_EQ(LongestChain(rules, "RU"), 2);
+    EXPECT_EQ(LastSwipeMerges(rules, "RU"), 1);
+    EXPECT_EQ(LongestChain(rules, "UR"), 0) << "up first: the far row holds only the 8, too big to take";
+}
+
+// Every band the designer asks for holds for every board kept, and each one turns away boards
+// the same draw keeps without it.
+TEST(LevelGenerator, KeptBoardsHoldToEveryBandAsked)
+{
+    GeneratorSettings open;
+    open.Width = 4;
+    open.Depth = 4;
+    open.Target = 32;
+    open.Cubes = 5;
+    open.MaxCubes = 7;
+    open.MinSwipes = 3;
+    const int tries = 400;
+    const std::vector<Candidate> all = Generate(open, tries, 21);
+    ASSERT_GT(all.size(), 20u);
+
+    struct Band {
+        const char* Name;
+        std::function<void(GeneratorSettings&)> Ask;
+        std::function<bool(const Candidate&)> Holds;
+    };
+    const Band bands[] = {
+        {"at most one trap", [](GeneratorSettings& s) { s.MaxTraps = 1; }, [](const Candidate& c) { return c.Result.StartTraps <= 1; }},
+        {"two shortest wins or more", [](GeneratorSettings& s) { s.MinWins = 2; },
+         [](const Candidate& c) { return c.Result.ShortestWins >= 2; }},
+        {"a chain of two", [](GeneratorSettings& s) { s.Chain = 2; }, [](const Candidate& c) { return c.Chain >= 2; }},
+    };
+    for (const Band& band : bands) {
+        SCOPED_TRACE(band.Name);
+        GeneratorSettings asked = open;
+        band.Ask(asked);
+        const std::vector<Candidate> kept = Generate(asked, tries, 21);
+        EXPECT_FALSE(kept.empty());
+        EXPECT_LT(kept.size(), all.size()) << "the band turns nothing away";
+        for (const Candidate& c : kept) {
+            EXPECT_TRUE(band.Holds(c)) << MapText(c.Map, "kept");
+            EXPECT_EQ(c.Chain, LongestChain(RulesOf(MapText(c.Map, "kept")), c.Result.Moves));
+        }
+        const auto holding = static_cast<std::size_t>(std::count_if(all.begin(), all.end(), band.Holds));
+        EXPECT_EQ(kept.size(), holding) << "the band keeps exactly the boards that hold to it";
+    }
+}
+
+TEST(LevelGenerator, TheCommandLineTakesRangesAndRefusesWhatIsNoRange)
+{
+    struct Case {
+        std::vector<std::string> Args;
+        int Code;
+        const char* Said; // in standard error
+    };
+    const Case cases[] = {
+        {{"--width", "3-4", "--depth", "3", "--cubes", "3-4", "--target", "16", "--min-swipes", "1", "--max-traps", "4",
+          "--min-wins", "1", "--chain", "1", "--tries", "50"},
+         0, "of 50 boards kept"},
+        {{"--width", "6-5"}, 2, "--width takes a number, got '6-5'"},
+        {{"--cubes", "4-x"}, 2, "--cubes takes a number, got '4-x'"},
+        {{"--depth", "3-"}, 2, "--depth takes a number"},
+        {{"--width", "4-40"}, 2, "a board is at most 32 across"},
+        {{"--chain"}, 2, "--chain needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args.front());
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunGenerator(c.Args, out, err), c.Code) << err.str();
+        EXPECT_NE(err.str().find(c.Said), std::string::npos) << err.str();
+    }
+}
+
+// --- Report -------------------------------------------------------------------------------
+
+TEST(LevelReport, TheReplayedBlockIsToldLevelNumberByLevelNumber)
+{
+    std::vector<LevelFigures> levels(6);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        levels[i].Index = static_cast<int>(i);
+        levels[i].Scene = "S" + std::to_string(i);
+        levels[i].Role = i < 2 ? LevelRole::Lesson : LevelRole::Puzzle;
+    }
+    // L = 6, k = 2: level numbers 6 to 9 play scenes 2 to 5, 10 and 11 play 2 and 3 again.
+    const std::string text = RenderReport(levels, 2);
+    EXPECT_NE(text.find("the first 2, the lessons, are never replayed"), std::string::npos) << text;
+    EXPECT_NE(text.find("(2 to 3: S2 and S3) are played twice in a row: level numbers 6 to 9 play levels 2 to 5, then 10 "
+                        "to 11 play levels 2 to 3 again, and level 12 starts the next block with level 2"),
+              std::string::npos)
+        << text;
+    levels[1].Role = LevelRole::Breather;
+    EXPECT_EQ(RenderReport(levels, 2).find("the lessons"), std::string::npos);
+    EXPECT_EQ(text.find("levels-curve"), std::string::npos) << "no picture named, none shown";
+}
+
+TEST(LevelReport, TheCurveColoursEachBarByItsRole)
+{
+    std::vector<LevelFigures> levels(3);
+    const LevelRole roles[] = {LevelRole::Lesson, LevelRole::Puzzle, LevelRole::Breather};
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        levels[i].Index = static_cast<int>(i);
+        levels[i].Scene = "S" + std::to_string(i);
+        levels[i].Role = roles[i];
+        levels[i].Result.Solved = true;
+        levels[i].Result.Optimal = 4 + static_cast<int>(i);
+        levels[i].Result.States = 10;
+        levels[i].Result.DeadEnds = 5;
+    }
+    const std::string svg = RenderCurve(levels);
+    EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+    const std::string bars[] = {"fill=\"#3b82c4\"><title>0 S0 (lesson): 4 swipes", "fill=\"#9a9a9a\"><title>1 S1 (puzzle): 5 swipes",
+                                "fill=\"#5aae61\"><title>2 S2 (breather): 6 swipes"};
+    for (const std::string& bar : bars)
+        EXPECT_NE(svg.find(bar), std::string::npos) << bar;
+    // Half the positions dead: the share line runs through the middle of the plot.
+    EXPECT_NE(svg.find("<polyline points=\"62.0,198.0 74.0,198.0 86.0,198.0\""), std::string::npos) << svg;
 }
 
 } // namespace

@@ -62,13 +62,12 @@ TEST(AudioClipRender, LengthIsDurationTimesTheSampleRate)
     }
 }
 
+// A sine at a quarter of the sample rate lands on +1, 0, -1, 0: its samples at odd indices
+// are the envelope itself (times the clip's scale), with alternating signs.
 TEST(AudioClipRender, EnvelopeRisesFromSilenceToTheVolumeAndFadesBackToSilence)
 {
-    // A 1 Hz square stays at +1 for the whole 0.1 s clip, so every sample is the envelope
-    // times the volume.
     AudioClip clip = Clip([](AudioClip& a) {
-        a.Wave = "square";
-        a.Frequency = 1.0f;
+        a.Frequency = 250.0f;
         a.Duration = 0.1f;
         a.Attack = 0.01f;
         a.Volume = 0.5f;
@@ -76,19 +75,21 @@ TEST(AudioClipRender, EnvelopeRisesFromSilenceToTheVolumeAndFadesBackToSilence)
     const std::vector<float> s = clip.Render(1000);
     ASSERT_EQ(s.size(), 100u);
     EXPECT_EQ(s.front(), 0.0f);
-    EXPECT_NEAR(s[5], 0.25f, 1e-5f); // half-way up the attack
-    EXPECT_NEAR(s[10], 0.5f, 1e-5f); // the peak, where the attack ends
-    EXPECT_EQ(s.back(), 0.0f);
-    EXPECT_GT(s[98], 0.0f);
-    for (std::size_t i = 11; i < s.size(); ++i)
-        EXPECT_LT(s[i], s[i - 1]) << "the fade must fall all the way, sample " << i;
+    EXPECT_NEAR(s[5], 5.0f * s[1], 1e-5f); // the attack rises in a straight line
+    EXPECT_NEAR(s[9], 9.0f * s[1], 1e-5f);
+    float peak = 0.0f;
+    for (float v : s)
+        peak = std::max(peak, std::abs(v));
+    EXPECT_NEAR(peak, 0.5f, 1e-6f) << "the loudest sample is the volume";
+    EXPECT_NEAR(std::abs(s.back()), 0.0f, 1e-6f);
+    for (std::size_t i = 15; i < s.size(); i += 2)
+        EXPECT_LT(std::abs(s[i]), std::abs(s[i - 2])) << "the fade must fall all the way, sample " << i;
 }
 
 TEST(AudioClipRender, ExponentialDecayStillEndsSilent)
 {
     AudioClip clip = Clip([](AudioClip& a) {
-        a.Wave = "square";
-        a.Frequency = 1.0f;
+        a.Frequency = 250.0f;
         a.Duration = 0.2f;
         a.Attack = 0.0f;
         a.Decay = 0.05f;
@@ -96,14 +97,14 @@ TEST(AudioClipRender, ExponentialDecayStillEndsSilent)
     });
     const std::vector<float> s = clip.Render(1000);
     ASSERT_EQ(s.size(), 200u);
-    EXPECT_EQ(s.front(), 1.0f); // no attack: loud at once
-    EXPECT_NEAR(s[50], std::exp(-1.0f), 1e-4f);
-    EXPECT_EQ(s.back(), 0.0f);
+    EXPECT_NEAR(s[1], 1.0f, 1e-6f); // no attack: loud at once
+    EXPECT_NEAR(std::abs(s[51]) / s[1], std::exp(-1.0f), 1e-4f);
+    EXPECT_NEAR(std::abs(s.back()), 0.0f, 1e-6f);
 }
 
 TEST(AudioClipRender, EveryWaveStaysInRangeAndRendersTheSameTwice)
 {
-    for (const char* wave : {"sine", "square", "triangle", "noise"}) {
+    for (const char* wave : {"sine", "square", "triangle", "saw"}) {
         SCOPED_TRACE(wave);
         AudioClip clip = Clip([&](AudioClip& a) {
             a.Wave = wave;
@@ -117,30 +118,96 @@ TEST(AudioClipRender, EveryWaveStaysInRangeAndRendersTheSameTwice)
         const auto [low, high] = std::minmax_element(first.begin(), first.end());
         EXPECT_GE(*low, -1.0f);
         EXPECT_LE(*high, 1.0f);
-        EXPECT_GT(*high - *low, 0.5f) << "the clip must not be silent";
+        EXPECT_NEAR(std::max(-*low, *high), 1.0f, 1e-6f) << "the peak is the volume";
     }
 }
 
-TEST(AudioClipRender, SweepRaisesThePitch)
+// Share of a signal's energy at or above `hertz`, from a Hann-windowed discrete Fourier
+// transform of its first `size` samples.
+double EnergyAbove(const std::vector<float>& samples, int rate, double hertz, std::size_t size)
 {
-    // Counting rising zero crossings of a sine: a sweep from 100 Hz to 300 Hz over a second
-    // averages 200 Hz; without the sweep it stays at 100.
-    auto crossings = [](const AudioClip& clip) {
-        const std::vector<float> s = clip.Render(8000);
+    constexpr double Pi = 3.14159265358979323846;
+    std::vector<double> windowed(size);
+    for (std::size_t i = 0; i < size; ++i)
+        windowed[i] = samples[i] * (0.5 - 0.5 * std::cos(2.0 * Pi * static_cast<double>(i) / static_cast<double>(size)));
+    double above = 0.0;
+    double total = 0.0;
+    for (std::size_t bin = 1; bin < size / 2; ++bin) {
+        double re = 0.0;
+        double im = 0.0;
+        for (std::size_t i = 0; i < size; ++i) {
+            const double angle = 2.0 * Pi * static_cast<double>(bin * i % size) / static_cast<double>(size);
+            re += windowed[i] * std::cos(angle);
+            im -= windowed[i] * std::sin(angle);
+        }
+        const double energy = re * re + im * im;
+        total += energy;
+        if (static_cast<double>(bin) * rate / static_cast<double>(size) >= hertz)
+            above += energy;
+    }
+    return total > 0.0 ? above / total : 0.0;
+}
+
+// Harmonics are added only below the band limit, so nothing reaches past it, not even as the
+// aliases a wave drawn sample by sample folds back under the Nyquist frequency.
+TEST(AudioClipRender, NoEnergyReachesPastTheBandLimit)
+{
+    for (const char* wave : {"square", "saw", "triangle"}) {
+        SCOPED_TRACE(wave);
+        AudioClip clip = Clip([&](AudioClip& a) {
+            a.Wave = wave;
+            a.Frequency = 700.0f;
+            a.EndFrequency = 1900.0f;
+            a.Duration = 0.1f;
+            a.BandLimit = 6000.0f;
+        });
+        const std::vector<float> s = clip.Render(22050);
+        // 50 dB down: what is left is the window's own leakage; a square drawn sample by sample
+        // puts some 5 % of its energy up there.
+        EXPECT_LT(EnergyAbove(s, 22050, 6100.0, 2048), 1e-5);
+        // The timbre is still there below it: the overtones past 2 kHz carry their share.
+        EXPECT_GT(EnergyAbove(s, 22050, 2000.0, 2048), 1e-3);
+    }
+}
+
+TEST(AudioClipRender, PitchMultipliesEveryFrequencyAndKeepsTheLength)
+{
+    auto crossings = [](const std::vector<float>& s) {
         int count = 0;
         for (std::size_t i = 1; i < s.size(); ++i)
             if (s[i - 1] < 0.0f && s[i] >= 0.0f)
                 ++count;
         return count;
     };
-    AudioClip steady = Clip([](AudioClip& a) {
+    AudioClip clip = Clip([](AudioClip& a) {
         a.Frequency = 100.0f;
         a.Duration = 1.0f;
     });
-    AudioClip sweep = steady;
-    sweep.EndFrequency = 300.0f;
-    EXPECT_NEAR(crossings(steady), 100, 1);
-    EXPECT_NEAR(crossings(sweep), 200, 1);
+    EXPECT_NEAR(crossings(clip.Render(8000)), 100, 1);
+    const std::vector<float> up = clip.Render(8000, 1.5f);
+    EXPECT_EQ(up.size(), 8000u);
+    EXPECT_NEAR(crossings(up), 150, 1);
+    EXPECT_THROW(clip.Render(8000, 0.0f), std::invalid_argument);
+}
+
+TEST(AudioClipRender, NotesSoundEachInItsOwnTime)
+{
+    AudioClip clip = Clip([](AudioClip& a) {
+        a.Duration = 0.3f;
+        a.Volume = 0.6f;
+        a.Notes = {{0.0f, 300.0f, 0.0f, 0.1f, 1.0f}, {0.2f, 600.0f, 0.0f, 0.1f, 0.5f}};
+    });
+    const std::vector<float> s = clip.Render(10000);
+    ASSERT_EQ(s.size(), 3000u);
+    auto peak = [&](std::size_t from, std::size_t to) {
+        float p = 0.0f;
+        for (std::size_t i = from; i < to; ++i)
+            p = std::max(p, std::abs(s[i]));
+        return p;
+    };
+    EXPECT_NEAR(peak(0, 1000), 0.6f, 1e-6f) << "the louder note sets the peak";
+    EXPECT_EQ(peak(1000, 2000), 0.0f) << "silence between the notes";
+    EXPECT_NEAR(peak(2000, 3000), 0.3f, 0.01f) << "the second note at half the first's level";
 }
 
 TEST(AudioClipValidate, RefusesRecipesOutsideTheLimitsNamingTheField)
@@ -153,7 +220,8 @@ TEST(AudioClipValidate, RefusesRecipesOutsideTheLimitsNamingTheField)
     const std::vector<Case> cases = {
         {"", [](AudioClip&) {}},
         {"", [](AudioClip& a) { a.Duration = 5.0f; }},
-        {"", [](AudioClip& a) { a.Wave = "noise"; }},
+        {"", [](AudioClip& a) { a.Wave = "saw"; }},
+        {"", [](AudioClip& a) { a.Notes = {{0.0f, 440.0f, 0.0f, 0.1f, 1.0f}}; }},
         {"", [](AudioClip& a) { a.Attack = 0.0f; }},
         {"Duration", [](AudioClip& a) { a.Duration = 0.0f; }},
         {"Duration", [](AudioClip& a) { a.Duration = -1.0f; }},
@@ -161,7 +229,13 @@ TEST(AudioClipValidate, RefusesRecipesOutsideTheLimitsNamingTheField)
         {"Duration", [nan](AudioClip& a) { a.Duration = nan; }},
         {"Frequency", [](AudioClip& a) { a.Frequency = 0.0f; }},
         {"Frequency", [](AudioClip& a) { a.Frequency = -440.0f; }},
-        {"Wave", [](AudioClip& a) { a.Wave = "saw"; }},
+        {"Wave", [](AudioClip& a) { a.Wave = "noise"; }}, // not made of harmonics
+        {"BandLimit", [](AudioClip& a) { a.BandLimit = 500.0f; }},
+        {"BandLimit", [](AudioClip& a) { a.BandLimit = 30000.0f; }},
+        {"Notes", [](AudioClip& a) { a.Notes = {{0.05f, 440.0f, 0.0f, 0.1f, 1.0f}}; }}, // past the clip's end
+        {"Notes", [](AudioClip& a) { a.Notes = {{0.0f, 0.0f, 0.0f, 0.05f, 1.0f}}; }},
+        {"Notes", [](AudioClip& a) { a.Notes = {{0.0f, 440.0f, 0.0f, 0.05f, 2.0f}}; }},
+        {"Notes", [](AudioClip& a) { a.Notes.resize(40, {0.0f, 440.0f, 0.0f, 0.05f, 1.0f}); }},
         {"Wave", [](AudioClip& a) { a.Wave = "Sine"; }},
         {"EndFrequency", [](AudioClip& a) { a.EndFrequency = -1.0f; }},
         {"Volume", [](AudioClip& a) { a.Volume = 1.5f; }},
@@ -221,7 +295,7 @@ TEST_F(AudioTest, SourceRecordsThePlayWithTheClipNameAndTheFrameTime)
 {
     Engine::RegisterEngineTypes();
     Engine::Testing::ScratchDirectory folder;
-    Engine::Testing::WriteBytes(folder.Path() / "Swipe.json", R"({"Wave": "noise"})");
+    Engine::Testing::WriteBytes(folder.Path() / "Swipe.json", R"({"Wave": "saw"})");
     Engine::RuntimeOptions options;
     options.AssetsDirectory = folder.Path();
     Engine::Runtime runtime(std::move(options));
@@ -267,7 +341,7 @@ TEST(RecordingAudioOutput, KeepsTheLatestPlaysOldestFirstAndCountsThemAll)
     // Plays are told apart by their volume scale: play i asks for i.
     auto play = [&](RecordingAudioOutput& recorder, int from, int to) {
         for (int i = from; i < to; ++i)
-            recorder.PlayOneShot(clip, static_cast<float>(i));
+            recorder.PlayOneShot(clip, static_cast<float>(i), 1.0f);
     };
     auto scales = [](const RecordingAudioOutput& recorder) {
         std::vector<float> out;
@@ -324,13 +398,13 @@ TEST(RecordingAudioOutput, AHundredThousandPlaysStayWithinTheCapacity)
     const std::size_t capacity = RecordingAudioOutput::DefaultCapacity;
     constexpr int Plays = 100000;
     for (int i = 0; i < Plays; ++i)
-        recorder.PlayOneShot(clipOf(i), 1.0f);
+        recorder.PlayOneShot(clipOf(i), 1.0f, 1.0f);
     EXPECT_EQ(recorder.PlayCount(), static_cast<std::uint64_t>(Plays));
     EXPECT_EQ(recorder.Played().size(), capacity);
 
     AllocationCounting::AllocationCounter counter;
     for (int i = Plays; i < 2 * Plays; ++i)
-        recorder.PlayOneShot(clipOf(i), 0.5f);
+        recorder.PlayOneShot(clipOf(i), 0.5f, 1.0f);
     EXPECT_EQ(counter.Stop(), 0);
 
     EXPECT_EQ(recorder.PlayCount(), static_cast<std::uint64_t>(2 * Plays));

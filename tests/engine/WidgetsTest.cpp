@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -314,6 +315,49 @@ TEST(WidgetRect, TheGameAreaIsTheWholeOfAPortraitScreenAndAColumnOfAWiderOne)
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Screen.x << "x" << c.Screen.y);
         ExpectRect(Engine::GameArea(c.Screen), c.Expected);
+    }
+}
+
+TEST(WidgetRect, TheInterfaceKeepsClearOfTheSafeInsetsWhileABackdropStillFillsTheScreen)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct FrameCase {
+        const char* Name;
+        Vector2Int Screen;
+        Engine::ScreenInsets Insets; // left, right, top, bottom
+        Rect Area;
+        float Scale;
+        Rect TopLeftButton; // 200 x 80 reference pixels in the top-left corner
+    };
+    const FrameCase cases[] = {
+        {"no insets", {720, 1280}, {}, {0, 0, 720, 1280}, 1.0f, {0, 1200, 200, 80}},
+        {"a notch over a tall phone", {1080, 2340}, {0, 0, 132, 63}, {0, 63, 1080, 2145}, 1.5f,
+         {0, 2088, 300, 120}},
+        {"a short safe height scales down", {720, 1280}, {0, 0, 128, 0}, {0, 0, 720, 1152}, 0.9f,
+         {0, 1080, 180, 72}},
+        // The column of a phone turned sideways is already clear of the notch at its side.
+        {"sideways, the column clears the notch", {2340, 1080}, {132, 0, 0, 63}, {866, 63, 608, 1017},
+         1017.0f / 1280.0f, {866, 1016.4375f, 158.90625f, 63.5625f}},
+        {"an unmeasurable inset is none", {720, 1280}, {nan, nan, nan, nan}, {0, 0, 720, 1280}, 1.0f,
+         {0, 1200, 200, 80}},
+        {"insets wider than the screen leave nothing", {720, 1280}, {500, 500, 0, 0}, {500, 0, 0, 1280}, 0.0f,
+         {500, 1280, 0, 0}},
+    };
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine::RuntimeOptions options = ScreenOf(c.Screen);
+        options.Facts.SafeInsets = c.Insets;
+        Engine::Runtime runtime(std::move(options));
+        const Engine::InterfaceFrame frame = Engine::Widget::FrameOn(runtime.GetPlatform());
+        ExpectRect(frame.Area, c.Area);
+        EXPECT_NEAR(frame.Scale, c.Scale, 1e-4f);
+        auto& button = runtime.CreateObject("corner").AddComponent<Engine::Image>();
+        Apply(button, {{0, 1}, {0, 1}, {0, 0}, {200, 80}});
+        ExpectRect(button.ScreenRect(), c.TopLeftButton);
+        auto& backdrop = runtime.CreateObject("dim").AddComponent<Engine::Image>();
+        Apply(backdrop, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+        ExpectRect(backdrop.ScreenRect(),
+                   {0, 0, static_cast<float>(c.Screen.x), static_cast<float>(c.Screen.y)});
     }
 }
 

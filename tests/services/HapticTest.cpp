@@ -20,16 +20,20 @@ protected:
     void SetUp() override { Haptic::Reset(); }
     void TearDown() override { Haptic::Reset(); }
 
-    void MakeRuntime(bool android)
+    // `hostVibrates`: the host offers its own vibration (the page), recorded in `vibrations`.
+    void MakeRuntime(bool android, bool hostVibrates = false)
     {
         Engine::RuntimeOptions options;
         options.Facts.IsAndroid = android;
         options.Facts.AndroidBridge = android ? &bridge : nullptr;
+        if (hostVibrates)
+            options.Facts.Vibrate = [this](int milliseconds) { vibrations.push_back(milliseconds); };
         options.Facts.Dpi = 96.0f;
         runtime = std::make_unique<Engine::Runtime>(std::move(options));
     }
 
     Testing::RecordingBridge bridge;
+    std::vector<int> vibrations;
     std::unique_ptr<Engine::Runtime> runtime;
 };
 
@@ -68,6 +72,37 @@ TEST_F(HapticTest, OffAndroidPulsesAnswerFalseAndTheDensityIsTheEngines)
     EXPECT_FALSE(Haptic::Soft());
     EXPECT_FALSE(Haptic::Strong());
     EXPECT_FLOAT_EQ(Helper::GetDPI(), 96.0f);
+}
+
+TEST_F(HapticTest, WhereTheHostVibratesThePulsesAreATickAndABuzzOnlyWhileSwitchedOn)
+{
+    struct Case {
+        const char* Name;
+        bool Android;
+        bool HostVibrates;
+        bool SwitchedOn;
+        std::vector<int> Expected; // after Soft, Strong
+        bool Answer;
+    };
+    const Case cases[] = {
+        {"a page that can vibrate", false, true, true, {10, 30}, true},
+        {"vibration switched off", false, true, false, {}, false},
+        {"a host without vibration", false, false, true, {}, false},
+        // Android keeps its own haptic feedback, even if a host vibration were offered.
+        {"Android", true, true, true, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Haptic::Reset();
+        vibrations.clear();
+        bridge.Performed.clear();
+        MakeRuntime(c.Android, c.HostVibrates);
+        Progress::SetVibrate(c.SwitchedOn);
+        EXPECT_EQ(Haptic::Soft(), c.Answer);
+        EXPECT_EQ(Haptic::Strong(), c.Answer);
+        EXPECT_EQ(vibrations, c.Expected);
+        runtime.reset();
+    }
 }
 
 TEST_F(HapticTest, AndroidDensityIsTheMeanOfTheDisplayMetrics)

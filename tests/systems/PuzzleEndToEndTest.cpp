@@ -3,6 +3,7 @@
 #include "model/Colors.h"
 #include "services/GameAnalyticsSdk.h"
 #include "services/SocialSdk.h"
+#include "systems/MoveSystem.h"
 #include "views/CellView.h"
 
 #include "engine/Material.h"
@@ -57,6 +58,36 @@ TEST_F(PuzzleEndToEnd, CubesRegisterOnTheLevelsThirdFrameAndAOneSwipeLevelIsWon)
     EXPECT_EQ(World()->GetFilter<Ecs::Filter<Ecs::Inc<Cube>>>().GetCount(), 1);
     EXPECT_EQ(PlayerEntity().Get<Cube>().Number, 4);
     EXPECT_EQ(PlayerEntity().Get<Position>().value, (Vector2Int{3, 0}));
+}
+
+// T2, "@2 2 . 4": one slide right merges twice (2 into 2, then 4 into 4). With a target past
+// both, both are heard, the second a step above the first; the next slide starts low again.
+TEST_F(PuzzleEndToEnd, MergesOfOneSlideRiseInPitchAStepEach)
+{
+    Boot(1);
+    UntilReady();
+    Scene()->TargetNumber = 64;
+    auto& recorder = dynamic_cast<Engine::RecordingAudioOutput&>(Engine::Audio::Output());
+    recorder.Clear();
+    Play("R");
+    Frames(2);
+    std::vector<float> merges;
+    for (const Engine::PlayedSound& played : recorder.Played())
+        if (played.Clip == "sounds/merge")
+            merges.push_back(played.Pitch);
+    ASSERT_EQ(merges.size(), 2u);
+    EXPECT_FLOAT_EQ(merges[0], 1.0f);
+    EXPECT_FLOAT_EQ(merges[1], MoveSystem::MergePitch(1));
+    EXPECT_GT(merges[1], merges[0]);
+}
+
+TEST(MergePitch, AWholeToneAMergeUpToAnOctave)
+{
+    EXPECT_FLOAT_EQ(MoveSystem::MergePitch(0), 1.0f);
+    EXPECT_FLOAT_EQ(MoveSystem::MergePitch(1), std::exp2(2.0f / 12.0f));
+    EXPECT_FLOAT_EQ(MoveSystem::MergePitch(3), std::exp2(6.0f / 12.0f));
+    EXPECT_FLOAT_EQ(MoveSystem::MergePitch(6), 2.0f);
+    EXPECT_FLOAT_EQ(MoveSystem::MergePitch(40), 2.0f);
 }
 
 TEST_F(PuzzleEndToEnd, NextLevelButtonLoadsTheNextLevelWithFreshState)

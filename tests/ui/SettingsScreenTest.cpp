@@ -1,9 +1,12 @@
 #include "systems/PuzzleFixture.h"
 
 #include "model/Configuration.h"
+#include "support/ColourContrast.h"
 #include "support/RecordingBridge.h"
 #include "ui/SettingsScreen.h"
 
+#include "engine/Audio.h"
+#include "engine/Layout.h"
 #include "engine/Widgets.h"
 
 #include <optional>
@@ -156,12 +159,20 @@ TEST_F(SettingsScreens, TheLevelScreenOpensOnTheCurrentPageWithOnlyFinishedLevel
     UI::LevelButton& third = *Levels().Levels[2].Get();
     EXPECT_EQ(third.Label->Value, "23") << "labels count from 1";
 
-    // The state colour is reached over the change duration.
+    // The state colour is reached over the change duration; the number takes the colour that
+    // reads on it, and only a locked level wears the lock.
     UI::LevelButton& first = *Levels().Levels[0].Get();
+    UI::LevelButton& locked = *Levels().Levels[10].Get();
     Frames(static_cast<int>(first.ColorChangeDuration * 60.0f) + 2);
-    EXPECT_EQ(first.Button->Tint, first.Finished);
-    EXPECT_EQ(third.Button->Tint, third.Current);
-    EXPECT_EQ(Levels().Levels[10]->Button->Tint, first.Locked);
+    EXPECT_EQ(Engine::WidgetColor(*first.Image), first.Finished);
+    EXPECT_EQ(Engine::WidgetColor(*third.Image), third.Current);
+    EXPECT_EQ(Engine::WidgetColor(*locked.Image), first.Locked);
+    EXPECT_EQ(first.Label->Color, first.FinishedLabel);
+    EXPECT_EQ(third.Label->Color, third.CurrentLabel);
+    EXPECT_EQ(locked.Label->Color, locked.LockedLabel);
+    EXPECT_FALSE(first.Lock->ActiveSelf());
+    EXPECT_FALSE(third.Lock->ActiveSelf());
+    EXPECT_TRUE(locked.Lock->ActiveSelf());
 
     // A locked level cannot be chosen; a finished one starts.
     Levels().Levels[10]->Button->Click();
@@ -174,6 +185,55 @@ TEST_F(SettingsScreens, TheLevelScreenOpensOnTheCurrentPageWithOnlyFinishedLevel
     EXPECT_FALSE(Levels().Object().ActiveInHierarchy());
 }
 
+// Every button pressed ticks while the sound is on, and only then; a greyed-out one is silent.
+TEST_F(SettingsScreens, ButtonsTapWhileTheSoundIsOn)
+{
+    Boot(0);
+    UntilReady();
+    auto& recorder = dynamic_cast<Engine::RecordingAudioOutput&>(Engine::Audio::Output());
+    auto taps = [&] {
+        int count = 0;
+        for (const Engine::PlayedSound& played : recorder.Played())
+            count += played.Clip == "sounds/tap" ? 1 : 0;
+        return count;
+    };
+    recorder.Clear();
+    OpenLevels(); // the settings button, then the level screen's
+    EXPECT_EQ(taps(), 2);
+    Levels().PrevButton->Click(); // the first page: nowhere to go back to
+    EXPECT_EQ(taps(), 2);
+    Levels().CloseButton->Click();
+    EXPECT_EQ(taps(), 3);
+    Progress::SetMusicOn(false);
+    Settings().CloseButton->Click();
+    EXPECT_EQ(taps(), 3);
+}
+
+// The level screen's own colours read like the cubes' numbers do: at least 4.5 to 1 between a
+// number and its button in every state, and for the page count on the screen behind it.
+TEST_F(SettingsScreens, EveryLevelScreenLabelReadsOnWhatItStandsOn)
+{
+    Boot(0);
+    UntilReady();
+    OpenLevels();
+    const UI::LevelButton& slot = *Levels().Levels[0].Get();
+    const struct {
+        const char* Name;
+        Engine::Color Label, Under;
+    } pairs[] = {
+        {"finished", slot.FinishedLabel, slot.Finished},
+        {"current", slot.CurrentLabel, slot.Current},
+        {"locked", slot.LockedLabel, slot.Locked},
+        {"lock", Engine::WidgetColor(*slot.Lock->GetComponent<Engine::Image>()).value_or(Engine::Color{}), slot.Locked},
+        {"page", Levels().PageLabel->Color, Engine::WidgetColor(*Levels().Object().GetComponent<Engine::Image>()).value_or(Engine::Color{})},
+    };
+    for (const auto& pair : pairs)
+        EXPECT_GE(Testing::Contrast(pair.Label, pair.Under), 4.5)
+            << pair.Name << ": " << Testing::Hex(pair.Label) << " on " << Testing::Hex(pair.Under);
+    // The current level stands out from the finished ones around it.
+    EXPECT_GE(Testing::Contrast(slot.Current, slot.Finished), 2.0);
+}
+
 TEST_F(SettingsScreens, PageButtonsStayWithinThePagesOfTheConfiguredLevels)
 {
     struct Case {
@@ -184,15 +244,18 @@ TEST_F(SettingsScreens, PageButtonsStayWithinThePagesOfTheConfiguredLevels)
         std::vector<int> Presses; // +1 next, -1 previous
         int32_t EndPage;
         std::size_t EndVisible;
+        const char* EndLabel;
+        bool PrevOpen, NextOpen; // whether each button can be pressed at the end
     };
     const Case cases[] = {
-        {"next stops at the last page", 20, 0, 0, {+1, +1, +1}, 1, 20},
-        {"prev stops at page 0", 20, 25, 1, {-1, -1}, 0, 20},
-        {"a partly filled last page", 15, 0, 0, {+1, +1, +1}, 2, 10},
-        {"fewer levels than a page", 50, 3, 0, {+1, -1, +1}, 0, 40},
-        {"beyond the configured levels the page is empty", 20, 45, 2, {}, 2, 0},
-        {"prev from beyond lands on the last page", 20, 45, 2, {-1}, 1, 20},
-        {"next from beyond lands on the last page", 20, 45, 2, {+1}, 1, 20},
+        {"next stops at the last page", 20, 0, 0, {+1, +1, +1}, 1, 20, "2 / 2", true, false},
+        {"prev stops at page 0", 20, 25, 1, {-1, -1}, 0, 20, "1 / 2", false, true},
+        {"a partly filled last page", 15, 0, 0, {+1, +1, +1}, 2, 10, "3 / 3", true, false},
+        {"a middle page opens both ways", 15, 0, 0, {+1}, 1, 15, "2 / 3", true, true},
+        {"fewer levels than a page", 50, 3, 0, {+1, -1, +1}, 0, 40, "1 / 1", false, false},
+        {"beyond the configured levels the page is empty", 20, 45, 2, {}, 2, 0, "3 / 2", true, false},
+        {"prev from beyond lands on the last page", 20, 45, 2, {-1}, 1, 20, "2 / 2", true, false},
+        {"next from beyond leads nowhere", 20, 45, 2, {+1}, 2, 0, "3 / 2", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -206,6 +269,9 @@ TEST_F(SettingsScreens, PageButtonsStayWithinThePagesOfTheConfiguredLevels)
             (press > 0 ? Levels().NextButton : Levels().PrevButton)->Click();
         EXPECT_EQ(Levels().CurrentPage, c.EndPage);
         EXPECT_EQ(VisibleSlots().size(), c.EndVisible);
+        EXPECT_EQ(Levels().PageLabel->Value, c.EndLabel);
+        EXPECT_EQ(Levels().PrevButton->Interactable, c.PrevOpen);
+        EXPECT_EQ(Levels().NextButton->Interactable, c.NextOpen);
         TearDown();
         SetUp();
     }

@@ -1,5 +1,8 @@
 #include "engine/backends/SdlAudio.h"
 
+#include "systems/MoveSystem.h"
+
+#include "engine/Assets.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 
@@ -121,7 +124,7 @@ protected:
 TEST_F(DiskAudio, APlayedClipReachesTheDeviceAtItsPitchAndLevel)
 {
     Engine::AudioClip clip = Tone(440.0f);
-    const std::vector<float> left = Record([&](SdlMixerOutput& output) { output.PlayOneShot(clip, 1.0f); });
+    const std::vector<float> left = Record([&](SdlMixerOutput& output) { output.PlayOneShot(clip, 1.0f, 1.0f); });
     ASSERT_FALSE(left.empty()) << "nothing was written to " << file;
     EXPECT_NEAR(Peak(left), 0.8f, 0.08f);
     EXPECT_NEAR(Pitch(left, SdlMixerOutput::RequestedRate), 440.0f, 10.0f);
@@ -144,7 +147,7 @@ TEST_P(DiskAudioLevels, TheGlobalVolumeAndTheCallersScaleBothApply)
     Engine::AudioClip clip = Tone(440.0f);
     const std::vector<float> left = Record([&](SdlMixerOutput& output) {
         output.SetVolume(c.Global);
-        output.PlayOneShot(clip, c.Scale);
+        output.PlayOneShot(clip, c.Scale, 1.0f);
     });
     EXPECT_NEAR(Peak(left), c.ExpectedPeak, 0.05f);
 }
@@ -162,7 +165,7 @@ TEST_F(DiskAudio, TurningTheVolumeDownSilencesASoundAlreadyPlaying)
     Engine::AudioClip clip = Tone(440.0f);
     clip.Duration = 0.6f;
     const std::vector<float> left = Record([&](SdlMixerOutput& output) {
-        output.PlayOneShot(clip, 1.0f);
+        output.PlayOneShot(clip, 1.0f, 1.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         output.SetVolume(0.0f);
     });
@@ -176,13 +179,13 @@ TEST_F(DiskAudio, AClipChangedSinceItWasFirstPlayedSoundsAsItIsNow)
 {
     Engine::AudioClip clip = Tone(440.0f);
     const std::vector<float> left = Record([&](SdlMixerOutput& output) {
-        output.PlayOneShot(clip, 1.0f);
+        output.PlayOneShot(clip, 1.0f, 1.0f);
         while (output.Playing())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         // A designer retunes the clip while the game runs: the sound made for the old recipe
         // must not be played for the new one.
         clip.Frequency = 880.0f;
-        output.PlayOneShot(clip, 1.0f);
+        output.PlayOneShot(clip, 1.0f, 1.0f);
     });
     std::size_t end = left.size();
     while (end > 0 && std::abs(left[end - 1]) < 1e-3f)
@@ -192,6 +195,136 @@ TEST_F(DiskAudio, AClipChangedSinceItWasFirstPlayedSoundsAsItIsNow)
     const std::vector<float> last(left.begin() + static_cast<std::ptrdiff_t>(end - window),
                                   left.begin() + static_cast<std::ptrdiff_t>(end));
     EXPECT_NEAR(Pitch(last, SdlMixerOutput::RequestedRate), 880.0f, 15.0f);
+}
+
+constexpr double Pi = 3.14159265358979323846;
+
+// Energy at `hertz` in a Hann-windowed stretch of samples.
+double EnergyAt(const std::vector<float>& s, double hertz, int rate)
+{
+    double re = 0.0;
+    double im = 0.0;
+    const double n = static_cast<double>(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double w = s[i] * (0.5 - 0.5 * std::cos(2.0 * Pi * static_cast<double>(i) / n));
+        const double angle = 2.0 * Pi * hertz * static_cast<double>(i) / rate;
+        re += w * std::cos(angle);
+        im -= w * std::sin(angle);
+    }
+    return re * re + im * im;
+}
+
+// Share of the energy of `s` at or above `hertz`, over the transform's own bins.
+double ShareAbove(const std::vector<float>& s, double hertz, int rate)
+{
+    double above = 0.0;
+    double total = 0.0;
+    const double bin = static_cast<double>(rate) / static_cast<double>(s.size());
+    for (std::size_t k = 1; k < s.size() / 2; ++k) {
+        const double energy = EnergyAt(s, bin * static_cast<double>(k), rate);
+        total += energy;
+        if (bin * static_cast<double>(k) >= hertz)
+            above += energy;
+    }
+    return total > 0.0 ? above / total : 0.0;
+}
+
+// The strongest frequency between `low` and `high`, in 2 Hz steps.
+double LoudestBetween(const std::vector<float>& s, double low, double high, int rate)
+{
+    double best = low;
+    double bestEnergy = -1.0;
+    for (double f = low; f <= high; f += 2.0) {
+        const double energy = EnergyAt(s, f, rate);
+        if (energy > bestEnergy) {
+            bestEnergy = energy;
+            best = f;
+        }
+    }
+    return best;
+}
+
+// From the first sound sample on, at most `count` samples.
+std::vector<float> Heard(const std::vector<float>& left, std::size_t count)
+{
+    auto first = std::find_if(left.begin(), left.end(), [](float v) { return std::abs(v) > 1e-3f; });
+    const std::size_t from = static_cast<std::size_t>(first - left.begin());
+    return {first, left.begin() + static_cast<std::ptrdiff_t>(std::min(left.size(), from + count))};
+}
+
+struct ShippedSound {
+    const char* Name;
+    float LowestPeak, HighestPeak; // as the device plays it, at full volume
+};
+
+std::ostream& operator<<(std::ostream& out, const ShippedSound& c) { return out << c.Name; }
+
+class ShippedSounds : public DiskAudio, public ::testing::WithParamInterface<ShippedSound> {
+protected:
+    void SetUp() override { Engine::RegisterEngineTypes(); }
+    Engine::Assets assets{TANDREL_SOURCE_ASSETS};
+};
+
+// What the game's own clips sound like on a device: loud enough to hear, the taps quieter than
+// the rest, none at full scale (no clipped sample), and nothing at or above the clip's band
+// limit (no harmonic past it, so no alias of one either).
+TEST_P(ShippedSounds, PlayBalancedUnclippedAndWithinTheirBand)
+{
+    const ShippedSound& c = GetParam();
+    const Engine::AudioClip& clip = assets.Get<Engine::AudioClip>(std::string("sounds/") + c.Name);
+    const std::vector<float> left = Record([&](SdlMixerOutput& output) { output.PlayOneShot(clip, 1.0f, 1.0f); });
+    ASSERT_FALSE(left.empty());
+    const float peak = Peak(left);
+    EXPECT_GE(peak, c.LowestPeak);
+    EXPECT_LE(peak, c.HighestPeak);
+    EXPECT_LT(peak, 0.99f) << "a sample at full scale is a clipped one";
+    const std::vector<float> sound = Heard(left, 2048);
+    ASSERT_GE(sound.size(), 1000u);
+    EXPECT_LT(ShareAbove(sound, clip.BandLimit + 300.0, SdlMixerOutput::RequestedRate), 1e-4)
+        << "energy above the band limit of " << clip.BandLimit << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ShippedSounds,
+                         ::testing::Values(ShippedSound{"swipe", 0.2f, 0.4f}, ShippedSound{"merge", 0.3f, 0.5f},
+                                           ShippedSound{"win", 0.4f, 0.6f}, ShippedSound{"tap", 0.05f, 0.2f}),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
+// Merges in a row within one slide: the merge clip, played at each merge's pitch, is heard a
+// step higher each time.
+TEST_F(DiskAudio, EachMergeOfASlideSoundsAStepAboveTheLast)
+{
+    Engine::RegisterEngineTypes();
+    Engine::Assets assets{TANDREL_SOURCE_ASSETS};
+    const Engine::AudioClip& merge = assets.Get<Engine::AudioClip>("sounds/merge");
+    double previous = 0.0;
+    for (int32_t earlier = 0; earlier < 3; ++earlier) {
+        SCOPED_TRACE(earlier);
+        const float pitch = Tandrel::MoveSystem::MergePitch(earlier);
+        const std::vector<float> left = Record([&](SdlMixerOutput& output) { output.PlayOneShot(merge, 1.0f, pitch); });
+        // The first note alone, before the second comes in.
+        const std::vector<float> first = Heard(left, 1000);
+        const double heard = LoudestBetween(first, 400.0, 1200.0, SdlMixerOutput::RequestedRate);
+        EXPECT_NEAR(heard, merge.Notes.front().Frequency * pitch, 25.0);
+        if (earlier > 0) {
+            EXPECT_NEAR(heard / previous, std::exp2(2.0 / 12.0), 0.03) << "a whole tone up";
+        }
+        previous = heard;
+        std::error_code ec;
+        fs::remove(file, ec);
+    }
+}
+
+TEST_F(DiskAudio, APitchPlaysTheClipThatMuchHigherForAsLong)
+{
+    Engine::AudioClip clip = Tone(440.0f);
+    const std::vector<float> left = Record([&](SdlMixerOutput& output) { output.PlayOneShot(clip, 1.0f, 1.5f); });
+    EXPECT_NEAR(Pitch(left, SdlMixerOutput::RequestedRate), 660.0f, 10.0f);
+    std::size_t loud = 0;
+    for (float v : left)
+        loud += std::abs(v) > 0.05f ? 1u : 0u;
+    // A 0.2 s clip whose envelope spends most of its time above that level.
+    EXPECT_GT(loud, static_cast<std::size_t>(SdlMixerOutput::RequestedRate / 10));
+    EXPECT_LT(loud, static_cast<std::size_t>(SdlMixerOutput::RequestedRate / 5));
 }
 
 TEST(SoundDevice, ManySoundsAtOnceAllStartUpToTheMixersLimit)
@@ -205,11 +338,11 @@ TEST(SoundDevice, ManySoundsAtOnceAllStartUpToTheMixersLimit)
     clip.Duration = 2.0f;
     // More than the mixer starts with: none may be dropped while there is room for more.
     for (int i = 0; i < 24; ++i)
-        output->PlayOneShot(clip, 1.0f);
+        output->PlayOneShot(clip, 1.0f, 1.0f);
     EXPECT_EQ(Mix_Playing(-1), 24);
     // Past the limit the oldest gives way: the newest always sounds.
     for (int i = 0; i < 20; ++i)
-        output->PlayOneShot(clip, 1.0f);
+        output->PlayOneShot(clip, 1.0f, 1.0f);
     EXPECT_EQ(Mix_Playing(-1), 32);
 }
 
@@ -226,7 +359,7 @@ TEST(SoundDevice, WithNoDeviceTheGamePlaysOnSilentlyWithOneWarning)
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1u);
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "without sound"));
     Engine::AudioClip clip;
-    output->PlayOneShot(clip, 1.0f);
+    output->PlayOneShot(clip, 1.0f, 1.0f);
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1u);
     output.reset();
 

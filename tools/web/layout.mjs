@@ -48,11 +48,11 @@ export const W = {
   // UI.json, Win Screen: its Next level button is placed below the board as the level's
   // camera shows it, so it has no fixed place here; see tapNextLevel.
   // SettingsScreen.json: the panel and what sits on it
-  settingsTitle: [{ size: [620, 800], offset: [0, 40] }, { anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -40], size: [420, 110] }],
-  sound: [{ size: [620, 800], offset: [0, 40] }, { offset: [190, 150], size: [140, 70] }],
-  vibration: [{ size: [620, 800], offset: [0, 40] }, { offset: [190, 20], size: [140, 70] }],
-  levels: [{ size: [620, 800], offset: [0, 40] }, { offset: [0, -140], size: [440, 130] }],
-  settingsClose: [{ size: [620, 800], offset: [0, 40] }, { anchor: [0.5, 0], offset: [0, 70], size: [200, 110] }],
+  settingsTitle: [{ anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -290], size: [620, 800] }, { anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -40], size: [420, 110] }],
+  sound: [{ anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -290], size: [620, 800] }, { offset: [190, 150], size: [140, 70] }],
+  vibration: [{ anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -290], size: [620, 800] }, { offset: [190, 20], size: [140, 70] }],
+  levels: [{ anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -290], size: [620, 800] }, { offset: [0, -140], size: [440, 130] }],
+  settingsClose: [{ anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -290], size: [620, 800] }, { anchor: [0.5, 0], offset: [0, 70], size: [200, 110] }],
   // SettingsScreen.json, Level Screen (full screen)
   levelsPrev: [{ anchor: [0.5, 0], offset: [-230, 110], size: [180, 110] }],
   levelsClose: [{ anchor: [0.5, 0], offset: [0, 110], size: [180, 110] }],

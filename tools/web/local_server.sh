@@ -1,12 +1,13 @@
 # Sourced by the browser scripts: serves a folder over HTTP on 127.0.0.1, on a port of the
 # system's choosing (read back from the server's first line), until the calling script exits.
 #   source tools/web/local_server.sh
-#   serve_folder DIR LOG      # sets $port; the server's output goes to LOG
+#   serve_folder DIR LOG      # sets $port and $server_pid; the server's output goes to LOG
 
 serve_folder() {
   local dir="$1" log="$2"
   python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$dir" >"$log" 2>&1 &
   local server=$!
+  server_pid=$server
   # shellcheck disable=SC2064 # the pid is meant to be fixed now
   trap "kill $server 2>/dev/null || true" EXIT
   port=""

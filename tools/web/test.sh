@@ -2,7 +2,8 @@
 # Builds the browser page (preset "web") from the libraries of tools/web/deps.sh, serves it on
 # 127.0.0.1 and plays it in headless chromium (tools/web/play_test.mjs): a touch swipe wins
 # the first level, the screenshots show the slide and its painted path, and a reload and a
-# browser restart come back on level 2. Prints the page's sizes and the measured figures.
+# browser restart come back on level 2; then the page as a phone app (tools/web/app_test.mjs).
+# Prints the page's sizes and the measured figures.
 #   tools/web/test.sh            screenshots and logs go to build/web-test/
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -19,6 +20,12 @@ source "$root/tools/web/local_server.sh"
 serve_folder "$root/build/web" "$out/http.log"
 
 node "$root/tools/web/play_test.mjs" "http://127.0.0.1:$port/" "$out"
+# The page as a phone app: installable, vibrating, clear of a notch; then, with the server
+# stopped, started again from its offline copy on the level reached (two levels won: 3).
+node "$root/tools/web/app_test.mjs" --phase online --url "http://127.0.0.1:$port/" --out "$out"
+kill "$server_pid"
+wait "$server_pid" 2>/dev/null || true
+node "$root/tools/web/app_test.mjs" --phase offline --url "http://127.0.0.1:$port/" --out "$out" --level 3
 
 for f in tandrel.wasm tandrel.js tandrel.data; do
   printf 'web: %-13s %9d bytes raw, %9d gzipped\n' "$f" "$(stat -c %s "$root/build/web/$f")" \

@@ -120,8 +120,10 @@ try {
 
   await tap(W.levels, 'Levels');
   await shot('06a-levels-page1', 'level select, page 1');
-  await tap(W.levelsNext, 'Levels Next');
-  await shot('06b-levels-page2', 'level select, page 2');
+  for (let page = 2; page <= 4; page++) {
+    await tap(W.levelsNext, 'Levels Next');
+    await shot(`06b-levels-page${page}`, `level select, page ${page}`);
+  }
   await tap(W.levelsNext, 'Levels Next (past the last page)');
   await shot('06c-levels-next-again', 'level select, Next on the last page');
   await tap(W.levelsPrev, 'Levels Prev');
@@ -182,25 +184,27 @@ try {
   await waitLog(/Level 1 is playing/, t, 15000);
   await shot('10c-level1-from-select', 'level 1 picked from the level select', 1500);
 
-  // The last level, won by its shortest win (tandrel-levels solve Level40).
+  // The last level, on the last page, won by its shortest win (tandrel-levels solve Level80).
   await tap(W.settings, 'Settings');
   await sleep(800);
   await tap(W.levels, 'Levels');
   await sleep(600);
-  await tap(W.levelsNext, 'Levels Next');
-  await sleep(600);
+  for (let page = 2; page <= 4; page++) {
+    await tap(W.levelsNext, 'Levels Next');
+    await sleep(600);
+  }
   t = now();
-  await tap(levelSlot(19), 'level slot 40');
-  await waitLog(/Level 40 is playing/, t, 15000);
+  await tap(levelSlot(19), 'level slot 80');
+  await waitLog(/Level 80 is playing/, t, 15000);
   await session.frames(60);
-  for (const d of 'URLDRUDLUDRURUDRU') {
+  for (const d of 'RDLRDULDRURURLDRDULDRLURDR') {
     await session.swipe(...Swipes[d], { steps: 6, framesPerStep: 2 });
     await session.frames(70);
   }
-  await shot('10d-level40-won', 'level 40 won: the title above the board, the button below', 1500);
+  await shot('10d-level80-won', 'level 80 won: the title above the board, the button below', 1500);
   t = now();
   await tapNextLevel(session, t - 60000);
-  await waitLog(/Level 41 is playing/, t, 15000);
+  await waitLog(/Level 81 is playing/, t, 15000);
 
   // Landscape: a phone turned sideways.
   await session.page.setViewport({ width: 640, height: 360, deviceScaleFactor: opts.dpr, isMobile: true, hasTouch: true, isLandscape: true });

@@ -111,6 +111,56 @@ int LastSwipeMerges(const Rules& rules, const std::string& moves)
     return merges;
 }
 
+int LongestChain(const Rules& rules, const std::string& moves)
+{
+    State at = rules.Start;
+    int longest = 0;
+    for (char letter : moves) {
+        Move move{};
+        if (!ParseMove(letter, move))
+            break;
+        const SwipeResult r = Swipe(rules, at, move);
+        int merges = 0;
+        for (int i = 0; i < rules.PlayerCount(); ++i)
+            merges += PlayerMerges(r.Next.Players, i) - PlayerMerges(at.Players, i);
+        longest = std::max(longest, merges);
+        at = r.Next;
+    }
+    return longest;
+}
+
+std::string TrapSwipes(const Rules& rules, const SolveOptions& options)
+{
+    std::string traps;
+    for (int m = 0; m < MoveCount; ++m) {
+        const SwipeResult r = Swipe(rules, rules.Start, static_cast<Move>(m));
+        if (!r.Moved || r.Won)
+            continue;
+        Rules after = rules;
+        after.Start = r.Next;
+        const Solution s = Solve(after, options);
+        if (!s.Solved && !s.Truncated)
+            traps += MoveLetters[m];
+    }
+    return traps;
+}
+
+GeneratorSettings DrawShape(const GeneratorSettings& settings, std::mt19937_64& random)
+{
+    // Drawn only where a range is given, so a fixed shape draws the same boards from a seed
+    // as it always has.
+    GeneratorSettings shape = settings;
+    auto draw = [&random](int& value, int most) {
+        if (most > value)
+            value = std::uniform_int_distribution<int>(value, most)(random);
+    };
+    draw(shape.Width, settings.MaxWidth);
+    draw(shape.Depth, settings.MaxDepth);
+    draw(shape.Cubes, settings.MaxCubes);
+    shape.MaxWidth = shape.MaxDepth = shape.MaxCubes = 0;
+    return shape;
+}
+
 namespace {
 // Long, lonely wins with many ways to go wrong rank first.
 double Score(const Solution& s)
@@ -127,13 +177,14 @@ std::vector<Candidate> Generate(const GeneratorSettings& settings, int tries, ui
     SolveOptions options;
     options.MaxStates = settings.MaxStates;
     for (int t = 0; t < tries; ++t) {
-        LevelMap map = RandomMap(settings, random);
+        const GeneratorSettings shape = DrawShape(settings, random);
+        LevelMap map = RandomMap(shape, random);
         if (map.Cubes.empty())
             continue;
         // Every row and column of the drawn grid must hold a cell, or the board is smaller
         // than asked and its size would be wrong.
         Engine::Vector2Int size = map.Size();
-        if (size.x != settings.Width - 1 || size.y != settings.Depth - 1)
+        if (size.x != shape.Width - 1 || size.y != shape.Depth - 1)
             continue;
         Solution s;
         try {
@@ -145,12 +196,17 @@ std::vector<Candidate> Generate(const GeneratorSettings& settings, int tries, ui
             continue;
         const double dead = static_cast<double>(s.DeadEnds) / static_cast<double>(s.States);
         if (dead < settings.MinDeadShare || dead > settings.MaxDeadShare || s.StartTraps < settings.MinTraps ||
+            s.StartTraps > settings.MaxTraps || s.ShortestWins < static_cast<uint64_t>(std::max(settings.MinWins, 0)) ||
             s.ShortestWins > static_cast<uint64_t>(settings.MaxWins) || s.OrderDependent)
             continue;
-        const int finale = LastSwipeMerges(Compile(ToBoard(map)), s.Moves);
+        const Rules rules = Compile(ToBoard(map));
+        const int finale = LastSwipeMerges(rules, s.Moves);
         if (finale < settings.FinaleMerges)
             continue;
-        kept.push_back({std::move(map), s, finale, Score(s)});
+        const int chain = LongestChain(rules, s.Moves);
+        if (chain < settings.Chain)
+            continue;
+        kept.push_back({std::move(map), s, finale, chain, Score(s)});
     }
     std::sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.Score > b.Score; });
     return kept;
@@ -165,11 +221,13 @@ int RunGenerator(const std::vector<std::string>& args, std::ostream& out, std::o
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help") {
-            out << "usage: tandrel-levels generate [--width W] [--depth D] [--start N] [--target T] [--cubes C]\n"
-                   "         [--players P] [--walls W] [--holes SHARE] [--min-swipes A] [--max-swipes B]\n"
-                   "         [--min-dead SHARE] [--max-dead SHARE] [--min-traps T] [--max-wins K] [--finale M]\n"
-                   "         [--tries N] [--keep K] [--seed S]\n"
-                   "Draws random boards, solves each and prints the best K that fit as text maps.\n";
+            out << "usage: tandrel-levels generate [--width W[-W2]] [--depth D[-D2]] [--start N] [--target T]\n"
+                   "         [--cubes C[-C2]] [--players P] [--walls W] [--holes SHARE] [--min-swipes A]\n"
+                   "         [--max-swipes B] [--min-dead SHARE] [--max-dead SHARE] [--min-traps T] [--max-traps T]\n"
+                   "         [--min-wins K] [--max-wins K] [--finale M] [--chain M] [--tries N] [--keep K] [--seed S]\n"
+                   "Draws random boards, solves each and prints the best K that fit as text maps.\n"
+                   "A range W-W2 draws each board's width (depth, cube count) anew from it. --finale: merges\n"
+                   "the winning swipe makes at least; --chain: merges some one swipe of the shortest win makes.\n";
             return 0;
         }
         if (i + 1 >= args.size()) {
@@ -177,17 +235,32 @@ int RunGenerator(const std::vector<std::string>& args, std::ostream& out, std::o
             return 2;
         }
         const std::string value = args[++i];
+        // "A" or "A-B", whole numbers only.
+        auto range = [&value](int& low, int& high) {
+            const std::size_t dash = value.find('-', 1);
+            std::size_t used = 0;
+            low = std::stoi(value.substr(0, dash), &used);
+            if (used != std::min(dash, value.size()))
+                throw std::invalid_argument(value);
+            high = 0;
+            if (dash != std::string::npos) {
+                const std::string rest = value.substr(dash + 1);
+                high = std::stoi(rest, &used);
+                if (used != rest.size() || high < low)
+                    throw std::invalid_argument(value);
+            }
+        };
         try {
             if (a == "--width")
-                settings.Width = std::stoi(value);
+                range(settings.Width, settings.MaxWidth);
             else if (a == "--depth")
-                settings.Depth = std::stoi(value);
+                range(settings.Depth, settings.MaxDepth);
             else if (a == "--start")
                 settings.Start = std::stoi(value);
             else if (a == "--target")
                 settings.Target = std::stoi(value);
             else if (a == "--cubes")
-                settings.Cubes = std::stoi(value);
+                range(settings.Cubes, settings.MaxCubes);
             else if (a == "--holes")
                 settings.Holes = std::stod(value);
             else if (a == "--min-swipes")
@@ -208,6 +281,12 @@ int RunGenerator(const std::vector<std::string>& args, std::ostream& out, std::o
                 settings.FinaleMerges = std::stoi(value);
             else if (a == "--max-wins")
                 settings.MaxWins = std::stoi(value);
+            else if (a == "--min-wins")
+                settings.MinWins = std::stoi(value);
+            else if (a == "--max-traps")
+                settings.MaxTraps = std::stoi(value);
+            else if (a == "--chain")
+                settings.Chain = std::stoi(value);
             else if (a == "--tries")
                 tries = std::stoi(value);
             else if (a == "--keep")
@@ -227,13 +306,17 @@ int RunGenerator(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "tandrel-levels generate: a board needs a width, two rows or more and a target above the start\n";
         return 2;
     }
+    if (std::max(settings.Width, settings.MaxWidth) > MaxMapColumns || std::max(settings.Depth, settings.MaxDepth) > MaxMapRows) {
+        err << "tandrel-levels generate: a board is at most " << MaxMapColumns << " across and " << MaxMapRows << " deep\n";
+        return 2;
+    }
     const std::vector<Candidate> found = Generate(settings, tries, seed);
     for (std::size_t i = 0; i < found.size() && static_cast<int>(i) < keep; ++i) {
         const Solution& s = found[i].Result;
         out << MapText(found[i].Map, fmt::format("seed {} #{}: {} swipes {}, {} states, {} dead, {} traps, {} wins, "
-                                                 "branching {:.2f}, finale {} merges",
+                                                 "branching {:.2f}, finale {} merges, chain {}",
                                                  seed, i, s.Optimal, s.Moves, s.States, s.DeadEnds, s.StartTraps,
-                                                 s.ShortestWins, s.Branching(), found[i].FinaleMerges))
+                                                 s.ShortestWins, s.Branching(), found[i].FinaleMerges, found[i].Chain))
             << "\n";
     }
     err << found.size() << " of " << tries << " boards kept\n";

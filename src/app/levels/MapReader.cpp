@@ -82,6 +82,19 @@ bool Doubles(int64_t from, int64_t to)
 }
 } // namespace
 
+const char* RoleName(LevelRole role)
+{
+    switch (role) {
+    case LevelRole::Lesson:
+        return "lesson";
+    case LevelRole::Breather:
+        return "breather";
+    case LevelRole::Puzzle:
+        break;
+    }
+    return "puzzle";
+}
+
 Engine::Vector2Int LevelMap::Size() const
 {
     if (GivenSize)
@@ -163,11 +176,12 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
         }
         const std::string_view key = words[0];
         const bool known =
-            key == "target" || key == "flip" || key == "slider" || key == "size" || key == "tutorial" || key == "map";
+            key == "target" || key == "flip" || key == "slider" || key == "size" || key == "tutorial" || key == "role" ||
+                           key == "map";
         if (!known) {
             fault(lineNumber,
                   fmt::format("unknown line '{}': before 'map' come only 'target N', 'flip', 'slider', "
-                              "'size X Y' and 'tutorial [SWIPES]'",
+                              "'size X Y', 'tutorial [SWIPES]' and 'role ROLE'",
                               Quote(raw)));
             continue;
         }
@@ -212,6 +226,14 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
                                   MaxTutorialSteps));
             else
                 level.TutorialSteps = std::move(steps);
+        } else if (key == "role") {
+            const std::string_view role = words.size() == 2 ? words[1] : std::string_view();
+            if (role == "lesson")
+                level.Role = LevelRole::Lesson;
+            else if (role == "breather")
+                level.Role = LevelRole::Breather;
+            else if (role != "puzzle")
+                fault(lineNumber, "'role' takes one of lesson, puzzle and breather, as in 'role lesson'");
         } else if (words.size() != 1) {
             fault(lineNumber, fmt::format("'{}' stands alone on its line", key));
         } else if (key == "flip") {

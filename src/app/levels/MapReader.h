@@ -22,9 +22,17 @@ namespace Tandrel::Levels {
 //   tutorial         optional: a hand shows the level's shortest win, swipe by swipe
 //   tutorial D U R   optional: the hand shows these swipes instead (R, L, U, D as the map is
 //                    drawn; letters may run together, as in 'tutorial DUR')
+//   role lesson      optional: the level's part in the difficulty curve, for the level table:
+//                    lesson, puzzle (the default) or breather
 //   map              then one line per grid row, the far edge (highest y) first:
 //   .  .  2  #       .  an open cell   #  no cell   N  a cube of number N on a cell
 //   @2 .  .  4       @N the player's cube, of number N, on a cell
+// A level's part in the difficulty curve: a lesson teaches one idea, a puzzle asks for it, a
+// breather eases off after a peak.
+enum class LevelRole { Lesson, Puzzle, Breather };
+
+const char* RoleName(LevelRole role);
+
 struct LevelMap {
     struct Cube {
         Engine::Vector2Int Cell;
@@ -38,6 +46,7 @@ struct LevelMap {
     int32_t Target = 0;
     bool Flip = false;
     bool Slider = false;
+    LevelRole Role = LevelRole::Puzzle;
     std::optional<Engine::Vector2Int> GivenSize;
     // A 'tutorial' line: the level teaches its swipes with a hand. TutorialSteps are the
     // swipes it shows, in R/L/U/D as the map is drawn; empty after a bare 'tutorial', until

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/levels/MapReader.h"
 #include "app/levels/Rules.h"
 #include "app/levels/Solver.h"
 
@@ -14,6 +15,7 @@ struct LevelFigures {
     std::string Scene;
     std::string Note; // the map's first comment line, when it has a map
     std::string Hand; // the swipes its tutorial hand shows on the first pass; empty: none
+    LevelRole Role = LevelRole::Puzzle; // the map's 'role' line
     Board Layout;
     Solution Result;
 };
@@ -22,6 +24,12 @@ struct LevelFigures {
 Engine::Vector2Int Extent(const Board& board);
 
 // docs/levels.md: one row per configured level, then how the endless cycle replays them.
-std::string RenderReport(const std::vector<LevelFigures>& levels, int nonRepeatLevelOffset);
+// `curve` names the picture of the curve, beside the table, that the table shows; empty: none.
+std::string RenderReport(const std::vector<LevelFigures>& levels, int nonRepeatLevelOffset,
+                         const std::string& curve = {});
+
+// The difficulty curve as an SVG picture: each level's fewest swipes as a bar, coloured by its
+// role, and its dead-end share as a line over them.
+std::string RenderCurve(const std::vector<LevelFigures>& levels);
 
 } // namespace Tandrel::Levels

@@ -37,7 +37,8 @@ const char* ToolUsage()
            "  solve SCENE [--mirror]\n"
            "                        a shortest win of a scene (a name or a .json file) and its figures\n"
            "  solve --all           solve every configured level, as it stands and mirrored\n"
-           "  report [--out FILE]   write the level table (default: DIR/../docs/levels.md)\n"
+           "  report [--out FILE]   write the level table (default: DIR/../docs/levels.md) and the\n"
+           "                        picture of its curve beside it (levels-curve.svg)\n"
            "  generate [OPTIONS]    random boards kept by their figures (generate --help)\n"
            "DIR defaults to the source tree's assets folder.\n";
 }
@@ -314,7 +315,11 @@ int SolveCommand(Context& context, const std::vector<std::string>& args)
             bool mirrored = false;
             const Board board = ReadBoard(scene, name, mirror, &mirrored);
             const Solution s = SolveBoard(board);
-            return ReportSolution(context, mirrored ? name + " (mirrored)" : name, s, true) ? 0 : 1;
+            if (!ReportSolution(context, mirrored ? name + " (mirrored)" : name, s, true))
+                return 1;
+            if (s.StartTraps > 0)
+                context.Out << "  first swipes that lose at once: " << TrapSwipes(Compile(board)) << "\n";
+            return 0;
         } catch (const std::exception& e) {
             context.Err << e.what() << "\n";
             return 1;
@@ -397,19 +402,27 @@ int ReportCommand(Context& context, const std::vector<std::string>& args)
             }
             std::vector<std::string> ignored;
             const fs::path map = context.MapsFolder() / (level.Scene + ".txt");
-            if (fs::exists(map))
-                level.Note = ReadMap(map, Label(map), ignored).Note;
+            if (fs::exists(map)) {
+                const LevelMap read = ReadMap(map, Label(map), ignored);
+                level.Note = read.Note;
+                level.Role = read.Role;
+            }
             levels.push_back(std::move(level));
         }
     } catch (const std::exception& e) {
         context.Err << e.what() << "\n";
         return 1;
     }
-    if (!WriteText(target, RenderReport(levels, offset))) {
+    const fs::path curve = target.parent_path() / "levels-curve.svg";
+    if (!WriteText(curve, RenderCurve(levels))) {
+        context.Err << Label(curve) << ": cannot be written\n";
+        return 1;
+    }
+    if (!WriteText(target, RenderReport(levels, offset, curve.filename().string()))) {
         context.Err << Label(target) << ": cannot be written\n";
         return 1;
     }
-    context.Out << "wrote " << Label(target) << " (" << levels.size() << " levels)\n";
+    context.Out << "wrote " << Label(target) << " and " << Label(curve) << " (" << levels.size() << " levels)\n";
     return failed == 0 ? 0 : 1;
 }
 } // namespace

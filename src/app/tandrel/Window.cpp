@@ -69,6 +69,22 @@ fs::path FindFont(const fs::path& assets)
     return assets / "fonts" / "DejaVuSans-Bold.ttf";
 }
 
+#if defined(__EMSCRIPTEN__)
+// One side of the page's safe-area insets in CSS pixels (0 left, 1 right, 2 top, 3 bottom), as
+// the page's own Module.safeInsets reads its CSS env(safe-area-inset-*).
+EM_JS(double, PageSafeInset, (int side), { return Module.safeInsets ? Module.safeInsets()[side] : 0; });
+EM_JS(int, PageCanVibrate, (), { return typeof navigator.vibrate === 'function' ? 1 : 0; });
+EM_JS(void, PageVibrate, (int milliseconds), { navigator.vibrate(milliseconds); });
+
+// The page's safe-area insets in drawable pixels: what a notch or a status bar may cover.
+Engine::ScreenInsets PageSafeInsets()
+{
+    const double ratio = emscripten_get_device_pixel_ratio();
+    auto side = [ratio](int index) { return static_cast<float>(PageSafeInset(index) * (ratio > 0.0 ? ratio : 1.0)); };
+    return Engine::ScreenInsets{side(0), side(1), side(2), side(3)};
+}
+#endif
+
 // Where the player's data lives when no --data-dir is given: the platform's per-user folder.
 fs::path DefaultDataDirectory()
 {
@@ -348,6 +364,10 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     Engine::SqlitePreferenceStore::SetCommitListener([] { EM_ASM({ Module.tandrelFlush(); }); });
     // A page cannot close its tab: a game that stopped would leave its last frame frozen there.
     parts.CanClose = false;
+    parts.Facts.SafeInsets = PageSafeInsets();
+    // The browser's vibration where it has one (Android's Chrome does, iOS's Safari does not).
+    if (PageCanVibrate())
+        parts.Facts.Vibrate = [](int milliseconds) { PageVibrate(milliseconds); };
 #else
     parts.Facts.Dpi = options.Dpi.value_or(display.Dpi);
 #endif
@@ -366,6 +386,10 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     _sdlInput->AddObserver([windowForEvents, runtimeForEvents](const SDL_Event& event) {
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             runtimeForEvents->GetPlatform().ScreenSize = windowForEvents->DrawableSize();
+#if defined(__EMSCRIPTEN__)
+            // Turning a phone moves its notch to another edge.
+            runtimeForEvents->GetPlatform().SafeInsets = PageSafeInsets();
+#endif
             FitLevelCamera();
         }
     });

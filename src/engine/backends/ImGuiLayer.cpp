@@ -191,8 +191,8 @@ void ImGuiInterfacePass::Build()
     Runtime* runtime = Runtime::TryCurrent();
     if (!runtime)
         return;
-    const Vector2Int screen = runtime->GetPlatform().ScreenSize;
-    _layer.BeginFrame(screen, Widget::ReferenceScale(screen));
+    const InterfaceFrame frame = Widget::FrameOn(runtime->GetPlatform());
+    _layer.BeginFrame(frame.Screen, frame.Scale);
     _drawer.Draw(*runtime, _layer.Fonts());
     _layer.FinishFrame();
     _built = true;

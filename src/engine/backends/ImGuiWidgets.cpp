@@ -169,9 +169,9 @@ bool ImGuiWidgetDrawer::IsHovered(const Widget& widget) const
 void ImGuiWidgetDrawer::Draw(Runtime& runtime, const FontSizes& fonts)
 {
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
-    const Vector2Int size = runtime.GetPlatform().ScreenSize;
-    const ImVec2 screen{static_cast<float>(size.x), static_cast<float>(size.y)};
-    const float scale = Widget::ReferenceScale(size);
+    const InterfaceFrame frame = Widget::FrameOn(runtime.GetPlatform());
+    const ImVec2 screen{static_cast<float>(frame.Screen.x), static_cast<float>(frame.Screen.y)};
+    const float scale = frame.Scale;
     _seenThisFrame = false;
     _collector.Collect(runtime);
     for (const PlacedWidget& placed : _collector.Widgets()) {

@@ -14,6 +14,9 @@ namespace {
 constexpr int InitialChannels = 16;
 // Short blips never need more; past this the oldest sound gives way.
 constexpr int MostChannels = 32;
+constexpr std::size_t MostPitches = 16;
+constexpr float MinPitch = 0.25f;
+constexpr float MaxPitch = 4.0f;
 
 bool OpenMixer(std::string& error)
 {
@@ -82,41 +85,60 @@ SdlMixerOutput::~SdlMixerOutput()
 
 SdlMixerOutput::Recipe SdlMixerOutput::RecipeOf(const AudioClip& clip)
 {
-    return {clip.Wave, clip.Frequency, clip.EndFrequency, clip.Duration, clip.Volume, clip.Attack, clip.Decay};
+    return {clip.Wave,  clip.Frequency, clip.EndFrequency, clip.Duration, clip.Volume,
+            clip.Attack, clip.Decay,     clip.BandLimit,    clip.Notes};
 }
 
-Mix_Chunk* SdlMixerOutput::ChunkFor(const AudioClip& clip)
+bool SdlMixerOutput::IsPlaying(const Mix_Chunk& chunk) const
 {
-    const Recipe recipe = RecipeOf(clip);
-    std::unique_ptr<Rendered>& slot = _rendered[&clip];
-    if (slot && slot->Source == recipe)
-        return &slot->Chunk;
-    if (slot)
-        for (int channel = 0; channel < static_cast<int>(_channelScale.size()); ++channel)
-            if (Mix_GetChunk(channel) == &slot->Chunk)
-                Mix_HaltChannel(channel);
+    for (int channel = 0; channel < static_cast<int>(_channelScale.size()); ++channel)
+        if (Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == &chunk)
+            return true;
+    return false;
+}
+
+Mix_Chunk* SdlMixerOutput::ChunkFor(const AudioClip& clip, float pitch)
+{
+    Recipe recipe = RecipeOf(clip);
+    Renders& renders = _rendered[&clip];
+    if (!(renders.Source == recipe)) {
+        for (const std::unique_ptr<Rendered>& old : renders.ByPitch)
+            for (int channel = 0; channel < static_cast<int>(_channelScale.size()); ++channel)
+                if (Mix_GetChunk(channel) == &old->Chunk)
+                    Mix_HaltChannel(channel);
+        renders.ByPitch.clear();
+        renders.Source = std::move(recipe);
+    }
+    for (const std::unique_ptr<Rendered>& rendered : renders.ByPitch)
+        if (rendered->Pitch == pitch)
+            return &rendered->Chunk;
+    // A game asks for a handful of pitches (the merges of one slide); anything beyond gives up
+    // a render that is not sounding.
+    if (renders.ByPitch.size() >= MostPitches) {
+        auto idle = std::find_if(renders.ByPitch.begin(), renders.ByPitch.end(),
+                                 [&](const std::unique_ptr<Rendered>& r) { return !IsPlaying(r->Chunk); });
+        if (idle == renders.ByPitch.end())
+            return nullptr;
+        renders.ByPitch.erase(idle);
+    }
 
     std::vector<float> samples;
     try {
-        samples = clip.Render(_rate);
+        samples = clip.Render(_rate, pitch);
     } catch (const std::exception& e) {
         Log::Warning(fmt::format("Sound '{}' cannot be played: {}", clip.AssetName(), e.what()));
-        slot.reset();
         return nullptr;
     }
-    if (samples.empty()) {
-        slot.reset();
+    if (samples.empty())
         return nullptr;
-    }
     // Mono floats to whatever the device took: SDL converts, and the mixer then only copies.
     SDL_AudioCVT convert;
     if (SDL_BuildAudioCVT(&convert, AUDIO_F32SYS, 1, _rate, _format, static_cast<Uint8>(_channels), _rate) < 0) {
         Log::Warning(fmt::format("Sound '{}' cannot be converted for the device: {}", clip.AssetName(), SDL_GetError()));
-        slot.reset();
         return nullptr;
     }
     auto rendered = std::make_unique<Rendered>();
-    rendered->Source = recipe;
+    rendered->Pitch = pitch;
     const std::size_t bytes = samples.size() * sizeof(float);
     rendered->Bytes.resize(bytes * static_cast<std::size_t>(std::max(convert.len_mult, 1)));
     std::memcpy(rendered->Bytes.data(), samples.data(), bytes);
@@ -124,7 +146,6 @@ Mix_Chunk* SdlMixerOutput::ChunkFor(const AudioClip& clip)
     convert.len = static_cast<int>(bytes);
     if (convert.needed != 0 && SDL_ConvertAudio(&convert) != 0) {
         Log::Warning(fmt::format("Sound '{}' cannot be converted for the device: {}", clip.AssetName(), SDL_GetError()));
-        slot.reset();
         return nullptr;
     }
     rendered->Bytes.resize(static_cast<std::size_t>(convert.needed != 0 ? convert.len_cvt : convert.len));
@@ -132,8 +153,8 @@ Mix_Chunk* SdlMixerOutput::ChunkFor(const AudioClip& clip)
     rendered->Chunk.abuf = rendered->Bytes.data();
     rendered->Chunk.alen = static_cast<Uint32>(rendered->Bytes.size());
     rendered->Chunk.volume = MIX_MAX_VOLUME;
-    slot = std::move(rendered);
-    return &slot->Chunk;
+    renders.ByPitch.push_back(std::move(rendered));
+    return &renders.ByPitch.back()->Chunk;
 }
 
 int SdlMixerOutput::FreeChannel()
@@ -159,9 +180,11 @@ void SdlMixerOutput::ApplyVolume(int channel)
     Mix_Volume(channel, MixerVolume(_volume * _channelScale[static_cast<std::size_t>(channel)]));
 }
 
-void SdlMixerOutput::PlayOneShot(const AudioClip& clip, float volumeScale)
+void SdlMixerOutput::PlayOneShot(const AudioClip& clip, float volumeScale, float pitch)
 {
-    Mix_Chunk* chunk = ChunkFor(clip);
+    // Beyond two octaves either way a blip is a click or a rumble: that is a caller's slip.
+    pitch = std::isfinite(pitch) ? std::clamp(pitch, MinPitch, MaxPitch) : 1.0f;
+    Mix_Chunk* chunk = ChunkFor(clip, pitch);
     if (!chunk)
         return;
     const int channel = FreeChannel();

@@ -30,7 +30,7 @@ public:
     SdlMixerOutput(const SdlMixerOutput&) = delete;
     SdlMixerOutput& operator=(const SdlMixerOutput&) = delete;
 
-    void PlayOneShot(const AudioClip& clip, float volumeScale) override;
+    void PlayOneShot(const AudioClip& clip, float volumeScale, float pitch) override;
     void SetVolume(float volume) override;
     float Volume() const override { return _volume; }
 
@@ -43,24 +43,31 @@ public:
 private:
     struct Recipe {
         std::string Wave;
-        float Frequency, EndFrequency, Duration, Volume, Attack, Decay;
+        float Frequency, EndFrequency, Duration, Volume, Attack, Decay, BandLimit;
+        std::vector<AudioNote> Notes;
         bool operator==(const Recipe&) const = default;
     };
     struct Rendered {
-        Recipe Source;
+        float Pitch = 1.0f;
         std::vector<uint8_t> Bytes;
         Mix_Chunk Chunk{};
+    };
+    // Every pitch a clip was asked for, rendered from the recipe it has now.
+    struct Renders {
+        Recipe Source;
+        std::vector<std::unique_ptr<Rendered>> ByPitch;
     };
 
     SdlMixerOutput() = default;
     static Recipe RecipeOf(const AudioClip& clip);
-    Mix_Chunk* ChunkFor(const AudioClip& clip);
+    Mix_Chunk* ChunkFor(const AudioClip& clip, float pitch);
+    bool IsPlaying(const Mix_Chunk& chunk) const;
     int FreeChannel();
     void ApplyVolume(int channel);
 
     // By clip; the recipe is kept too, so a clip edited in place (or a new clip that happens
     // to live where an old one did) is rendered again rather than played stale.
-    std::unordered_map<const AudioClip*, std::unique_ptr<Rendered>> _rendered;
+    std::unordered_map<const AudioClip*, Renders> _rendered;
     std::vector<float> _channelScale;
     std::string _driver;
     float _volume = 1.0f;

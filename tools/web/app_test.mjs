@@ -1,0 +1,153 @@
+// The page as a phone app, in headless chromium at a phone's pixel ratio:
+//   --phase online   the page is installable (the browser finds no fault in its manifest and
+//                    icons), its service worker takes control, an accepted swipe and a win
+//                    vibrate (a tick of about 10 ms, a buzz of about 30 ms) and nothing does once
+//                    vibration is off, and with emulated safe-area insets the top buttons sit
+//                    below the top inset (a screenshot is kept);
+//   --phase offline  run after the server has stopped, on the same profile: the page still
+//                    starts, from its offline copy, on the level the player had reached.
+// Any page error fails the run.
+//
+//   node tools/web/app_test.mjs --phase online|offline --url URL --out DIR [--level N]
+import { launch } from './driver.mjs';
+import { tap, tapNextLevel, W } from './layout.mjs';
+import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import path from 'node:path';
+
+const args = process.argv.slice(2);
+const opt = (name) => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : undefined; };
+const phase = opt('--phase');
+const url = opt('--url');
+const out = opt('--out');
+if (!['online', 'offline'].includes(phase) || !url || !out) {
+  console.error('usage: node tools/web/app_test.mjs --phase online|offline --url URL --out DIR [--level N]');
+  process.exit(2);
+}
+mkdirSync(out, { recursive: true });
+const profile = path.join(out, 'profile-app');
+if (phase === 'online') rmSync(profile, { recursive: true, force: true });
+
+const width = 360;
+const height = 640;
+const dpr = 3;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const swipeRight = [[120, 480], [260, 480]];
+
+function check(ok, what) {
+  if (!ok) throw new Error(`app test: ${what}`);
+  console.log(`ok: ${what}`);
+}
+
+const session = await launch({ profile, width, height, deviceScaleFactor: dpr, echo: false, timeout: 60000 });
+// Every call the page makes to the browser's vibration, kept where the test can read it; the
+// function stands in for the phone's before any script of the page runs.
+await session.page.evaluateOnNewDocument(() => {
+  window.__vibrations = [];
+  navigator.vibrate = function (pattern) {
+    window.__vibrations.push(pattern);
+    return true;
+  };
+});
+const vibrations = () => session.page.evaluate(() => window.__vibrations.slice());
+
+try {
+  if (phase === 'offline') {
+    const level = Number(opt('--level') ?? '1');
+    await session.open(url);
+    const seen = await session.waitForLog(/Level \d+ is playing/);
+    check(seen.includes(`Level ${level} is playing`), `with the server gone the page starts on level ${level} (${seen})`);
+    await session.frames(30);
+    session.checkErrors();
+  } else {
+    await session.open(url);
+    await session.waitForLog(/Level 1 is playing/);
+    // The worker installs, fills its cache and takes this page over.
+    const controlled = await session.page.evaluate(() => new Promise((resolve) => {
+      if (navigator.serviceWorker.controller) return resolve(true);
+      navigator.serviceWorker.addEventListener('controllerchange', () => resolve(true));
+      setTimeout(() => resolve(false), 20000);
+    }));
+    check(controlled, 'the service worker controls the page');
+    const cacheNames = await session.page.evaluate(() => caches.keys());
+    check(cacheNames.length === 1 && /^tandrel-[0-9a-f]{16}$/.test(cacheNames[0]), `one cache, named by the build (${cacheNames})`);
+
+    const installability = await session.cdp.send('Page.getInstallabilityErrors');
+    check(installability.installabilityErrors.length === 0,
+      `installable (${JSON.stringify(installability.installabilityErrors)})`);
+    const manifest = await session.cdp.send('Page.getAppManifest');
+    check(manifest.url.endsWith('manifest.webmanifest') && manifest.errors.length === 0,
+      `the manifest has no errors (${JSON.stringify(manifest.errors)})`);
+
+    // Level 1: one accepted swipe right, which wins.
+    let t = Date.now();
+    await session.swipe(...swipeRight, { steps: 6, framesPerStep: 2 });
+    await session.waitForLog(/Win screen: Next level at/, { since: t, timeout: 15000 });
+    await sleep(300);
+    const pulses = await vibrations();
+    check(pulses.length === 2 && pulses[0] >= 5 && pulses[0] <= 20 && pulses[1] >= 20 && pulses[1] <= 50,
+      `the swipe and the win vibrate: a tick, then a buzz (${JSON.stringify(pulses)})`);
+
+    // Vibration off in settings: level 2 (one swipe right too) is played without a call.
+    let next = Date.now();
+    await tapNextLevel(session, t);
+    await session.waitForLog(/Level 2 is playing/, { since: next, timeout: 15000 });
+    await tap(session, W.settings);
+    await sleep(600);
+    await tap(session, W.vibration);
+    await sleep(300);
+    await tap(session, W.settingsClose);
+    await sleep(600);
+    // (Opening settings may itself pulse: its switches are set through their change path.)
+    const switchedOff = (await vibrations()).length;
+    t = Date.now();
+    await session.swipe(...swipeRight, { steps: 6, framesPerStep: 2 });
+    await session.waitForLog(/Win screen: Next level at/, { since: t, timeout: 15000 });
+    await sleep(300);
+    const after = await vibrations();
+    check(after.length === switchedOff, `with vibration off nothing vibrates (${JSON.stringify(after)})`);
+    next = Date.now();
+    await tapNextLevel(session, t);
+    await session.waitForLog(/Level 3 is playing/, { since: next, timeout: 15000 });
+
+    // A phone's notch and home bar, emulated, and the page loaded under them.
+    const top = 47;
+    await session.cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top, bottom: 34, left: 0, right: 0 } });
+    next = Date.now();
+    await session.reload();
+    await session.waitForLog(/Level 3 is playing/, { since: next, timeout: 20000 });
+    await session.frames(30);
+    const file = path.join(out, 'app-safe-area.png');
+    await session.screenshot(file);
+    // Rows of the screenshot that differ from the background across the left third (where
+    // the restart button is): none above the inset, some just below it.
+    const rows = await session.page.evaluate(async (png, cut) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${png}`;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const data = context.getImageData(0, 0, Math.floor(image.width / 3), image.height).data;
+      const background = [data[0], data[1], data[2]];
+      const busy = [];
+      for (let y = 0; y < image.height; y++) {
+        let differs = 0;
+        for (let x = 0; x < Math.floor(image.width / 3); x++) {
+          const i = (y * Math.floor(image.width / 3) + x) * 4;
+          if (Math.abs(data[i] - background[0]) + Math.abs(data[i + 1] - background[1]) + Math.abs(data[i + 2] - background[2]) > 24) differs++;
+        }
+        busy.push(differs > 4);
+      }
+      return { firstBusy: busy.indexOf(true), cut };
+    }, readFileSync(file).toString('base64'), top * dpr);
+    check(rows.firstBusy >= rows.cut,
+      `with a ${top} CSS px top inset the top buttons start below it (first drawn row ${rows.firstBusy} of the picture, inset ${rows.cut})`);
+    check(rows.firstBusy < rows.cut + 60 * dpr, 'and sit just under it, not lost further down');
+    session.checkErrors();
+  }
+} finally {
+  await session.close();
+}
+console.log(`app test (${phase}): ok`);

@@ -1,0 +1,33 @@
+// The page's offline copy. Everything the game needs is kept in one cache named by this build
+// (the name is stamped in when the page is built, from the files' contents), so a visit without
+// the network plays as before; a new build's worker fills a cache of its own and, once active,
+// removes the old ones. The player's progress is not here: it lives in IndexedDB.
+const CACHE = '@CACHE@';
+const FILES = @FILES@;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(
+    caches.open(CACHE)
+      // Past the HTTP cache, so a new build's worker never keeps an old file under its name.
+      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' }))))
+      .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(
+    caches.keys()
+      .then((names) => Promise.all(names.filter((name) => name.startsWith('tandrel-') && name !== CACHE)
+        .map((name) => caches.delete(name))))
+      .then(() => self.clients.claim()));
+});
+
+// The page's own files from the cache first (the address's ?ad-sdk= and the like do not make
+// another page), anything else from the network as usual.
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(
+    caches.open(CACHE)
+      .then((cache) => cache.match(request, { ignoreSearch: true }))
+      .then((kept) => kept || fetch(request)));
+});

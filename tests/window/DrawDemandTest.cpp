@@ -149,6 +149,12 @@ TEST_F(SceneLookTest, AnIdleAnimationsMotionIsKeptApartFromTheRestOfTheLook)
     Label->Color.a = 1.0f;
     pulse.State = "Idle";
     EXPECT_NE(Look().Still, before.Still) << "a cube that stopped pulsing moves in full";
+
+    Cube->AddComponent<Engine::IdleMotion>();
+    const SceneLook hinted = Look();
+    Label->Color.a = 0.25f;
+    EXPECT_EQ(Look().Still, hinted.Still) << "all a looping hint shows is idle, its fades too";
+    EXPECT_NE(Look().Idle, hinted.Idle);
 }
 
 TEST_F(SceneLookTest, ATrailFadesWithTheClockAndAHintsTrailIsIdleMotion)
@@ -204,6 +210,39 @@ protected:
         return false;
     }
 
+    // The first level, from the fourth on, whose swipe right moves the player's cube and that
+    // has no tutorial hand, which goes on teaching after a swipe.
+    int LevelWithoutAHand()
+    {
+        for (int level = 3; level < 40; ++level) {
+            _runtime.reset();
+            ResetServices();
+            if (!Boot(level))
+                continue;
+            std::vector<Engine::IdleMotion*> hands;
+            bool hand = false;
+            for (Engine::SceneObject* root : _runtime->RootObjects()) {
+                root->GetComponentsInChildren(hands, true);
+                hand = hand || !hands.empty();
+            }
+            if (hand)
+                continue;
+            GameData* data = Service<GameData>::Get();
+            const int before = data ? data->SwipeNumber : 0;
+            Swipe({1.0f, 0.0f});
+            data = Service<GameData>::Get();
+            if (data && data->SwipeNumber > before) {
+                _runtime.reset();
+                ResetServices();
+                _demand = DrawDemand();
+                _frame = 0;
+                return level;
+            }
+        }
+        ADD_FAILURE() << "no level without a hand moves on a swipe right";
+        return 3;
+    }
+
     // One frame, and whether it is drawn.
     bool Step()
     {
@@ -252,7 +291,7 @@ protected:
 
 TEST_F(GameDrawDemand, AtRestNothingIsDrawnTheStartPulseDrawsAtTheIdleRateAndASwipeDrawsAtOnce)
 {
-    ASSERT_TRUE(Boot(3));
+    ASSERT_TRUE(Boot(LevelWithoutAHand()));
     const int pulse = DrawnIn(120);
     EXPECT_GE(pulse, 30) << "the breath is drawn, smoothly";
     EXPECT_LE(pulse, 2 * static_cast<int>(DrawDemand::IdleRate) + 2) << "but at the idle rate, not every frame";

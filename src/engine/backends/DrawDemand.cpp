@@ -58,17 +58,24 @@ void HashColor(Hash& hash, const Color& color)
     hash.Value(color.a);
 }
 
-bool AnimatesIdly(const SceneObject& object)
+// What an object's idle animation covers: nothing, its transforms (an Animator's breath or
+// spin moves it, but a colour it is given is news), or all it shows (a looping hint).
+enum class Idleness { None, Motion, Everything };
+
+Idleness IdlenessOf(const SceneObject& object, Idleness inherited)
 {
+    Idleness result = inherited;
     for (const auto& component : object.Components()) {
         if (!component->Enabled() || component->IsDestroyRequested())
             continue;
         const std::type_info& type = typeid(*component);
-        if (type == typeid(IdleMotion) ||
-            (type == typeid(Animator) && static_cast<const Animator&>(*component).State != "Idle"))
-            return true;
+        if (type == typeid(IdleMotion))
+            result = Idleness::Everything;
+        else if (type == typeid(Animator) && static_cast<const Animator&>(*component).State != "Idle" &&
+                 result == Idleness::None)
+            result = Idleness::Motion;
     }
-    return false;
+    return result;
 }
 
 struct Walk {
@@ -79,11 +86,13 @@ struct Walk {
     bool CameraSeen = false;
     float Aspect = 1.0f;
 
-    void Visit(const SceneObject& object, bool idle)
+    void Visit(const SceneObject& object, Idleness inherited)
     {
         if (!object.ActiveSelf())
             return;
-        idle = idle || AnimatesIdly(object);
+        const Idleness idleness = IdlenessOf(object, inherited);
+        const bool idle = idleness != Idleness::None;
+        Hash& look = idleness == Idleness::Everything ? Idle : Still;
         bool placed = false;
         for (const auto& component : object.Components()) {
             const Component* c = component.get();
@@ -92,18 +101,18 @@ struct Walk {
             const std::type_info& type = typeid(*c);
             if (type == typeid(MeshRenderer)) {
                 const auto& renderer = static_cast<const MeshRenderer&>(*c);
-                Still.Word(1);
-                Still.Text(renderer.Mesh);
-                Still.Value(renderer.Visible);
-                HashColor(Still, renderer.EffectiveColor("_BaseColor"));
-                HashColor(Still, renderer.EffectiveColor("_EmissionColor"));
+                look.Word(1);
+                look.Text(renderer.Mesh);
+                look.Value(renderer.Visible);
+                HashColor(look, renderer.EffectiveColor("_BaseColor"));
+                HashColor(look, renderer.EffectiveColor("_EmissionColor"));
                 placed = true;
             } else if (type == typeid(TextLabel)) {
                 const auto& label = static_cast<const TextLabel&>(*c);
-                Still.Word(2);
-                Still.Text(label.Text);
-                Still.Value(label.FontSize);
-                HashColor(Still, label.Color);
+                look.Word(2);
+                look.Text(label.Text);
+                look.Value(label.FontSize);
+                HashColor(look, label.Color);
                 placed = true;
             } else if (type == typeid(TrailRenderer)) {
                 const auto& trail = static_cast<const TrailRenderer&>(*c);
@@ -120,7 +129,7 @@ struct Walk {
             (idle ? Idle : Still).Value(model);
         }
         for (const auto& child : object.Children())
-            Visit(*child, idle);
+            Visit(*child, idleness);
     }
 };
 
@@ -132,7 +141,7 @@ SceneLook LookOf(Runtime& runtime, Vector2Int screen)
     walk.Aspect = screen.y > 0 ? static_cast<float>(screen.x) / static_cast<float>(screen.y) : 1.0f;
     walk.Still.Value(screen);
     for (const SceneObject* root : runtime.RootObjects())
-        walk.Visit(*root, false);
+        walk.Visit(*root, Idleness::None);
     return SceneLook{walk.Still.Get(), walk.Idle.Get(), walk.Fading, walk.IdleFading};
 }
 

@@ -14,8 +14,8 @@ namespace Engine::Backends {
 
 // What a frame would show, boiled down so that two frames can be told apart without drawing
 // either: a hash of everything the scene renderer would draw (camera, shapes, colours, text),
-// with the motion of idle animations (an Animator's pulse or spin, an IdleMotion's hint, and
-// whatever they carry) hashed apart, and whether a trail is up (it fades with the clock alone),
+// with idle animation hashed apart (the motion an Animator's pulse or spin gives whatever it
+// carries, and all an IdleMotion's hint shows), and whether a trail is up (it fades with the clock alone),
 // among the idle animations or not.
 struct SceneLook {
     std::uint64_t Still = 0;

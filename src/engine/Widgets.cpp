@@ -67,11 +67,16 @@ Rect Widget::Shown(const Rect& placed, const Rect& area, Vector2Int screen)
     // Half a pixel either way: a stretched widget lands on the area's whole-pixel edges, give
     // or take the float sums of its placement.
     constexpr float slack = 0.5f;
-    const bool coversArea = std::abs(placed.X - area.X) < slack && std::abs(placed.Y - area.Y) < slack &&
-                            std::abs(placed.Width - area.Width) < slack && std::abs(placed.Height - area.Height) < slack;
-    if (!coversArea)
-        return placed;
-    return Rect{0.0f, 0.0f, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+    Rect shown = placed;
+    if (std::abs(placed.X - area.X) < slack && std::abs(placed.Width - area.Width) < slack) {
+        shown.X = 0.0f;
+        shown.Width = static_cast<float>(screen.x);
+    }
+    if (std::abs(placed.Y - area.Y) < slack && std::abs(placed.Height - area.Height) < slack) {
+        shown.Y = 0.0f;
+        shown.Height = static_cast<float>(screen.y);
+    }
+    return shown;
 }
 
 Rect Widget::ScreenRect() const

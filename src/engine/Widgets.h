@@ -51,9 +51,10 @@ public:
     // The rectangle that `object`'s own widgets are placed in, the outermost being `area`.
     static Rect ParentRect(const SceneObject& object, const Rect& area, float scale);
     // Where a widget placed at `placed` in the game area `area` shows on a screen of `screen`
-    // pixels: where it was placed, except that one covering the whole area (a dimming, a
-    // panel's backdrop) covers the whole screen, so the bands beside a portrait column dim with
-    // it and take its taps. What it holds stays laid out in the area.
+    // pixels: where it was placed, except that one spanning the area's whole width spans the
+    // screen's, and one spanning its whole height the screen's height. So a dimming or a
+    // panel's backdrop covers the bands beside a portrait column (and the safe insets) too and
+    // takes their taps; what it holds stays laid out in the area.
     static Rect Shown(const Rect& placed, const Rect& area, Vector2Int screen);
 
 private:

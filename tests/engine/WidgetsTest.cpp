@@ -221,12 +221,16 @@ TEST(WidgetRect, PlacesAWidgetOnTheScreen)
         // A landscape window lays the interface out in its middle 9:16 column, x 437..842.
         {"top-left corner of the column of a landscape window", {1280, 720}, {{0, 1}, {0, 1}, {20, -30}, {200, 80}},
          {448.25f, 658.125f, 112.5f, 45}},
-        {"stretched across the bottom of the column", {1280, 720}, {{0.5f, 0}, {0.5f, 0}, {0, 0}, {0, 200}},
-         {437, 0, 405, 112.5f}},
+        {"stretched across the bottom spans the window's width", {1280, 720}, {{0.5f, 0}, {0.5f, 0}, {0, 0}, {0, 200}},
+         {0, 0, 1280, 112.5f}},
         {"stretched both ways, a backdrop covers the whole window", {1280, 720}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
          {0, 0, 1280, 720}},
-        {"as wide as the column but not as tall is no backdrop", {1280, 720}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 1000}},
-         {437, 78.75f, 405, 562.5f}},
+        {"as wide as the column but not as tall spans the window's width only", {1280, 720},
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 1000}}, {0, 78.75f, 1280, 562.5f}},
+        {"a backdrop hanging from the top past the bottom", {1280, 720}, {{0.5f, 1}, {0.5f, 1}, {0, -250}, {0, 4000}},
+         {0, -1670.625f, 1280, 2250}},
+        {"narrower than the column stays in it", {1280, 720}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {700, 1280}},
+         {442.625f, 0, 393.75f, 720}},
     };
     for (const RectCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -341,7 +345,7 @@ TEST(WidgetRect, TheInterfaceKeepsClearOfTheSafeInsetsWhileABackdropStillFillsTh
         {"an unmeasurable inset is none", {720, 1280}, {nan, nan, nan, nan}, {0, 0, 720, 1280}, 1.0f,
          {0, 1200, 200, 80}},
         {"insets wider than the screen leave nothing", {720, 1280}, {500, 500, 0, 0}, {500, 0, 0, 1280}, 0.0f,
-         {500, 1280, 0, 0}},
+         {0, 1280, 720, 0}},
     };
     for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -1,11 +1,16 @@
 #include "app/levels/Generator.h"
-#include "app/levels/Rules.h"
+#include "model/Rules.h"
 #include "app/levels/SceneLoader.h"
-#include "app/levels/Solver.h"
+#include "model/Solver.h"
 #include "model/Configuration.h"
+#include "model/WinSearch.h"
+#include "systems/CheckLostSystem.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -124,6 +129,116 @@ void BM_SolveThreePlayers(benchmark::State& state)
     Report(state, states);
 }
 BENCHMARK(BM_SolveThreePlayers)->Unit(benchmark::kMillisecond);
+
+// Four player's cubes on the largest board the generator draws, every cube a small number:
+// the slowest swipes (stepwise, several cubes) over the most positions.
+const Rules& FourPlayers()
+{
+    static const Rules rules = [] {
+        Board board;
+        board.Target = 256;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 6; ++x)
+                if (!(x == 2 && y == 3) && !(x == 4 && y == 1) && !(x == 1 && y == 5))
+                    board.Cells.push_back({x, y});
+        board.Cubes = {{{0, 0}, 2, true},   {{5, 6}, 2, true},   {{5, 0}, 4, true},   {{0, 6}, 4, true},
+                       {{2, 2}, 2, false},  {{3, 4}, 8, false},  {{1, 3}, 16, false}, {{4, 2}, 32, false},
+                       {{2, 6}, 2, false},  {{3, 0}, 4, false},  {{5, 3}, 8, false},  {{0, 4}, 64, false},
+                       {{1, 1}, 2, false},  {{4, 5}, 128, false}};
+        return Compile(board);
+    }();
+    return rules;
+}
+
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One player's cube on the whole 6 by 7 board among cubes it can merge with in many orders:
+// thousands of positions, none of them a win.
+const Rules& WideOpen()
+{
+    static const Rules rules = [] {
+        Board board;
+        board.Target = Tandrel::Limits::LargestTarget;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 6; ++x)
+                board.Cells.push_back({x, y});
+        board.Cubes = {{{0, 0}, 2, true},  {{2, 1}, 2, false}, {{4, 2}, 4, false}, {{1, 4}, 2, false},
+                       {{5, 5}, 4, false}, {{3, 6}, 8, false}, {{0, 3}, 2, false}, {{2, 5}, 16, false},
+                       {{5, 1}, 8, false}, {{3, 3}, 4, false}, {{1, 6}, 2, false}, {{4, 4}, 32, false}};
+        return Compile(board);
+    }();
+    return rules;
+}
+
+// The game's check of a position at rest, in the slices it runs one per frame: the longest
+// slice and the longest whole check, over the drawn 6 by 7 boards and the many-player boards.
+void BM_StuckCheckSlices(benchmark::State& state)
+{
+    // The same drawn boards once more with a target no cube can make: the check then runs
+    // through every reachable position, or to its cap.
+    static const std::vector<Rules> hopeless = [] {
+        std::vector<Rules> out;
+        for (Rules rules : DrawnBoards()) {
+            rules.Target = Tandrel::Limits::LargestTarget;
+            std::fill(rules.PlayerGoal.begin(), rules.PlayerGoal.end(), -1);
+            out.push_back(std::move(rules));
+        }
+        return out;
+    }();
+    std::vector<const Rules*> boards;
+    for (const Rules& rules : DrawnBoards())
+        boards.push_back(&rules);
+    for (const Rules& rules : hopeless)
+        boards.push_back(&rules);
+    boards.push_back(&ThreePlayers());
+    boards.push_back(&FourPlayers());
+    boards.push_back(&WideOpen());
+    WinSearch search;
+    double worstSlice = 0.0;
+    double worstCheck = 0.0;
+    int worstFrames = 0;
+    uint64_t unknown = 0;
+    uint64_t slices = 0;
+    uint64_t overOneMs = 0;
+    double allSlices = 0.0;
+    for (auto _ : state) {
+        unknown = 0;
+        for (const Rules* rules : boards) {
+            search.Begin(*rules, rules->Start, Tandrel::CheckLostSystem::MaxStates);
+            double check = 0.0;
+            int frames = 0;
+            while (search.Result() == WinSearch::Verdict::Searching) {
+                // This thread's own time: a shared machine's other work is not the check's.
+                const double started = ThreadSeconds();
+                search.Step(Tandrel::CheckLostSystem::SliceBudget);
+                const double seconds = ThreadSeconds() - started;
+                worstSlice = std::max(worstSlice, seconds);
+                ++slices;
+                allSlices += seconds;
+                overOneMs += seconds > 1e-3 ? 1 : 0;
+                check += seconds;
+                ++frames;
+            }
+            worstCheck = std::max(worstCheck, check);
+            worstFrames = std::max(worstFrames, frames);
+            unknown += search.Result() == WinSearch::Verdict::Unknown ? 1 : 0;
+        }
+    }
+    state.counters["worst_slice_ms"] = worstSlice * 1e3;
+    state.counters["worst_check_ms"] = worstCheck * 1e3;
+    state.counters["worst_frames"] = worstFrames;
+    state.counters["mean_slice_ms"] = slices ? allSlices / static_cast<double>(slices) * 1e3 : 0.0;
+    state.counters["slices_over_1ms"] = static_cast<double>(overOneMs);
+    state.counters["slices"] = static_cast<double>(slices);
+    state.counters["unknown"] = static_cast<double>(unknown);
+    state.counters["boards"] = static_cast<double>(boards.size());
+}
+BENCHMARK(BM_StuckCheckSlices)->Unit(benchmark::kMillisecond);
 
 // The hot path alone: one swipe of one cube.
 void BM_SwipeOne(benchmark::State& state)

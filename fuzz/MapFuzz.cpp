@@ -4,9 +4,9 @@
 
 #include "app/levels/Checker.h"
 #include "app/levels/MapReader.h"
-#include "app/levels/Rules.h"
+#include "model/Rules.h"
 #include "app/levels/SceneWriter.h"
-#include "app/levels/Solver.h"
+#include "model/Solver.h"
 
 #include "engine/Assets.h"
 

@@ -26,8 +26,9 @@ self.addEventListener('activate', (event) => {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  // caches.match with the name, not caches.open: a worker still serving a page after a newer
+  // one has taken over would otherwise make its removed cache again, empty.
   event.respondWith(
-    caches.open(CACHE)
-      .then((cache) => cache.match(request, { ignoreSearch: true }))
+    caches.match(request, { cacheName: CACHE, ignoreSearch: true })
       .then((kept) => kept || fetch(request)));
 });

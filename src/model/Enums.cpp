@@ -1,6 +1,7 @@
 #include "model/Enums.h"
 
 #include "model/DirectionHelper.h"
+#include "model/Rules.h"
 
 #include <stdexcept>
 #include <string>
@@ -36,10 +37,10 @@ namespace DirectionHelper {
 Engine::Vector2Int ToVector2Int(SwipeDirection direction)
 {
     switch (direction) {
-    case SwipeDirection::Right: return {1, 0};
-    case SwipeDirection::Left: return {-1, 0};
-    case SwipeDirection::Up: return {0, 1};
-    case SwipeDirection::Down: return {0, -1};
+    case SwipeDirection::Right:
+    case SwipeDirection::Left:
+    case SwipeDirection::Up:
+    case SwipeDirection::Down: return Levels::MoveSteps[static_cast<int32_t>(direction) - 1];
     case SwipeDirection::None: break;
     }
     throw std::invalid_argument("direction: not one of Right, Left, Up, Down (got " +

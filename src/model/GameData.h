@@ -27,6 +27,20 @@ struct GameData {
     Engine::Ref<UI::AdSlider> Slider;
     int32_t SwipeNumber = 0;
     SkinData* CurrentSkin = nullptr;
+
+    // What the rules say of the position the player's cubes rest in (CheckLostSystem).
+    // Checking: the search for a win from it is still under way. Lost: no win is left, and
+    // the game says so; it stays said, for nothing reachable from there can win. BestMove:
+    // the first swipe of a shortest win, None when not known.
+    bool Checking = false;
+    bool Lost = false;
+    SwipeDirection BestMove = SwipeDirection::None;
+    // The hint: granted and waiting for the check (HintWanted), or shown until the next slide:
+    // a swipe (Hint) or, on a lost position, the restart button (HintAtRestart).
+    bool HintWanted = false;
+    SwipeDirection Hint = SwipeDirection::None;
+    bool HintAtRestart = false;
+    bool HintShown() const { return Hint != SwipeDirection::None || HintAtRestart; }
 };
 
 } // namespace Tandrel

@@ -1,18 +1,24 @@
 #include "model/Helper.h"
 
 #include "model/GameData.h"
+#include "model/Rules.h"
 
 namespace Tandrel::Helper {
 
+int64_t Occupant(std::unordered_map<Engine::Vector2Int, Ecs::Entity>::const_iterator registered,
+                 std::unordered_map<Engine::Vector2Int, Ecs::Entity>::const_iterator none)
+{
+    if (registered == none)
+        return Levels::CellEmpty;
+    const Ecs::Entity other = registered->second;
+    return other.IsAlive() && other.Has<Cube>() ? int64_t{other.Get<Cube>().Number} : Levels::CellBlocked;
+}
+
 bool CanMoveTo(const GameData& gameData, const Cube& cube, Engine::Vector2Int next)
 {
-    if (gameData.Cells.find(next) == gameData.Cells.end())
-        return false;
-    auto registered = gameData.Cubes.find(next);
-    if (registered == gameData.Cubes.end())
-        return true;
-    Ecs::Entity other = registered->second;
-    return other.IsAlive() && other.Has<Cube>() && other.Get<Cube>().Number == cube.Number;
+    const bool cell = gameData.Cells.find(next) != gameData.Cells.end();
+    return Levels::EnterCell(cell, Occupant(gameData.Cubes.find(next), gameData.Cubes.end()), cube.Number) !=
+           Levels::Entry::Stop;
 }
 
 Ecs::Entity GetCube(const GameData& gameData, Engine::Vector2Int position)

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace Tandrel {
 
@@ -23,6 +24,11 @@ namespace Helper {
 // cube is registered there; otherwise open only into an equal number (a merge). It looks
 // at the two maps only, not at whether the cube there is sliding or merged away.
 bool CanMoveTo(const GameData& gameData, const Cube& cube, Engine::Vector2Int next);
+
+// What the per-cell rule sees of a cube registration: its number, Levels::CellEmpty when
+// there is none (`registered` is `none`), Levels::CellBlocked when the entity is no cube.
+int64_t Occupant(std::unordered_map<Engine::Vector2Int, Ecs::Entity>::const_iterator registered,
+                 std::unordered_map<Engine::Vector2Int, Ecs::Entity>::const_iterator none);
 
 // The cube registered at `position`, or the null handle.
 Ecs::Entity GetCube(const GameData& gameData, Engine::Vector2Int position);

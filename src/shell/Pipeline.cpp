@@ -4,6 +4,7 @@
 #include "systems/ChangePositionSystem.h"
 #include "systems/ChangeSkinSystem.h"
 #include "systems/ChangeStateSystem.h"
+#include "systems/CheckLostSystem.h"
 #include "systems/CheckShowSkipLevelForAdSystem.h"
 #include "systems/CheckWinSystem.h"
 #include "systems/ControlSystem.h"
@@ -29,6 +30,8 @@ void AddSystems(Ecs::Systems& systems)
     systems.Add<CheckShowSkipLevelForAdSystem>();
     systems.Add<DestroySystem>();
     systems.Add<PaintCubeSystem>();
+    // Last: it reads the position once this frame's moves, merges and removals are done.
+    systems.Add<CheckLostSystem>();
 }
 
 } // namespace Tandrel

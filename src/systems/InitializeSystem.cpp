@@ -3,6 +3,7 @@
 #include "levels/LevelCycle.h"
 #include "model/Colors.h"
 #include "model/Helper.h"
+#include "model/Rules.h"
 #include "progress/Progress.h"
 #include "services/Density.h"
 #include "ui/DebugTools.h"
@@ -35,14 +36,14 @@ void InitializeSystem::Init()
 
     const int32_t cycle = Helper::GetCycleIndex(_gameData->Level);
     Engine::Runtime& runtime = Engine::Runtime::Current();
-    if (cycle % 2 == 1 || _sceneData->Flip) {
+    if (Levels::MirroredPass(cycle, _sceneData->Flip)) {
         const float mirror = static_cast<float>(_sceneData->Size.x);
         for (Engine::SceneObject* root : runtime.RootObjects()) {
             if (!root->ActiveInHierarchy())
                 continue;
             Engine::Transform& t = root->GetTransform();
             Engine::Vector3 p = t.Position();
-            t.SetPosition({mirror - p.x, p.y, p.z});
+            t.SetPosition({Levels::MirrorX(p.x, mirror), p.y, p.z});
         }
     }
 
@@ -65,9 +66,8 @@ void InitializeSystem::Init()
             continue;
         Ecs::Entity entity = _world->NewEntity();
         entity.Get<Cell>().view = Engine::Ref<CellView>(view);
-        // Read after the mirroring, truncated toward zero (-0.7 registers at 0).
-        const Engine::Vector3 p = view->GetTransform().Position();
-        const Engine::Vector2Int cell{static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)};
+        // Read after the mirroring.
+        const Engine::Vector2Int cell = Levels::GridCell(view->GetTransform().Position());
         entity.Get<Position>().value = cell;
         view->Entity = entity;
         _gameData->Cells[cell] = entity;

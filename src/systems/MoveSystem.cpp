@@ -2,6 +2,7 @@
 
 #include "model/DirectionHelper.h"
 #include "model/Helper.h"
+#include "model/Rules.h"
 #include "progress/Progress.h"
 #include "ui/DebugTools.h"
 #include "views/CubeView.h"
@@ -93,9 +94,10 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
     self.Get<ChangePosition>().value = cell;
 
     auto registered = _gameData->Cubes.find(cell);
-    if (registered != _gameData->Cubes.end()) {
+    if (registered != _gameData->Cubes.end() && !(registered->second == self)) {
         Ecs::Entity other = registered->second;
-        if (other.IsAlive() && other.Has<Cube>() && !(other == self) && other.Get<Cube>().Number == cube.Number) {
+        if (Levels::EnterCell(true, Helper::Occupant(registered, _gameData->Cubes.end()), cube.Number) ==
+            Levels::Entry::Merge) {
             _gameData->LastMergeTime = static_cast<float>(Engine::Time::Now());
             cube.Number = cube.Number * 2;
             self.Get<Sync>();

@@ -2,6 +2,7 @@
 
 #include "levels/LoadingScreen.h"
 #include "model/Configuration.h"
+#include "model/DirectionHelper.h"
 #include "model/GameData.h"
 #include "model/Service.h"
 #include "model/Helper.h"
@@ -14,6 +15,7 @@
 #include "ui/SkinScreen.h"
 #include "ui/UI.h"
 #include "views/CellView.h"
+#include "views/CubeView.h"
 
 #include "engine/Camera.h"
 #include "engine/Easing.h"
@@ -25,6 +27,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -42,9 +45,120 @@ void GameScreen::Start()
     _subscriptions.Add(SettingsButton, &Engine::Button::OnClick, [this] { OnSettingsButtonClick(); });
     _subscriptions.Add(SkipLevelButton, &Engine::Button::OnClick, [this] { OnSkipLevelButtonClick(); });
     _subscriptions.Add(SkinsButton, &Engine::Button::OnClick, [this] { OnSkinsButtonButtonClick(); });
+    _subscriptions.Add(HintButton, &Engine::Button::OnClick, [this] { OnHintButtonClick(); });
+    if (Engine::Button* hint = HintButton.Get())
+        if (GetRuntime().GetPlatform().IsDevelopmentBuild)
+            hint->Offset = DevelopmentHintOffset;
+    if (const Engine::Button* restart = RestartButton.Get())
+        _restartSize = restart->Size;
 }
 
 void GameScreen::OnDestroy() { _subscriptions.Clear(); }
+
+void GameScreen::Update()
+{
+    const GameData* gameData = Service<GameData>::Get();
+    ShowLost(gameData);
+    PlaceHintArrow(gameData);
+}
+
+void GameScreen::ShowLost(const GameData* gameData)
+{
+    const bool lost = gameData && gameData->Lost && gameData->State == State::Playing;
+    Engine::Button* restart = RestartButton.Get();
+    if (lost && !_lostShown)
+        _lostSince = Engine::Time::Now();
+    if (Engine::Text* label = LostLabel.Get()) {
+        label->Object().SetActive(lost);
+        if (lost && !_lostShown)
+            if (const SceneData* scene = Service<SceneData>::Get())
+                label->Value = fmt::format("No way to make {0} from here: restart", scene->TargetNumber);
+    }
+    _lostShown = lost;
+    if (!restart)
+        return;
+    if (!lost) {
+        restart->Size = _restartSize;
+        return;
+    }
+    const double phase = (Engine::Time::Now() - _lostSince) / static_cast<double>(std::max(PulsePeriod, 0.05f));
+    const float swell = 1.0f + PulseScale * static_cast<float>(std::sin(phase * 6.283185307179586));
+    restart->Size = _restartSize * swell;
+}
+
+void GameScreen::PlaceHintArrow(const GameData* gameData)
+{
+    Engine::Image* arrow = HintArrow.Get();
+    if (!arrow)
+        return;
+    const bool shown = gameData && gameData->State == State::Playing && gameData->HintShown();
+    if (!shown) {
+        arrow->Object().SetActive(false);
+        return;
+    }
+    if (gameData->HintAtRestart) {
+        // Beside the restart button, pointing at it.
+        if (const Engine::Button* restart = RestartButton.Get()) {
+            arrow->Anchor = restart->Anchor;
+            arrow->Offset = restart->Offset + Engine::Vector2{(_restartSize.x + arrow->Size.x) * 0.5f + 8.0f, 0.0f};
+        }
+        arrow->Sprite = "arrow-left";
+        arrow->Object().SetActive(true);
+        return;
+    }
+    // From the player's cube made first, toward the neighbouring cell the swipe heads for, as
+    // the level camera shows them.
+    StartCube* player = nullptr;
+    for (StartCube* view : GetRuntime().FindAll<StartCube>())
+        if (view->Entity.IsAlive() && (!player || view->CreationOrder < player->CreationOrder))
+            player = view;
+    const SceneData* scene = Service<SceneData>::Get();
+    const Engine::Camera* camera = scene ? scene->Camera.Get() : nullptr;
+    const Engine::Vector2Int screen = GetRuntime().GetPlatform().ScreenSize;
+    const float scale = Engine::Widget::ReferenceScale(screen);
+    if (!player || !camera || !(scale > 0.0f)) {
+        arrow->Object().SetActive(false);
+        return;
+    }
+    const Engine::Vector2Int step = DirectionHelper::ToVector2Int(gameData->Hint);
+    const Engine::Vector3 top = player->GetTransform().Position() + Engine::Vector3{0.0f, 1.0f, 0.0f};
+    const Engine::Vector3 ahead = top + Engine::Vector3{static_cast<float>(step.x), 0.0f, static_cast<float>(step.y)};
+    const std::optional<Engine::Vector2> from = camera->WorldToScreen(top, screen);
+    const std::optional<Engine::Vector2> to = camera->WorldToScreen(ahead, screen);
+    if (!from || !to) {
+        arrow->Object().SetActive(false);
+        return;
+    }
+    const Engine::Rect whole{0.0f, 0.0f, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+    const Engine::Rect parent = Engine::Widget::ParentRect(arrow->Object(), whole, scale);
+    const Engine::Vector2 way = *to - *from;
+    const float length = glm::length(way);
+    const Engine::Vector2 at = *from + (length > 0.0f ? way * (HintReach * scale / length) : Engine::Vector2{0.0f, 0.0f});
+    arrow->Anchor = {0.0f, 0.0f};
+    arrow->Offset = {(at.x - parent.X) / scale, (at.y - parent.Y) / scale};
+    switch (gameData->Hint) {
+    case SwipeDirection::Right: arrow->Sprite = "arrow-right"; break;
+    case SwipeDirection::Left: arrow->Sprite = "arrow-left"; break;
+    case SwipeDirection::Up: arrow->Sprite = "arrow-up"; break;
+    default: arrow->Sprite = "arrow-down"; break;
+    }
+    arrow->Object().SetActive(true);
+}
+
+void GameScreen::OnHintButtonClick()
+{
+    GameData* gameData = Service<GameData>::Get();
+    Wrappers::IronSourceWrapper* ads = Service<Wrappers::IronSourceWrapper>::Get();
+    // One hint at a time: the one on screen stands until the next slide.
+    if (!gameData || !ads || gameData->State != State::Playing || gameData->HintShown() || gameData->HintWanted)
+        return;
+    Wrappers::AnalyticsWrapper::RewardedSuggested("Hint", gameData->Level);
+    ads->ShowRewarded("Hint").Subscribe([gameData](const bool& rewarded) {
+        // The attempt the video was asked in may have ended while it played.
+        if (rewarded && Service<GameData>::Get() == gameData && gameData->State == State::Playing)
+            gameData->HintWanted = true;
+    });
+}
 
 void GameScreen::Show(bool state)
 {

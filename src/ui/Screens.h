@@ -10,6 +10,10 @@
 #include <optional>
 #include <string>
 
+namespace Tandrel {
+struct GameData;
+}
+
 namespace Tandrel::UI {
 
 // The screen over the board while a level is played.
@@ -22,10 +26,23 @@ public:
     Engine::Ref<Engine::Text> TargetLabel;
     Engine::Ref<Engine::Button> SettingsButton;
     Engine::Ref<Engine::Button> DebugScreenButton;
+    // The next move, for a rewarded video: the first swipe of a shortest win drawn as an arrow
+    // from the player's cube, or on a lost position an arrow at the restart button.
+    Engine::Ref<Engine::Button> HintButton;
+    Engine::Ref<Engine::Image> HintArrow;
+    // Under the restart button once the rules find no win left; the button pulses with it.
+    Engine::Ref<Engine::Text> LostLabel;
+    float PulsePeriod = 0.9f;  // seconds
+    float PulseScale = 0.08f;  // of the button's size, either way
+    // Reference pixels the hint arrow stands off the player's cube's centre, toward the swipe.
+    float HintReach = 95.0f;
+    // Where the hint button goes in development builds, whose development button holds its place.
+    Engine::Vector2 DevelopmentHintOffset{250.0f, 290.0f};
 
     void Show(bool state = true) override;
 
     void OnRestartButtonClick();
+    void OnHintButtonClick();
     void OnSkipLevelButtonClick();
     void OnSkinsButtonButtonClick();
     void OnSettingsButtonClick();
@@ -33,10 +50,17 @@ public:
 
 protected:
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
+    void ShowLost(const GameData* gameData);
+    void PlaceHintArrow(const GameData* gameData);
+
     Engine::Subscriptions _subscriptions;
+    Engine::Vector2 _restartSize{0.0f, 0.0f};
+    double _lostSince = 0.0;
+    bool _lostShown = false;
 };
 
 // The level is won. It comes up in the frame of the win and lays itself out around the board,

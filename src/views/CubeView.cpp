@@ -3,6 +3,7 @@
 #include "model/Colors.h"
 #include "model/Components.h"
 #include "model/GameData.h"
+#include "model/Rules.h"
 #include "model/Service.h"
 
 #include "ecs/World.h"
@@ -34,9 +35,8 @@ Engine::Routine CubeView::CreateEntity()
     cube.Number = Number;
     cube.View = Engine::Ref<CubeView>(this);
     Entity.Get<Position>();
-    const Engine::Vector3 p = GetTransform().Position();
-    // Truncation toward zero, as the level start reads cells.
-    Entity.Get<ChangePosition>().value = {static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)};
+    // Read as the level start reads cells.
+    Entity.Get<ChangePosition>().value = Levels::GridCell(GetTransform().Position());
     OnCreateEntity();
     if (GameData* gameData = Service<GameData>::Get(); gameData && gameData->CurrentSkin && gameData->CurrentSkin->Colors)
         SetNumber(*gameData->CurrentSkin->Colors, Number);

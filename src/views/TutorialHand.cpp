@@ -5,6 +5,7 @@
 #include "model/Configuration.h"
 #include "model/DirectionHelper.h"
 #include "model/GameData.h"
+#include "model/Rules.h"
 #include "model/SceneData.h"
 #include "model/Service.h"
 #include "views/CubeView.h"
@@ -88,9 +89,8 @@ bool TutorialHand::FindPlayers()
             _players.push_back({Engine::Ref<StartCube>(view), false});
     if (_players.empty())
         return false;
-    // The level start's own rule for a mirrored pass.
     const SceneData* scene = Service<SceneData>::Get();
-    _mirrored = Helper::GetCycleIndex(data->Level) % 2 == 1 || (scene && scene->Flip);
+    _mirrored = Levels::MirroredPass(Helper::GetCycleIndex(data->Level), scene && scene->Flip);
     return true;
 }
 

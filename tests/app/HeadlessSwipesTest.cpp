@@ -1,7 +1,13 @@
+#include "app/levels/MapReader.h"
+#include "app/levels/SceneWriter.h"
+#include "support/Files.h"
 #include "support/Tandrel.h"
 #include "systems/TestLevels.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace Tandrel::Testing {
 namespace {
@@ -100,6 +106,46 @@ TEST(HeadlessSwipes, TheLetterBPressesTheBackKey)
         EXPECT_EQ(outcome["state"], c.State);
         EXPECT_EQ(outcome["win_screen"], c.WinScreen);
         EXPECT_EQ(run.Err.find("Back key: closing the game") != std::string::npos, !c.WinScreen) << run.Err;
+    }
+}
+
+// H presses the hint button once the cubes rest; the line tells the hint shown and whether
+// the game has said the level is lost, once the check of the last position is done. On this
+// board the 2 beside the player's cube must be taken first: up or down and the level is lost.
+TEST(HeadlessSwipes, TheLetterHShowsTheHintAndTheLineSaysWhetherTheLevelIsLost)
+{
+    const AssetsCopy copy;
+    std::vector<std::string> faults;
+    const Levels::LevelMap map =
+        Levels::ParseMap("target 16\nmap\n.  .  4  4\n8  @2 2  #\n.  .  .  .\n", "Trap.txt", "Trap", faults);
+    ASSERT_TRUE(faults.empty()) << faults.front();
+    copy.Write("scenes/Trap.json", Levels::Dump(Levels::WriteScene(map)));
+    copy.EditJson("configuration.json", [](nlohmann::json& settings) {
+        settings["Levels"] = {"Trap"};
+        settings["NonRepeatLevelOffset"] = 0;
+    });
+    struct Case {
+        const char* Swipes;
+        nlohmann::json Hint;
+        bool Lost;
+    };
+    const Case cases[] = {
+        {"H", "R", false},
+        {"RH", "U", false},     // the next swipe's hint, from where the cube came to rest
+        {"HR", nullptr, false}, // a slide takes the hint away
+        {"U", nullptr, true},   // a dead end, said without a hint
+        {"UH", nullptr, true},  // there the hint points at the restart button
+        {"L", nullptr, false},  // nothing asked: no hint, and the level can still be won
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Swipes);
+        RunResult run = RunTandrel(
+            {"--headless", "--assets", copy.Path().string(), "--level", "0", "--swipes", c.Swipes, "--frames", "600"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const nlohmann::json outcome = run.Outcome();
+        EXPECT_EQ(outcome["hint"], c.Hint);
+        EXPECT_EQ(outcome["lost"], c.Lost);
+        EXPECT_EQ(outcome["state"], "Playing");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "model/DirectionHelper.h"
 #include "model/GameData.h"
 #include "model/Helper.h"
+#include "model/Rules.h"
 
 #include "ecs/World.h"
 
@@ -145,3 +146,46 @@ TEST(ChangeState, MakesOneEventEntityWithTheState)
 
 } // namespace
 } // namespace Tandrel
+
+namespace Tandrel::Levels {
+namespace {
+
+// The one decision every slide is made of, in the game and in the search alike.
+TEST(EnterCell, StopsEntersOrMergesByTheCellAndWhatStandsOnIt)
+{
+    struct Case {
+        const char* Name;
+        bool Cell;
+        int64_t Occupant;
+        int64_t Moving;
+        Entry Expected;
+    };
+    const Case cases[] = {
+        {"no cell", false, CellEmpty, 2, Entry::Stop},
+        {"no cell, an equal number listed there", false, 2, 2, Entry::Stop},
+        {"an empty cell", true, CellEmpty, 2, Entry::Enter},
+        {"an equal number", true, 4, 4, Entry::Merge},
+        {"a different number", true, 8, 4, Entry::Stop},
+        {"a registration that is no cube", true, CellBlocked, 2, Entry::Stop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(EnterCell(c.Cell, c.Occupant, c.Moving), c.Expected);
+    }
+}
+
+TEST(MirroredPass, OddCyclesAndFlipLevels)
+{
+    EXPECT_FALSE(MirroredPass(0, false));
+    EXPECT_TRUE(MirroredPass(1, false));
+    EXPECT_FALSE(MirroredPass(2, false));
+    EXPECT_TRUE(MirroredPass(2, true));
+    EXPECT_EQ(MirrorX(1.0f, 4.0f), 3.0f);
+    // Truncated toward zero, not rounded down: -0.7 registers at 0.
+    const Engine::Vector2Int cell = GridCell({-0.7f, 0.0f, 2.9f});
+    EXPECT_EQ(cell.x, 0);
+    EXPECT_EQ(cell.y, 2);
+}
+
+} // namespace
+} // namespace Tandrel::Levels

@@ -117,5 +117,38 @@ TEST_F(RewardedOffers, WithoutAnAdNetworkTheSkipAndTheUnlockAreGrantedAtOnce)
                                         Design("Rewarded:UnlockSkin:Suggested:1")}));
 }
 
+// The hint is the third rewarded placement: without an ad network it is granted at once and
+// shows the first swipe of the level's win; a press while it shows asks for nothing more.
+TEST_F(RewardedOffers, WithoutAnAdNetworkTheHintIsGrantedAtOnceAndOnlyOnceAtATime)
+{
+    Boot(0);
+    UntilReady();
+    Frames(2);
+    Service<Wrappers::GameAnalyticsSdk>::Get()->Events().ClearRecent();
+    Engine::Button& hint = *Ui()->GameScreen->HintButton.Get();
+    hint.Click();
+    Frames(2);
+    EXPECT_EQ(Data()->Hint, SwipeDirection::Right);
+    EXPECT_TRUE(Ui()->GameScreen->HintArrow->Object().ActiveInHierarchy());
+    hint.Click();
+    Frames(1);
+    EXPECT_EQ(RewardedEvents(), (std::vector<std::string>{Design("Rewarded:Hint:Suggested:0")}));
+}
+
+// A video that does not pay shows no hint, and the button can be tried again.
+TEST_F(RewardedOffers, AHintVideoWithoutItsRewardShowsNoHint)
+{
+    Wrappers::IronSourceWrapper::DeclaredAdPlatform = true;
+    Wrappers::SetSimulatedAdMode(Wrappers::SimulatedAdMode::Fail);
+    Boot(0);
+    UntilReady();
+    Frames(120);
+    Ui()->GameScreen->HintButton->Click();
+    Frames(240);
+    EXPECT_EQ(Data()->Hint, SwipeDirection::None);
+    EXPECT_FALSE(Data()->HintWanted);
+    EXPECT_FALSE(Ui()->GameScreen->HintArrow->Object().ActiveInHierarchy());
+}
+
 } // namespace
 } // namespace Tandrel::Testing

@@ -1,6 +1,6 @@
-#include "app/levels/Rules.h"
+#include "model/Rules.h"
 #include "app/levels/SceneLoader.h"
-#include "app/levels/Solver.h"
+#include "model/Solver.h"
 #include "levels/LoadingScreen.h"
 #include "model/Components.h"
 #include "model/Configuration.h"

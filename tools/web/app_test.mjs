@@ -3,15 +3,17 @@
 //                    icons), its service worker takes control, an accepted swipe and a win
 //                    vibrate (a tick of about 10 ms, a buzz of about 30 ms) and nothing does once
 //                    vibration is off, and with emulated safe-area insets the top buttons sit
-//                    below the top inset (a screenshot is kept);
+//                    below the top inset (a screenshot is kept); given --site, the folder
+//                    being served, a next build stamped there replaces the first one's cache;
 //   --phase offline  run after the server has stopped, on the same profile: the page still
 //                    starts, from its offline copy, on the level the player had reached.
 // Any page error fails the run.
 //
-//   node tools/web/app_test.mjs --phase online|offline --url URL --out DIR [--level N]
+//   node tools/web/app_test.mjs --phase online|offline --url URL --out DIR [--level N] [--site DIR]
 import { launch } from './driver.mjs';
 import { tap, tapNextLevel, W } from './layout.mjs';
-import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { appendFileSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 
 const args = process.argv.slice(2);
@@ -20,7 +22,7 @@ const phase = opt('--phase');
 const url = opt('--url');
 const out = opt('--out');
 if (!['online', 'offline'].includes(phase) || !url || !out) {
-  console.error('usage: node tools/web/app_test.mjs --phase online|offline --url URL --out DIR [--level N]');
+  console.error('usage: node tools/web/app_test.mjs --phase online|offline --url URL --out DIR [--level N] [--site DIR]');
   process.exit(2);
 }
 mkdirSync(out, { recursive: true });
@@ -108,6 +110,35 @@ try {
     next = Date.now();
     await tapNextLevel(session, t);
     await session.waitForLog(/Level 3 is playing/, { since: next, timeout: 15000 });
+
+    // A new build served (a copy of the page's folder given by --site, changed and stamped
+    // again): its worker takes over and the old build's cache is gone.
+    const site = opt('--site');
+    if (site) {
+      const before = await session.page.evaluate(() => caches.keys());
+      appendFileSync(path.join(site, 'index.html'), '<!-- the next build -->\n');
+      execFileSync('node', [path.join(path.dirname(new URL(import.meta.url).pathname), 'stamp_sw.mjs'), site,
+        path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..', 'web', 'sw.js')], { stdio: 'inherit' });
+      // As the page asks on its next visit; asked here so the wait is short.
+      await session.page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      const taken = await session.page.evaluate(async (old) => {
+        for (let i = 0; i < 300; i++) {
+          const registration = await navigator.serviceWorker.getRegistration();
+          const names = await caches.keys();
+          if (!registration.installing && !registration.waiting && names.length === 1 && names[0] !== old) return true;
+          await new Promise((r) => setTimeout(r, 100));
+        }
+        return false;
+      }, before[0]);
+      check(taken, "the next build's worker takes over and removes the old cache");
+      next = Date.now();
+      await session.reload();
+      await session.waitForLog(/Level 3 is playing/, { since: next, timeout: 20000 });
+      const afterNext = await session.page.evaluate(() => caches.keys());
+      const html = await session.page.content();
+      check(afterNext.length === 1 && afterNext[0] !== before[0] && html.includes('the next build'),
+        `the next build plays and only its cache is left (${before} -> ${afterNext})`);
+    }
 
     // A phone's notch and home bar, emulated, and the page loaded under them.
     const top = 47;

@@ -16,13 +16,21 @@ cmake --build "$root/build/web"
 # The deepest nesting a data file may have, read on a WebAssembly stack.
 node "$root/build/web/nesting_check.js"
 
+# Served from a copy of the page's files: the app test changes it into a next build.
+site="$out/site"
+rm -rf "$site"
+mkdir -p "$site"
+for f in index.html tandrel.js tandrel.wasm tandrel.data manifest.webmanifest sw.js \
+         icon-192.png icon-512.png icon-maskable-192.png icon-maskable-512.png; do
+  cp "$root/build/web/$f" "$site/"
+done
 source "$root/tools/web/local_server.sh"
-serve_folder "$root/build/web" "$out/http.log"
+serve_folder "$site" "$out/http.log"
 
 node "$root/tools/web/play_test.mjs" "http://127.0.0.1:$port/" "$out"
 # The page as a phone app: installable, vibrating, clear of a notch; then, with the server
 # stopped, started again from its offline copy on the level reached (two levels won: 3).
-node "$root/tools/web/app_test.mjs" --phase online --url "http://127.0.0.1:$port/" --out "$out"
+node "$root/tools/web/app_test.mjs" --phase online --url "http://127.0.0.1:$port/" --out "$out" --site "$site"
 kill "$server_pid"
 wait "$server_pid" 2>/dev/null || true
 node "$root/tools/web/app_test.mjs" --phase offline --url "http://127.0.0.1:$port/" --out "$out" --level 3

@@ -1,6 +1,6 @@
 #include "app/levels/Checker.h"
 
-#include "app/levels/Rules.h"
+#include "model/Rules.h"
 #include "app/levels/Tutorial.h"
 #include "model/Configuration.h"
 #include "model/SceneData.h"

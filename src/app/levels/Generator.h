@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/levels/MapReader.h"
-#include "app/levels/Solver.h"
+#include "model/Solver.h"
 
 #include <cstdint>
 #include <iosfwd>

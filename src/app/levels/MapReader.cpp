@@ -1,6 +1,6 @@
 #include "app/levels/MapReader.h"
 
-#include "app/levels/Rules.h"
+#include "model/Rules.h"
 
 #include <fmt/format.h>
 

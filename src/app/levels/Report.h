@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/levels/MapReader.h"
-#include "app/levels/Rules.h"
-#include "app/levels/Solver.h"
+#include "model/Rules.h"
+#include "model/Solver.h"
 
 #include <string>
 #include <vector>

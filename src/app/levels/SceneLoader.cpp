@@ -72,8 +72,8 @@ BuiltScene SceneLoader::Load(std::string_view sceneName)
 }
 
 namespace {
-// Where a view stands once the level start has mirrored the top-level objects, truncated
-// toward zero as the game reads grid positions.
+// Where a view stands once the level start has mirrored the top-level objects, read as the
+// game reads grid positions.
 Engine::Vector2Int GridPosition(const Engine::SceneObject& object, bool mirrored, float mirror)
 {
     Engine::Vector3 p = object.GetTransform().Position();
@@ -81,9 +81,9 @@ Engine::Vector2Int GridPosition(const Engine::SceneObject& object, bool mirrored
     if (mirrored && root.ActiveInHierarchy()) {
         // Only the top-level object is moved; what it holds keeps its offset from it.
         const float rootX = root.GetTransform().Position().x;
-        p.x = &root == &object ? mirror - p.x : (mirror - rootX) + (p.x - rootX);
+        p.x = &root == &object ? MirrorX(p.x, mirror) : MirrorX(rootX, mirror) + (p.x - rootX);
     }
-    return {static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)};
+    return GridCell(p);
 }
 } // namespace
 

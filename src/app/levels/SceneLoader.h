@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/levels/Rules.h"
+#include "model/Rules.h"
 
 #include "engine/Reflection.h"
 #include "engine/SceneObject.h"

@@ -7,7 +7,7 @@
 #include "app/levels/Report.h"
 #include "app/levels/SceneLoader.h"
 #include "app/levels/SceneWriter.h"
-#include "app/levels/Solver.h"
+#include "model/Solver.h"
 #include "app/levels/Tutorial.h"
 #include "model/Configuration.h"
 #include "views/TutorialHand.h"

@@ -1,6 +1,6 @@
 #include "app/levels/Tutorial.h"
 
-#include "app/levels/Solver.h"
+#include "model/Solver.h"
 
 #include <fmt/format.h>
 

@@ -5,6 +5,7 @@
 #include "levels/LevelCycle.h"
 #include "model/Configuration.h"
 #include "model/GameData.h"
+#include "model/Rules.h"
 #include "model/SceneData.h"
 #include "model/Service.h"
 #include "progress/Progress.h"
@@ -67,6 +68,12 @@ void DescribePuzzle(nlohmann::json& outcome, const GameData* gameData, const Sce
     Engine::Button* skip = game ? game->SkipLevelButton.Get() : nullptr;
     outcome["skip_button"] = skip != nullptr && skip->Object().ActiveInHierarchy();
     outcome["skin"] = Progress::CurrentSkin();
+    // The hint on screen: the swipe's letter; none (null) when no hint shows or it points at
+    // the restart button, which "lost" then tells.
+    const bool hint = gameData && gameData->Hint != SwipeDirection::None;
+    outcome["hint"] = hint ? nlohmann::json(std::string(1, Levels::MoveLetters[static_cast<int32_t>(gameData->Hint) - 1]))
+                           : nlohmann::json();
+    outcome["lost"] = gameData != nullptr && gameData->Lost;
 }
 } // namespace
 
@@ -114,7 +121,7 @@ int RunHeadless(const Options& options, const char* argv0)
     outcome["scene"] = runtime.ActiveSceneName();
     outcome["level"] = level;
     outcome["cycle"] = cycle;
-    outcome["mirrored"] = cycle % 2 == 1 || (sceneData && sceneData->Flip);
+    outcome["mirrored"] = Levels::MirroredPass(cycle, sceneData && sceneData->Flip);
     outcome["state"] = ToString(gameData ? gameData->State : State::None);
     outcome["current_level"] = Progress::CurrentLevel();
     outcome["max_level"] = Progress::MaxLevel();

@@ -74,6 +74,15 @@ void SwipeDriver::BeforeFrame()
     if (!ready)
         return;
     _started = true;
+    if (_letters[_next] == 'H') {
+        // The hint button, pressed as a tap would press it.
+        if (UI::UI* ui = Service<UI::UI>::Get())
+            if (UI::GameScreen* game = ui->GameScreen.Get())
+                if (Engine::Button* hint = game->HintButton.Get())
+                    hint->Click();
+        ++_next;
+        return;
+    }
     if (back) {
         // One frame with the key down and the pointer resting where the last drag ended.
         Engine::PointerSample press;
@@ -106,7 +115,9 @@ bool SwipeDriver::AfterFrame()
     GameData* gameData = Service<GameData>::Get();
     const bool won = gameData && gameData->State == State::Win;
     const bool allPerformed = _phase == 0 && (_next >= _letters.size() || won);
-    if (allPerformed && _winFrames < 0 && world && !AnyPlayerSliding(*world)) {
+    // The answer about the last position, and a hint asked for it, are part of the outcome.
+    const bool answered = !gameData || (!gameData->Checking && !gameData->HintWanted);
+    if (allPerformed && _winFrames < 0 && world && !AnyPlayerSliding(*world) && answered) {
         // Two frames after the last slide came to rest.
         if (++_restFrames >= 2 && !won)
             return true;

@@ -8,7 +8,7 @@ namespace Tandrel::App {
 
 // Plays a sequence of swipes through the real input path: each letter R, L, U, D is a drag
 // over three frames (press at the centre, one move of threshold + 1 pixels, release), and B is
-// one frame with the back key pressed. A B right after the winning swipe is pressed on the
+// one frame with the back key pressed, and H a press of the hint button once the cubes rest. A B right after the winning swipe is pressed on the
 // win screen; other letters after the win are not played.
 class SwipeDriver {
 public:
@@ -16,7 +16,8 @@ public:
 
     // Before a frame: queues this frame's pointer sample when a drag is under way or may begin.
     void BeforeFrame();
-    // After a frame: true when the run should end.
+    // After a frame: true when the run should end (never while the rules are still answering
+    // about the position at rest).
     bool AfterFrame();
 
     int Performed() const { return static_cast<int>(_next); }

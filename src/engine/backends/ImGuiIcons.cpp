@@ -240,12 +240,51 @@ void Frame(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
                  ImDrawFlags_RoundCornersAll, thickness);
 }
 
+// A thick arrow along (dx, dy) in ImGui's space (y down): a shaft and a head, outlined in a
+// darker shade so it reads on the light cells and on the dark ground alike.
+void Arrow(ImDrawList& list, ImVec2 c, float size, ImU32 colour, float dx, float dy)
+{
+    const float px = -dy;
+    const float py = dx;
+    auto at = [&](float along, float across) {
+        return ImVec2{c.x + (dx * along + px * across) * size, c.y + (dy * along + py * across) * size};
+    };
+    const std::array<ImVec2, 4> shaft{at(-0.42f, -0.1f), at(0.05f, -0.1f), at(0.05f, 0.1f), at(-0.42f, 0.1f)};
+    const std::array<ImVec2, 3> head{at(0.45f, 0.0f), at(0.0f, -0.3f), at(0.0f, 0.3f)};
+    const ImU32 rim = Darker(colour, 0.45f);
+    list.AddConvexPolyFilled(shaft.data(), 4, colour);
+    list.AddConvexPolyFilled(head.data(), 3, colour);
+    list.AddPolyline(shaft.data(), 4, rim, ImDrawFlags_Closed, size * 0.03f);
+    list.AddPolyline(head.data(), 3, rim, ImDrawFlags_Closed, size * 0.03f);
+}
+void ArrowRight(ImDrawList& list, ImVec2 c, float size, ImU32 colour) { Arrow(list, c, size, colour, 1.0f, 0.0f); }
+void ArrowLeft(ImDrawList& list, ImVec2 c, float size, ImU32 colour) { Arrow(list, c, size, colour, -1.0f, 0.0f); }
+void ArrowUp(ImDrawList& list, ImVec2 c, float size, ImU32 colour) { Arrow(list, c, size, colour, 0.0f, -1.0f); }
+void ArrowDown(ImDrawList& list, ImVec2 c, float size, ImU32 colour) { Arrow(list, c, size, colour, 0.0f, 1.0f); }
+
+// A light bulb: an idea for the next move.
+void Hint(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
+{
+    const float r = size * 0.26f;
+    const ImVec2 bulb{c.x, c.y - size * 0.1f};
+    list.AddCircleFilled(bulb, r, colour, 32);
+    list.AddRectFilled({c.x - r * 0.55f, bulb.y + r * 0.6f}, {c.x + r * 0.55f, c.y + size * 0.26f}, colour, size * 0.04f);
+    const float band = size * 0.035f;
+    list.AddLine({c.x - r * 0.55f, c.y + size * 0.2f}, {c.x + r * 0.55f, c.y + size * 0.2f}, Darker(colour, 0.5f), band);
+    list.AddLine({c.x - r * 0.3f, c.y + size * 0.33f}, {c.x + r * 0.3f, c.y + size * 0.33f}, colour, band * 2.0f);
+}
+
 using Painter = void (*)(ImDrawList&, ImVec2, float, ImU32);
 struct Entry {
     std::string_view Name;
     Painter Paint;
 };
-constexpr std::array<Entry, 13> Icons{{{"restart", &Restart},
+constexpr std::array<Entry, 18> Icons{{{"restart", &Restart},
+                                       {"hint", &Hint},
+                                       {"arrow-right", &ArrowRight},
+                                       {"arrow-left", &ArrowLeft},
+                                       {"arrow-up", &ArrowUp},
+                                       {"arrow-down", &ArrowDown},
                                        {"settings", &Settings},
                                        {"skins", &Skins},
                                        {"video", &Video},

@@ -12,7 +12,8 @@ namespace Engine::Backends {
 
 // The buttons' and images' pictures, drawn from lines and shapes so they are sharp at any
 // screen size and cost no texture: "restart", "settings", "skins", "video", "debug", "next",
-// "back", "lock", "check", "coin", "star", and for badges and markers "circle" and "frame". Draws the icon
+// "back", "lock", "check", "coin", "star", "hint", "arrow-right", "arrow-left", "arrow-up",
+// "arrow-down", and for badges and markers "circle" and "frame". Draws the icon
 // named `name` inside a `size` × `size` box centred on `centre`; false, drawing nothing, for a
 // name it does not know.
 bool DrawIcon(ImDrawList& list, std::string_view name, ImVec2 centre, float size, ImU32 colour);

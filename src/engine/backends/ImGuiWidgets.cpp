@@ -334,9 +334,10 @@ void ImGuiWidgetDrawer::DrawImage(ImDrawList& list, const Image& image, ImVec2 m
     }
     if (DrawSprite(list, image, min, max))
         return;
-    // A backdrop over the whole screen has square corners; anything smaller is a card.
-    const bool fullScreen = min.x <= 0.5f && min.y <= 0.5f && max.x >= screen.x - 0.5f && max.y >= screen.y - 0.5f;
-    const float rounding = fullScreen ? 0.0f : std::min(std::min(max.x - min.x, max.y - min.y) * 0.12f, 28.0f * scale);
+    // A backdrop running from one edge of the screen to the other has square corners (they
+    // would show as notches at its edges); anything smaller is a card.
+    const bool edgeToEdge = (min.x <= 0.5f && max.x >= screen.x - 0.5f) || (min.y <= 0.5f && max.y >= screen.y - 0.5f);
+    const float rounding = edgeToEdge ? 0.0f : std::min(std::min(max.x - min.x, max.y - min.y) * 0.12f, 28.0f * scale);
     list.AddRectFilled(min, max, ToU32(ToVec4(image.Color)), rounding);
 }
 

@@ -18,6 +18,35 @@ constexpr int MoveCount = 4;
 constexpr char MoveLetters[MoveCount + 1] = "RLUD";
 constexpr Engine::Vector2Int MoveSteps[MoveCount] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
+// The one per-cell rule of a slide, for the game's frame-by-frame motion and for the search
+// alike: what a sliding cube of number `moving` does at the next grid position. Without a
+// cell there it stops; an empty cell it enters; a cube of the same number it merges into (its
+// number doubles and it slides on); anything else stops it. `occupant` is the number of what
+// is registered on the cell, CellEmpty when nothing is, CellBlocked for a registration that
+// is no cube any more.
+enum class Entry : uint8_t { Stop, Enter, Merge };
+constexpr int64_t CellEmpty = 0;
+constexpr int64_t CellBlocked = -1;
+constexpr Entry EnterCell(bool cell, int64_t occupant, int64_t moving)
+{
+    if (!cell)
+        return Entry::Stop;
+    if (occupant == CellEmpty)
+        return Entry::Enter;
+    return occupant == moving ? Entry::Merge : Entry::Stop;
+}
+
+// A pass of the level is played mirrored on every other cycle and always when the level
+// says so.
+constexpr bool MirroredPass(int32_t cycle, bool flip) { return cycle % 2 == 1 || flip; }
+// The level start reflects each active top-level object's x about the line x = Size.x.
+constexpr float MirrorX(float x, float line) { return line - x; }
+// The grid position of a world position, truncated toward zero (-0.7 registers at 0).
+inline Engine::Vector2Int GridCell(const Engine::Vector3& p)
+{
+    return {static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)};
+}
+
 // The letter's move; false for anything but R, L, U, D.
 bool ParseMove(char letter, Move& move);
 // R <-> L: a mirrored board is solved by the reflected letters.

@@ -1,4 +1,4 @@
-#include "app/levels/Rules.h"
+#include "model/Rules.h"
 
 #include <fmt/format.h>
 
@@ -106,35 +106,6 @@ Rules Compile(const Board& board)
     return rules;
 }
 
-SwipeResult SwipeOne(const Rules& rules, const State& state, Move move)
-{
-    SwipeResult result;
-    const auto m = static_cast<std::size_t>(move);
-    int cell = PlayerCell(state.Players, 0);
-    int merges = PlayerMerges(state.Players, 0);
-    int64_t number = rules.PlayerStart[0] << merges;
-    uint64_t cubes = state.Cubes;
-    for (int next = rules.Next[static_cast<std::size_t>(cell)][m]; next >= 0;
-         next = rules.Next[static_cast<std::size_t>(cell)][m]) {
-        const int cube = rules.CubeAt[static_cast<std::size_t>(next)];
-        if (cube >= 0 && ((cubes >> cube) & 1) != 0) {
-            if (rules.CubeNumber[static_cast<std::size_t>(cube)] != number)
-                break;
-            cubes &= ~(uint64_t{1} << cube);
-            ++merges;
-            number <<= 1;
-            if (number == rules.Target)
-                result.Won = true;
-        }
-        cell = next;
-        result.Moved = true;
-    }
-    result.Starts = result.Moved ? 1 : 0;
-    result.Next.Cubes = cubes;
-    result.Next.Players = PlayerBits(cell, merges, true);
-    return result;
-}
-
 namespace {
 // The cells one slide touches: where it starts, every cell it enters and the cell that stops
 // it, if there is one.
@@ -150,48 +121,65 @@ struct Footprint {
     }
 };
 
-// Most swipes of several cubes are several slides that never come near each other; then each
-// one is the one-cube slide over the standing cubes. False when any two of them touch the
-// same cell, for then the step-by-step slide below must decide.
+// One player's cube sliding alone over the standing cubes `cubes` (merged ones are taken out
+// of it): cell after cell until the per-cell rule stops it. Returns whether it left its cell;
+// `footprint`, when given, collects every cell the slide touches.
+template <bool Track>
+bool SlideAlone(const Rules& rules, std::size_t m, int& cell, int& merges, int64_t number, uint64_t& cubes, bool& won,
+                Footprint* footprint)
+{
+    if constexpr (Track)
+        footprint->Add(cell);
+    bool moved = false;
+    for (int next = rules.Next[static_cast<std::size_t>(cell)][m]; next >= 0;
+         next = rules.Next[static_cast<std::size_t>(cell)][m]) {
+        if constexpr (Track)
+            footprint->Add(next);
+        const int cube = rules.CubeAt[static_cast<std::size_t>(next)];
+        const bool standing = cube >= 0 && ((cubes >> cube) & 1) != 0;
+        const Entry entry =
+            EnterCell(true, standing ? rules.CubeNumber[static_cast<std::size_t>(cube)] : CellEmpty, number);
+        if (entry == Entry::Stop)
+            break;
+        if (entry == Entry::Merge) {
+            cubes &= ~(uint64_t{1} << cube);
+            ++merges;
+            number <<= 1;
+            if (number == rules.Target)
+                won = true;
+        }
+        cell = next;
+        moved = true;
+    }
+    return moved;
+}
+
+// Every live player's cube slides as if alone; with one of them that is the whole swipe.
+// With several, most swipes are slides that never come near each other, and then this is the
+// answer too; false when any two of them touch the same cell, for then the step-by-step slide
+// must decide.
+template <bool Track>
 bool SwipeApart(const Rules& rules, const State& state, Move move, SwipeResult& result)
 {
     const auto m = static_cast<std::size_t>(move);
-    const int count = rules.PlayerCount();
-    std::array<Footprint, MaxPlayers> touched;
+    const int count = Track ? rules.PlayerCount() : 1;
+    std::array<Footprint, Track ? MaxPlayers : 1> touched;
     uint64_t cubes = state.Cubes;
-    result = SwipeResult{};
     result.Next.Players = 0;
     for (int i = 0; i < count; ++i) {
-        const uint64_t bits = (state.Players >> (16 * i)) & 0xFFFF;
         if (!PlayerAlive(state.Players, i)) {
-            result.Next.Players |= bits << (16 * i);
+            result.Next.Players |= ((state.Players >> (16 * i)) & 0xFFFF) << (16 * i);
             continue;
         }
         int cell = PlayerCell(state.Players, i);
         int merges = PlayerMerges(state.Players, i);
-        int64_t number = rules.PlayerStart[static_cast<std::size_t>(i)] << merges;
-        Footprint& mine = touched[static_cast<std::size_t>(i)];
-        mine.Add(cell);
-        bool moved = false;
-        for (int next = rules.Next[static_cast<std::size_t>(cell)][m]; next >= 0;
-             next = rules.Next[static_cast<std::size_t>(cell)][m]) {
-            mine.Add(next);
-            const int cube = rules.CubeAt[static_cast<std::size_t>(next)];
-            if (cube >= 0 && ((cubes >> cube) & 1) != 0) {
-                if (rules.CubeNumber[static_cast<std::size_t>(cube)] != number)
-                    break;
-                cubes &= ~(uint64_t{1} << cube);
-                ++merges;
-                number <<= 1;
-                if (number == rules.Target)
-                    result.Won = true;
-            }
-            cell = next;
-            moved = true;
-        }
-        for (int j = 0; j < i; ++j)
-            if (mine.Meets(touched[static_cast<std::size_t>(j)]))
-                return false;
+        const int64_t number = rules.PlayerStart[static_cast<std::size_t>(i)] << merges;
+        Footprint* mine = Track ? &touched[static_cast<std::size_t>(i)] : nullptr;
+        const bool moved = SlideAlone<Track>(rules, m, cell, merges, number, cubes, result.Won, mine);
+        if constexpr (Track)
+            for (int j = 0; j < i; ++j)
+                if (mine->Meets(touched[static_cast<std::size_t>(j)]))
+                    return false;
         if (moved) {
             result.Moved = true;
             ++result.Starts;
@@ -202,6 +190,13 @@ bool SwipeApart(const Rules& rules, const State& state, Move move, SwipeResult& 
     return true;
 }
 } // namespace
+
+SwipeResult SwipeOne(const Rules& rules, const State& state, Move move)
+{
+    SwipeResult result;
+    SwipeApart<false>(rules, state, move, result);
+    return result;
+}
 
 // Several player's cubes answer one swipe together and slide in step, one cell per step, as
 // the game moves them frame by frame: each step first tries every sliding cube against the
@@ -245,16 +240,14 @@ SwipeResult SwipeInStep(const Rules& rules, const State& state, Move move)
         if (who >= PlayerTag && who - PlayerTag != reader)
             reads[static_cast<std::size_t>(reader)] |= 1u << (who - PlayerTag);
     };
-    // Helper::CanMoveTo: a cell, and on it nothing or an equal number.
+    // Helper::CanMoveTo: the per-cell rule against what is registered on the cell.
     auto canEnter = [&](int player, int target, bool noting) {
         if (target < 0)
-            return false;
+            return EnterCell(false, CellEmpty, 0) != Entry::Stop;
         const int who = occupant[static_cast<std::size_t>(target)];
-        if (who < 0)
-            return true;
-        if (noting)
+        if (who >= 0 && noting)
             noteRead(player, who);
-        return number(who) == number(PlayerTag + player);
+        return EnterCell(true, who < 0 ? CellEmpty : number(who), number(PlayerTag + player)) != Entry::Stop;
     };
 
     SwipeResult result;
@@ -296,7 +289,7 @@ SwipeResult SwipeInStep(const Rules& rules, const State& state, Move move)
             const int who = occupant[static_cast<std::size_t>(next)];
             if (who >= 0 && who != PlayerTag + i) {
                 noteRead(i, who);
-                if (number(who) == number(PlayerTag + i)) {
+                if (EnterCell(true, number(who), number(PlayerTag + i)) == Entry::Merge) {
                     ++merges[p];
                     merged[p] = true;
                     doomed[static_cast<std::size_t>(doomedCount++)] = who;
@@ -363,7 +356,7 @@ SwipeResult Swipe(const Rules& rules, const State& state, Move move)
     if (rules.PlayerCount() == 1)
         return SwipeOne(rules, state, move);
     SwipeResult apart;
-    if (SwipeApart(rules, state, move, apart))
+    if (SwipeApart<true>(rules, state, move, apart))
         return apart;
     return SwipeInStep(rules, state, move);
 }

@@ -1,0 +1,113 @@
+#include "systems/CheckLostSystem.h"
+
+#include "views/CubeView.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace Tandrel {
+
+std::optional<Levels::Board> CheckLostSystem::RestingBoard(const GameData& gameData, Cubes& cubes, int32_t target)
+{
+    Levels::Board board;
+    board.Target = target;
+    board.Cells.reserve(gameData.Cells.size());
+    for (const auto& entry : gameData.Cells)
+        board.Cells.push_back(entry.first);
+    struct Made {
+        long long Order;
+        Levels::Board::Cube Cube;
+    };
+    std::vector<Made> players;
+    for (int i = 0; i < cubes.GetCount(); ++i) {
+        const Ecs::Entity entity = cubes.GetEntity(i);
+        const Engine::Vector2Int cell = cubes.Get2(i).value;
+        auto registered = gameData.Cubes.find(cell);
+        if (registered == gameData.Cubes.end() || !(registered->second == entity))
+            continue;
+        const Levels::Board::Cube cube{cell, cubes.Get1(i).Number, entity.Has<Player>()};
+        if (cube.Player) {
+            const CubeView* view = cubes.Get1(i).View.Get();
+            players.push_back({view ? view->CreationOrder : 0, cube});
+        } else {
+            board.Cubes.push_back(cube);
+        }
+    }
+    if (players.empty())
+        return std::nullopt;
+    std::stable_sort(players.begin(), players.end(), [](const Made& a, const Made& b) { return a.Order < b.Order; });
+    for (const Made& made : players)
+        board.Cubes.push_back(made.Cube);
+    return board;
+}
+
+void CheckLostSystem::Run()
+{
+    if (_gameData->State != State::Playing) {
+        if (_gameData->Checking) {
+            _search.Cancel();
+            _gameData->Checking = false;
+        }
+        return;
+    }
+    if (!_sliding->IsEmpty() || !_pending->IsEmpty() || !_doomed->IsEmpty()) {
+        // A slide: whatever was known is of the last position; a shown hint has been followed
+        // or passed over. A lost level stays lost, and its hint at the restart button stays.
+        _moved = true;
+        if (_gameData->Checking)
+            _search.Cancel();
+        _gameData->Checking = false;
+        _gameData->BestMove = SwipeDirection::None;
+        _gameData->Hint = SwipeDirection::None;
+        return;
+    }
+    if (_gameData->Lost) {
+        if (_gameData->HintWanted) {
+            _gameData->HintWanted = false;
+            _gameData->HintAtRestart = true;
+        }
+        return;
+    }
+    if (_moved) {
+        const std::optional<Levels::Board> board = RestingBoard(*_gameData, *_cubes, _sceneData->TargetNumber);
+        // The level's cubes make their entities a frame after it starts.
+        if (!board)
+            return;
+        _moved = false;
+        try {
+            Levels::Rules rules = Levels::Compile(*board);
+            const Levels::State start = rules.Start;
+            _search.Begin(std::move(rules), start, MaxStates);
+            _gameData->Checking = true;
+        } catch (const std::invalid_argument&) {
+            // A position the compact rules cannot hold (a player's number grown past their
+            // limits): no answer, as with any other position beyond the search.
+            _search.Cancel();
+            Settle(Levels::WinSearch::Verdict::Unknown);
+        }
+    }
+    if (_gameData->Checking) {
+        const Levels::WinSearch::Verdict verdict = _search.Step(SliceBudget);
+        if (verdict != Levels::WinSearch::Verdict::Searching)
+            Settle(verdict);
+    }
+    if (_gameData->HintWanted && !_gameData->Checking) {
+        _gameData->HintWanted = false;
+        if (_gameData->Lost)
+            _gameData->HintAtRestart = true;
+        else
+            _gameData->Hint = _gameData->BestMove;
+    }
+}
+
+void CheckLostSystem::Settle(Levels::WinSearch::Verdict verdict)
+{
+    _gameData->Checking = false;
+    _gameData->Lost = verdict == Levels::WinSearch::Verdict::Lost;
+    Levels::Move move{};
+    _gameData->BestMove =
+        _search.FirstMove(move) ? static_cast<SwipeDirection>(static_cast<int32_t>(move) + 1) : SwipeDirection::None;
+}
+
+} // namespace Tandrel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/Components.h"
+#include "model/GameData.h"
+#include "model/SceneData.h"
+#include "model/WinSearch.h"
+
+#include "ecs/Filter.h"
+#include "ecs/Systems.h"
+
+#include <optional>
+
+namespace Tandrel {
+
+namespace Levels {
+struct Board;
+}
+
+// Each time the player's cubes come to rest, asks the rules whether the target can still be
+// made from the position on the board, and which swipe begins a shortest win. The search runs
+// a bounded slice per frame, so the frame never waits for it (the page has no threads); a
+// position whose search runs past its cap, or that lets the order of several player's cubes
+// decide a swipe, gets no answer, and then nothing is said.
+class CheckLostSystem final : public Ecs::IRunSystem {
+public:
+    // Positions tried per frame: well under a millisecond on the largest boards the level tool
+    // makes, with four player's cubes.
+    static constexpr int SliceBudget = 600;
+    // Distinct positions past which the answer is "unknown".
+    static constexpr uint64_t MaxStates = 100'000;
+
+    using Cubes = Ecs::Filter<Ecs::Inc<Cube, Position>>;
+    using Sliding = Ecs::Filter<Ecs::Inc<Cube, Velocity>>;
+    using Pending = Ecs::Filter<Ecs::Inc<Cube, ChangePosition>>;
+    using Doomed = Ecs::Filter<Ecs::Inc<Cube, Destroy>>;
+
+    void Declare(Ecs::Injector& in) override { in.Fields(_cubes, _sliding, _pending, _doomed, _gameData, _sceneData); }
+    void Run() override;
+
+    // The position the cubes rest in as the rules see it: the registered cells and cubes,
+    // the player's cubes in the order they were made. Empty when no player's cube is registered.
+    static std::optional<Levels::Board> RestingBoard(const GameData& gameData, Cubes& cubes, int32_t target);
+
+private:
+    void Settle(Levels::WinSearch::Verdict verdict);
+
+    Cubes* _cubes = nullptr;
+    Sliding* _sliding = nullptr;
+    Pending* _pending = nullptr;
+    Doomed* _doomed = nullptr;
+    GameData* _gameData = nullptr;
+    SceneData* _sceneData = nullptr;
+    Levels::WinSearch _search;
+    bool _moved = true; // the position has not been checked since it last changed
+};
+
+} // namespace Tandrel

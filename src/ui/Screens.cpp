@@ -114,8 +114,9 @@ void GameScreen::PlaceHintArrow(const GameData* gameData)
             player = view;
     const SceneData* scene = Service<SceneData>::Get();
     const Engine::Camera* camera = scene ? scene->Camera.Get() : nullptr;
-    const Engine::Vector2Int screen = GetRuntime().GetPlatform().ScreenSize;
-    const float scale = Engine::Widget::ReferenceScale(screen);
+    const Engine::InterfaceFrame frame = Engine::Widget::FrameOn(GetRuntime().GetPlatform());
+    const Engine::Vector2Int screen = frame.Screen;
+    const float scale = frame.Scale;
     if (!player || !camera || !(scale > 0.0f)) {
         arrow->Object().SetActive(false);
         return;
@@ -129,8 +130,8 @@ void GameScreen::PlaceHintArrow(const GameData* gameData)
         arrow->Object().SetActive(false);
         return;
     }
-    const Engine::Rect whole{0.0f, 0.0f, static_cast<float>(screen.x), static_cast<float>(screen.y)};
-    const Engine::Rect parent = Engine::Widget::ParentRect(arrow->Object(), whole, scale);
+    // Placed in the interface's own frame (a wide window's column, inside the safe insets).
+    const Engine::Rect parent = Engine::Widget::ParentRect(arrow->Object(), frame.Area, scale);
     const Engine::Vector2 way = *to - *from;
     const float length = glm::length(way);
     const Engine::Vector2 at = *from + (length > 0.0f ? way * (HintReach * scale / length) : Engine::Vector2{0.0f, 0.0f});

@@ -12,7 +12,7 @@
 //   node tools/web/app_test.mjs --phase online|offline --url URL --out DIR [--level N] [--site DIR]
 import { launch } from './driver.mjs';
 import { tap, tapNextLevel, W } from './layout.mjs';
-import { appendFileSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { appendFileSync, mkdirSync, rmSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 
@@ -151,28 +151,20 @@ try {
     await session.screenshot(file);
     // Rows of the screenshot that differ from the background across the left third (where
     // the restart button is): none above the inset, some just below it.
-    const rows = await session.page.evaluate(async (png, cut) => {
-      const image = new Image();
-      image.src = `data:image/png;base64,${png}`;
-      await image.decode();
-      const canvas = document.createElement('canvas');
-      canvas.width = image.width;
-      canvas.height = image.height;
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      const data = context.getImageData(0, 0, Math.floor(image.width / 3), image.height).data;
-      const background = [data[0], data[1], data[2]];
-      const busy = [];
-      for (let y = 0; y < image.height; y++) {
-        let differs = 0;
-        for (let x = 0; x < Math.floor(image.width / 3); x++) {
-          const i = (y * Math.floor(image.width / 3) + x) * 4;
-          if (Math.abs(data[i] - background[0]) + Math.abs(data[i + 1] - background[1]) + Math.abs(data[i + 2] - background[2]) > 24) differs++;
-        }
-        busy.push(differs > 4);
+    const shotWidth = width * dpr;
+    const shotHeight = height * dpr;
+    const third = Math.floor(shotWidth / 3);
+    const { data } = await session.pixelsOf(file, [0, 0, third, shotHeight]);
+    let firstBusy = -1;
+    for (let y = 0; y < shotHeight && firstBusy < 0; y++) {
+      let differs = 0;
+      for (let x = 0; x < third; x++) {
+        const i = (y * third + x) * 4;
+        if (Math.abs(data[i] - data[0]) + Math.abs(data[i + 1] - data[1]) + Math.abs(data[i + 2] - data[2]) > 24) differs++;
       }
-      return { firstBusy: busy.indexOf(true), cut };
-    }, readFileSync(file).toString('base64'), top * dpr);
+      if (differs > 4) firstBusy = y;
+    }
+    const rows = { firstBusy, cut: top * dpr };
     check(rows.firstBusy >= rows.cut,
       `with a ${top} CSS px top inset the top buttons start below it (first drawn row ${rows.firstBusy} of the picture, inset ${rows.cut})`);
     check(rows.firstBusy < rows.cut + 60 * dpr, 'and sit just under it, not lost further down');

@@ -19,7 +19,7 @@
 // build/web-deps).
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -175,6 +175,27 @@ class Session {
     mkdirSync(path.dirname(path.resolve(file)), { recursive: true });
     await this.page.screenshot({ path: file });
     return file;
+  }
+
+  // The RGBA pixels of the box [x, y, w, h] (picture pixels, y down) of a PNG screenshot,
+  // decoded by the page itself: { width, height, data } with data a Buffer, 4 bytes a pixel.
+  async pixelsOf(file, [x, y, w, h]) {
+    const png = readFileSync(file).toString('base64');
+    const base64 = await this.page.evaluate(async (source, box) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${source}`;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const bytes = context.getImageData(box[0], box[1], box[2], box[3]).data;
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return btoa(text);
+    }, png, [x, y, w, h]);
+    return { width: w, height: h, data: Buffer.from(base64, 'base64') };
   }
 
   // A one-finger swipe in CSS pixels from `from` to `to`: a touchStart, `steps` touchMoves

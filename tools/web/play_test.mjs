@@ -11,7 +11,7 @@
 // line at the end.
 import { launch } from './driver.mjs';
 import { tap, tapNextLevel, W } from './layout.mjs';
-import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 
 const [url, out] = process.argv.slice(2);
@@ -34,34 +34,25 @@ const Swipes = {
   D: [[180, 380], [180, 520]],
 };
 
-// Pixel statistics of a screenshot, computed by the browser itself from the PNG.
+// Pixel statistics of regions [x, y, w, h] of a screenshot.
 async function pixels(session, file, boxes) {
-  const data = readFileSync(file).toString('base64');
-  return session.page.evaluate(async (png, regions) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${png}`;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    return regions.map(([x, y, w, h]) => {
-      const { data: d } = context.getImageData(x, y, w, h);
-      let warm = 0;
-      let light = 0;
-      let dark = 0;
-      for (let i = 0; i < d.length; i += 4) {
-        // Painted cells and cubes are warm colours; unpainted cells are near white.
-        if (d[i] > d[i + 2] + 50) warm += 1;
-        if (d[i] > 200 && d[i + 1] > 200 && d[i + 2] > 200) light += 1;
-        // The number on a cube is drawn near black.
-        if (d[i] < 60 && d[i + 1] < 60 && d[i + 2] < 60) dark += 1;
-      }
-      const n = d.length / 4;
-      return { warm: warm / n, light: light / n, dark: dark / n };
-    });
-  }, data, boxes);
+  const stats = [];
+  for (const box of boxes) {
+    const { data: d } = await session.pixelsOf(file, box);
+    let warm = 0;
+    let light = 0;
+    let dark = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      // Painted cells and cubes are warm colours; unpainted cells are near white.
+      if (d[i] > d[i + 2] + 50) warm += 1;
+      if (d[i] > 200 && d[i + 1] > 200 && d[i + 2] > 200) light += 1;
+      // The number on a cube is drawn near black.
+      if (d[i] < 60 && d[i + 1] < 60 && d[i + 2] < 60) dark += 1;
+    }
+    const n = d.length / 4;
+    stats.push({ warm: warm / n, light: light / n, dark: dark / n });
+  }
+  return stats;
 }
 
 function check(condition, message) {

@@ -59,6 +59,7 @@ void RegisterEngineTypes()
         .Field("Time", &TrailRenderer::Time, Seconds)
         .Field("Width", &TrailRenderer::Width, WorldLength)
         .Field("Emitting", &TrailRenderer::Emitting);
+    registry.Component<IdleMotion>("IdleMotion");
     registry.Component<Animator>("Animator")
         .Field("State", &Animator::State)
         .Field("Amplitude", &Animator::Amplitude, Range<float>{-100.0f, 100.0f})

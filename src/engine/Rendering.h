@@ -115,6 +115,11 @@ private:
     float _elapsed = 0.0f;
 };
 
+// Marks an object whose look, and its children's (their motion, fades and trails), is a hint
+// looping until the player acts (a tutorial hand): a window that draws on demand draws it at
+// its idle rate, as it does an Animator's pulse or spin.
+class IdleMotion final : public Component {};
+
 // The box a ray can hit, in its object's local space. Its world shape is the local box under
 // the object's whole LocalToWorld: rotations and non-uniform scales of the object and its
 // parents all apply. The list of colliders a ray may hit is kept in Physics.cpp, which is why

@@ -21,6 +21,11 @@
 #include <utility>
 #include <variant>
 
+#if !defined(__EMSCRIPTEN__)
+#include <condition_variable>
+#include <mutex>
+#endif
+
 namespace Engine {
 namespace {
 
@@ -519,20 +524,30 @@ std::variant<bool, Failure> Inspect(sqlite3* db)
 // Readies a checked connection for writing: the journal, and the table of a new file.
 std::optional<Failure> SetUp(sqlite3* db, bool fresh)
 {
-    // WAL with FULL sync: a commit is on the disk when the call returns, and survives a power
-    // cut, at about a quarter of a millisecond a write. A browser's file system has no shared
-    // memory for WAL's index: there a rollback journal truncated after each commit does.
+    // WAL: a commit is in the log, in the operating system's hands, when the call returns, so
+    // it survives the game being killed at any moment, at a few hundredths of a millisecond a
+    // write. This connection never waits for the disk: it syncs nothing (not even the log's
+    // header when the log starts over, which NORMAL would) and never checkpoints. The flusher
+    // thread syncs the log a second after a commit, so a power cut loses at most the last
+    // second; every checkpoint, the flusher's of a long log and the close's, is made with
+    // NORMAL sync, the log synced before the file is written and the file after, so none
+    // leaves a half-copied file. A browser's file
+    // system has no shared memory for WAL's index and no threads: there a rollback journal
+    // truncated after each commit does, and the page copies the file to lasting storage
+    // itself.
 #if defined(__EMSCRIPTEN__)
     constexpr const char* JournalMode = "truncate";
+    constexpr const char* Synchronous = "PRAGMA synchronous=FULL";
 #else
     constexpr const char* JournalMode = "wal";
+    constexpr const char* Synchronous = "PRAGMA synchronous=OFF; PRAGMA wal_autocheckpoint=0";
 #endif
     auto mode = QuerySingle(db, fmt::format("PRAGMA journal_mode={}", JournalMode).c_str());
     if (auto* failure = std::get_if<Failure>(&mode))
         return std::move(*failure);
     if (std::get<std::string>(mode) != JournalMode)
         Log::Info(fmt::format("Preferences: journal mode is {}, not {}", std::get<std::string>(mode), JournalMode));
-    if (int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+    if (int rc = sqlite3_exec(db, Synchronous, nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return FailureOf(db, rc);
 
     if (fresh) {
@@ -774,10 +789,123 @@ std::unique_ptr<IPreferenceStore> SqlitePreferenceStore::Open(const std::filesys
         path, ready.Db.release(), ready.Upsert.release(), ready.Remove.release(), std::move(ready.Values)));
 }
 
+#if defined(__EMSCRIPTEN__)
+// A page has no threads: each of its commits is synced, and the page copies the file on.
+class SqlitePreferenceStore::Flusher {
+public:
+    void Committed() {}
+};
+#else
+// Makes the commits of the main connection durable off the main thread: a second after a
+// commit (however many more come in that second) it syncs the log, on a connection of its own,
+// and now and then, once the log has grown, it checkpoints the log into the file (which syncs
+// the log first and the file after). A checkpoint lets the next commit start the log over,
+// which costs that commit a little more, so it is kept for a long log and the close. What
+// could not be synced is tried again a second later. It never logs: the log belongs to the
+// main thread.
+class SqlitePreferenceStore::Flusher {
+public:
+    static constexpr auto Delay = std::chrono::seconds(1);
+    // About a megabyte of log.
+    static constexpr int CommitsPerCheckpoint = 256;
+
+    explicit Flusher(fs::path path) : _path(std::move(path)), _thread([this] { Loop(); }) {}
+    ~Flusher()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_one();
+        _thread.join();
+        sqlite3_close_v2(_db);
+    }
+    Flusher(const Flusher&) = delete;
+    Flusher& operator=(const Flusher&) = delete;
+
+    void Committed()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            ++_commits;
+            if (_pending)
+                return;
+            _pending = true;
+        }
+        _wake.notify_one();
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [this] { return _stop || _pending; });
+            // The close checkpoints whatever is left, so a stop needs nothing from here.
+            if (_wake.wait_for(lock, Delay, [this] { return _stop; }))
+                return;
+            _pending = false;
+            const bool checkpoint = _commits >= CommitsPerCheckpoint;
+            lock.unlock();
+            const bool done = Flush(checkpoint);
+            lock.lock();
+            if (!done)
+                _pending = true;
+            else if (checkpoint)
+                _commits = 0;
+        }
+    }
+
+    bool Flush(bool checkpoint)
+    {
+        if (!_db) {
+            sqlite3* raw = nullptr;
+            if (sqlite3_open_v2(_path.string().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(raw);
+                return false;
+            }
+            _db = raw;
+            sqlite3_busy_timeout(_db, BusyTimeoutMilliseconds);
+            sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        }
+        // A connection learns that the file is in WAL mode, and opens the log, on its first
+        // read; before that it has no log to sync and a checkpoint does nothing.
+        if (sqlite3_exec(_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        if (checkpoint) {
+            int logFrames = 0;
+            int copiedFrames = 0;
+            const int rc =
+                sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
+            return rc == SQLITE_OK && copiedFrames >= logFrames;
+        }
+        // The log is one file whoever writes it: syncing it through this connection's handle
+        // makes the game's commits in it lasting.
+        sqlite3_file* log = nullptr;
+        if (sqlite3_file_control(_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+            !log->pMethods)
+            return false;
+        return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+    }
+
+    fs::path _path;
+    sqlite3* _db = nullptr;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _pending = false;
+    bool _stop = false;
+    int _commits = 0;
+    std::thread _thread;
+};
+#endif
+
 SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, sqlite3_stmt* upsert,
                                              sqlite3_stmt* remove, MemoryPreferenceStore values)
     : _path(std::move(path)), _db(db), _upsert(upsert), _remove(remove), _values(std::move(values))
 {
+#if !defined(__EMSCRIPTEN__)
+    _flusher = std::make_unique<Flusher>(_path);
+#endif
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore()
@@ -787,10 +915,21 @@ SqlitePreferenceStore::~SqlitePreferenceStore()
         _batchDepth = 1;
         EndBatch();
     }
+    _flusher.reset();
     sqlite3_finalize(_upsert);
     sqlite3_finalize(_remove);
-    // The last connection to close checkpoints the WAL back into the main file.
+#if !defined(__EMSCRIPTEN__)
+    // The last connection to close checkpoints the WAL back into the main file: synced, like
+    // every checkpoint.
+    sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+#endif
     sqlite3_close_v2(_db);
+    if (!_commitTimes.empty()) {
+        std::vector<float> times = _commitTimes;
+        std::sort(times.begin(), times.end());
+        Log::Info(fmt::format("Preferences: {} commit(s) on the game's thread, median {:.3f} ms, worst {:.3f} ms",
+                              times.size(), times[times.size() / 2], times.back()));
+    }
 }
 
 int32_t SqlitePreferenceStore::GetInt(std::string_view key, int32_t defaultValue)
@@ -798,8 +937,21 @@ int32_t SqlitePreferenceStore::GetInt(std::string_view key, int32_t defaultValue
     return _values.GetInt(key, defaultValue);
 }
 
+bool SqlitePreferenceStore::Unchanged(std::string_view key, const MemoryPreferenceStore::Value* value) const
+{
+    if (_unsaved.find(key) != _unsaved.end())
+        return false;
+    const MemoryPreferenceStore::Value* held = _values.Find(key);
+    if (!held || !value)
+        return !held && !value;
+    return *held == *value;
+}
+
 void SqlitePreferenceStore::SetInt(std::string_view key, int32_t value)
 {
+    const MemoryPreferenceStore::Value wanted(value);
+    if (Unchanged(key, &wanted))
+        return;
     _values.SetInt(key, value);
     Save(key);
 }
@@ -811,6 +963,9 @@ std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_v
 
 void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value)
 {
+    const MemoryPreferenceStore::Value wanted(std::in_place_type<std::string>, value);
+    if (Unchanged(key, &wanted))
+        return;
     _values.SetString(key, value);
     Save(key);
 }
@@ -819,6 +974,8 @@ bool SqlitePreferenceStore::HasKey(std::string_view key) { return _values.HasKey
 
 void SqlitePreferenceStore::DeleteKey(std::string_view key)
 {
+    if (Unchanged(key, nullptr))
+        return;
     _values.DeleteKey(key);
     Save(key);
 }
@@ -868,6 +1025,7 @@ void SqlitePreferenceStore::Save(std::string_view key)
 
 void SqlitePreferenceStore::Commit(const std::vector<std::string>& keys)
 {
+    const auto started = std::chrono::steady_clock::now();
     int rc = SQLITE_OK;
     std::string message;
     if (keys.size() == 1 && _unsaved.empty()) {
@@ -895,8 +1053,11 @@ void SqlitePreferenceStore::Commit(const std::vector<std::string>& keys)
         }
     }
 
+    _commitTimes.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started).count());
     if (rc == SQLITE_OK) {
         _unsaved.clear();
+        if (_flusher)
+            _flusher->Committed();
         if (CommitListener())
             CommitListener()();
         return;

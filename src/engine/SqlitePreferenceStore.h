@@ -18,16 +18,21 @@ struct sqlite3_stmt;
 namespace Engine {
 
 // The player's progress on the device: one SQLite file in the data directory. Every write is
-// committed on its own before the call returns, so a kill or a power cut loses at most the
-// write in flight; the game never has to remember to flush. Writes made inside a Batch are
-// committed together when it ends.
+// committed on its own before the call returns, so a kill loses at most the write in flight;
+// the game never has to remember to flush. Writes made inside a Batch are committed together
+// when it ends, and a write of the value already held is no write at all. The main thread
+// never waits for the disk: a flusher thread of the store's own makes the commits durable
+// (it syncs SQLite's log, and checkpoints a long one into the file) within a second of them,
+// and the close checkpoints the last ones, so a power cut loses at most the last second. A browser has no
+// threads: there each commit is synced, and copied to lasting storage by the page.
 //
 // Reads are answered from a copy loaded at open, which is also where a write goes when the
 // device refuses it (disk full, another process holding the lock): the run carries on with
 // what the player did, the log says which key was not saved, and the next successful write
 // tries the unsaved keys again.
 //
-// Not thread-safe: the game touches preferences from its main loop only.
+// Not thread-safe: the game touches preferences from its main loop only (the flusher has a
+// connection of its own and shares nothing else with it).
 class SqlitePreferenceStore final : public IPreferenceStore {
 public:
     static constexpr std::string_view FileName = "preferences.sqlite3";
@@ -62,11 +67,17 @@ public:
 
     const std::filesystem::path& Path() const { return _path; }
 
+    // What the commits of this run cost the thread that made them, in milliseconds; the close
+    // logs a summary of them.
+    const std::vector<float>& CommitTimes() const { return _commitTimes; }
+
     // Called after every committed write: where the file system keeps files in memory (a
     // browser), this is when they are copied to lasting storage.
     static void SetCommitListener(std::function<void()> listener);
 
 private:
+    class Flusher;
+
     void BeginBatch() override;
     void EndBatch() override;
 
@@ -78,6 +89,9 @@ private:
     // Writes every value of a store that is being replaced, in one commit.
     void Adopt(const MemoryPreferenceStore& values);
     void Save(std::string_view key);
+    // Whether a write would leave the file as it is: the value is the one held, and held on
+    // the file too.
+    bool Unchanged(std::string_view key, const MemoryPreferenceStore::Value* value) const;
     // Commits the in-memory state of the keys, and of any left unsaved, in one transaction.
     void Commit(const std::vector<std::string>& keys);
     // Writes the in-memory state of one key (its value, or its absence) to the file.
@@ -95,6 +109,8 @@ private:
     // Open batches, and the keys written inside them that wait for the outermost to end.
     int _batchDepth = 0;
     std::set<std::string, std::less<>> _batched;
+    std::vector<float> _commitTimes;
+    std::unique_ptr<Flusher> _flusher;
 };
 
 } // namespace Engine

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -849,5 +851,69 @@ TEST_F(SqlitePreferenceStoreTest, StoredIntegerOutsideInt32ReadsAsTheDefault)
     EXPECT_EQ(store->GetInt("coins", -1), -1);
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "\"coins\""));
 }
+
+TEST_F(SqlitePreferenceStoreTest, AWriteOfTheValueAlreadyHeldCommitsNothing)
+{
+    auto store = SqlitePreferenceStore::Open(Directory());
+    ASSERT_TRUE(IsOnDisk(*store));
+    store->SetInt("level", 3);
+    store->SetString("name", "Ada");
+    int commits = 0;
+    SqlitePreferenceStore::SetCommitListener([&commits] { ++commits; });
+    struct Case {
+        const char* What;
+        void (*Write)(IPreferenceStore& store);
+        bool Commits;
+    };
+    const Case cases[] = {
+        {"the same number", [](IPreferenceStore& s) { s.SetInt("level", 3); }, false},
+        {"the same text", [](IPreferenceStore& s) { s.SetString("name", "Ada"); }, false},
+        {"a key that is not there deleted", [](IPreferenceStore& s) { s.DeleteKey("absent"); }, false},
+        {"another number", [](IPreferenceStore& s) { s.SetInt("level", 4); }, true},
+        {"the number as text", [](IPreferenceStore& s) { s.SetString("level", "4"); }, true},
+        {"a new key", [](IPreferenceStore& s) { s.SetInt("coins", 0); }, true},
+        {"a key that is there deleted", [](IPreferenceStore& s) { s.DeleteKey("coins"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        commits = 0;
+        c.Write(*store);
+        EXPECT_EQ(commits, c.Commits ? 1 : 0);
+    }
+    SqlitePreferenceStore::SetCommitListener(nullptr);
+    store.reset();
+    auto reopened = SqlitePreferenceStore::Open(Directory());
+    EXPECT_EQ(reopened->GetString("level", ""), "4");
+    EXPECT_EQ(reopened->GetString("name", ""), "Ada");
+    EXPECT_FALSE(reopened->HasKey("coins"));
+}
+
+#if !defined(__EMSCRIPTEN__)
+// A commit is in the log when the setter returns; once the log has grown, the flusher copies
+// it into the store's own file, synced, with the game still running and no one closing the
+// store, so the log never grows without end.
+TEST_F(SqlitePreferenceStoreTest, ALongLogReachesTheMainFileWithoutAClose)
+{
+    auto store = SqlitePreferenceStore::Open(Directory());
+    ASSERT_TRUE(IsOnDisk(*store));
+    const std::string before = ReadBytes(StorePath());
+    for (int level = 1; level <= 300; ++level)
+        store->SetInt("level", level);
+    store->SetInt("level", 12);
+    bool checkpointed = false;
+    for (int i = 0; i < 100 && !checkpointed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        checkpointed = ReadBytes(StorePath()) != before;
+    }
+    EXPECT_TRUE(checkpointed) << "the write never left the log for the file";
+    // The file alone, without its log, holds the write.
+    const fs::path copy = Directory() / "copy.sqlite3";
+    fs::copy_file(StorePath(), copy);
+    RawDatabase alone(copy);
+    const auto row = alone.Find("level");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Text, "12");
+}
+#endif
 
 } // namespace

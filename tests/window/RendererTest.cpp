@@ -280,6 +280,51 @@ TEST_F(RendererTest, WithoutACameraOnlyTheBackgroundMaterialIsShown)
     EXPECT_EQ(Stats().DrawCalls, 0);
 }
 
+TEST_F(RendererTest, TheBackgroundPlaneShowsAsTheClearColourWithoutADraw)
+{
+    Engine::RegisterEngineTypes();
+    const auto assets = std::filesystem::temp_directory_path() /
+                        ("tandrel-renderer-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(assets / "materials");
+    std::ofstream(assets / "materials" / "Background.json") << R"({ "Colors": { "_BaseColor": "#336699" } })";
+    Start(assets);
+    AddCamera({0.0f, 2.5f, -2.5f}, {0.0f, 0.5f, 0.0f});
+    Engine::Material& background = Scene().GetAssets().Get<Engine::Material>("materials/Background");
+    AddMesh("plane", {0.0f, -0.3f, 0.0f}, {40.0f, 1.0f, 40.0f}, &background);
+    AddMesh("cube", {0.0f, 0.0f, 0.0f}, Engine::VectorOne, &NewMaterial(Red));
+    Draw();
+    std::filesystem::remove_all(assets);
+
+    EXPECT_EQ(Stats().DrawCalls, 1) << "the cube only";
+    EXPECT_TRUE(Reddish(Centre()));
+    const Color colour{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1.0f};
+    for (auto [x, y] : {std::pair{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}})
+        EXPECT_TRUE(Near(Pixel(x, y), colour, 1)) << "corner " << x << "," << y;
+}
+
+TEST(LabelAtlasMips, EachLevelIsTheRoundedMeanOfTheBlocksOfTheOneAbove)
+{
+    struct Case {
+        const char* What;
+        int Width, Height;
+        std::vector<unsigned char> Pixels;
+        int HalfWidth, HalfHeight;
+        std::vector<unsigned char> Half;
+    };
+    const Case cases[] = {
+        {"two blocks", 4, 2, {0, 0, 255, 255, 0, 0, 255, 255}, 2, 1, {0, 255}},
+        {"rounding to nearest", 4, 2, {0, 0, 0, 1, 1, 0, 1, 1}, 2, 1, {0, 1}},
+        {"an odd side drops its last row and column", 3, 3, {10, 20, 99, 30, 40, 99, 99, 99, 99}, 1, 1, {25}},
+        {"a side of one stays one", 1, 4, {0, 100, 200, 200}, 1, 2, {50, 200}},
+        {"the last level", 1, 1, {77}, 1, 1, {77}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(Engine::Backends::HalveImage(c.Pixels, c.Width, c.Height), c.Half);
+        EXPECT_EQ(c.Half.size(), static_cast<std::size_t>(c.HalfWidth * c.HalfHeight));
+    }
+}
+
 TEST_F(RendererTest, TileTopsShowTheirBlockColourOrElseTheMaterialColourUnchanged)
 {
     AddTopDownCamera(0.5f, 4.0f, 0.0f);

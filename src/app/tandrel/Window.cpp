@@ -11,6 +11,7 @@
 #include "systems/InitializeSystem.h"
 #include "views/CellView.h"
 
+#include "engine/backends/DrawDemand.h"
 #include "engine/backends/GlesRenderer.h"
 #include "engine/backends/ImGuiLayer.h"
 #include "engine/backends/RealClock.h"
@@ -32,6 +33,7 @@
 #endif
 #include <SDL.h>
 #include <fmt/format.h>
+#include <imgui.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -41,6 +43,9 @@
 #include <optional>
 #include <thread>
 #include <vector>
+#if !defined(__EMSCRIPTEN__)
+#include <future>
+#endif
 
 namespace Tandrel::App {
 namespace {
@@ -163,14 +168,43 @@ private:
 // Step 9 of the frame: the scene, then the interface over it, into the whole window. Until the
 // scene renderer is ready (it starts once the first frame is on screen) the scene is only the
 // clear colour, which is all the boot scene, with no camera, has to show anyway.
+// Drawn on demand: the interface's frame is built every frame (it takes the input), but a
+// frame that would look like the one on screen is neither drawn nor presented.
 class WindowDrawPass final : public Engine::IFramePass {
 public:
     WindowDrawPass(Engine::Backends::SdlWindow& window, Engine::Backends::ImGuiInterfacePass& interface)
-        : _window(window), _interface(interface)
+        : _window(window), _interface(interface), _started(Clock::now())
     {
     }
-    void SetRenderer(Engine::Backends::GlesRenderer* renderer) { _renderer = renderer; }
+    void SetRenderer(Engine::Backends::GlesRenderer* renderer)
+    {
+        _renderer = renderer;
+        _demand.Force();
+    }
+    // The next frame is drawn whatever it shows.
+    void Force() { _demand.Force(); }
+    // Whether the last frame drew, and so has something to present.
+    bool Drawn() const { return _drawn; }
     void Run() override
+    {
+        _interface.Build();
+        _drawn = NeedsDrawing();
+        if (_drawn)
+            Draw();
+    }
+
+private:
+    bool NeedsDrawing()
+    {
+        Engine::Runtime* runtime = Engine::Runtime::TryCurrent();
+        const Engine::Backends::SceneLook scene = _renderer && runtime
+            ? Engine::Backends::LookOf(*runtime, _window.DrawableSize())
+            : Engine::Backends::SceneLook{};
+        const double now = std::chrono::duration<double>(Clock::now() - _started).count();
+        return _demand.Decide(scene, Engine::Backends::LookOf(ImGui::GetDrawData()), now);
+    }
+
+    void Draw()
     {
         const Engine::Vector2Int size = _window.DrawableSize();
         Engine::Runtime* runtime = Engine::Runtime::TryCurrent();
@@ -182,13 +216,15 @@ public:
             glClearColor(clear.r, clear.g, clear.b, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
-        _interface.Run();
+        _interface.Draw();
     }
 
-private:
     Engine::Backends::SdlWindow& _window;
     Engine::Backends::ImGuiInterfacePass& _interface;
     Engine::Backends::GlesRenderer* _renderer = nullptr;
+    Engine::Backends::DrawDemand _demand;
+    Clock::time_point _started;
+    bool _drawn = false;
 };
 
 void WriteFrameTimes(const std::string& file, const std::vector<double>& times)
@@ -234,6 +270,17 @@ private:
     std::unique_ptr<Engine::Backends::SdlWindow> _window;
     std::unique_ptr<Engine::Backends::GlesRenderer> _renderer;
     std::unique_ptr<Engine::Backends::SdlMixerOutput> _audio;
+    // The sound device opens on a thread of its own once the first frame is up: finding that
+    // there is none can take a tenth of a second, which the level's start must not wait for.
+    struct OpenedAudio {
+        std::unique_ptr<Engine::Backends::SdlMixerOutput> Output;
+        std::string Error;
+        std::string Warning;
+    };
+#if !defined(__EMSCRIPTEN__)
+    std::future<OpenedAudio> _audioOpening;
+#endif
+    void InstallAudio(OpenedAudio opened);
     std::unique_ptr<Engine::Backends::ImGuiLayer> _layer;
     std::unique_ptr<Engine::Backends::SdlInputSource> _sdlInput;
     Engine::InjectedInput _script;
@@ -249,6 +296,7 @@ private:
     Clock::time_point _frameEnd;
     std::vector<double> _frameTimes;
     int _pacedAt = -1;
+    int _presented = 0;
     bool _cellsReported = false;
     int _frames = 0;
     int _exitCode = 0;
@@ -346,6 +394,15 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
         }
     });
 
+    // What the window shows may be gone (uncovered, resized, brought back): draw it again.
+    WindowDrawPass* drawPassForEvents = _drawPass.get();
+    _sdlInput->AddObserver([drawPassForEvents](const SDL_Event& event) {
+        if (event.type == SDL_WINDOWEVENT &&
+            (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+             event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_RESTORED))
+            drawPassForEvents->Force();
+    });
+
     const Engine::Vector2 centre{static_cast<float>(drawable.x) * 0.5f, static_cast<float>(drawable.y) * 0.5f};
     _driver = std::make_unique<SwipeDriver>(options.Swipes, _script, centre);
     return 0;
@@ -360,6 +417,9 @@ bool WindowGame::Frame()
         _driver->BeforeFrame();
     // After a tap the pointer stays on the button just tapped: hover is for a mouse only.
     _interface->Drawer().SetShowHover(!_sdlInput->Touching());
+    const bool screenshotFrame = !_options.Screenshot.empty() && _frames + 1 == _options.Frames;
+    if (screenshotFrame)
+        _drawPass->Force();
     _runtime->RunFrame();
     if (!_options.Swipes.empty())
         _driver->AfterFrame();
@@ -373,8 +433,16 @@ bool WindowGame::Frame()
             _exitCode = 1;
         }
     }
-    _window->Swap();
+    const bool presented = _drawPass->Drawn();
+    if (presented) {
+        _window->Swap();
+        ++_presented;
+    }
     _frameEnd = Clock::now();
+#if !defined(__EMSCRIPTEN__)
+    if (_audioOpening.valid() && _audioOpening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        InstallAudio(_audioOpening.get());
+#endif
     if (_frames == 1) {
         Engine::Log::Info(fmt::format("First frame drawn after {:.0f} ms", MillisecondsBetween(_started, _frameEnd)));
         if (!_renderer->Initialize(_error)) {
@@ -383,32 +451,59 @@ bool WindowGame::Frame()
             return false;
         }
         _drawPass->SetRenderer(_renderer.get());
-        _audio = Engine::Backends::SdlMixerOutput::Open(_error);
-        if (_audio)
-            Engine::Audio::SetOutput(_audio.get()); // it takes the volume already set
-        else
-            Engine::Log::Warning(_error);
+#if defined(__EMSCRIPTEN__)
+        // A page has no threads to spare, and its device opens at once.
+        OpenedAudio opened;
+        opened.Output = Engine::Backends::SdlMixerOutput::Open(opened.Error, opened.Warning);
+        InstallAudio(std::move(opened));
+#else
+        _audioOpening = std::async(std::launch::async, [] {
+            OpenedAudio opened;
+            opened.Output = Engine::Backends::SdlMixerOutput::Open(opened.Error, opened.Warning);
+            return opened;
+        });
+#endif
     }
-    if (!_options.FrameTimes.empty())
+    if (!_options.FrameTimes.empty() && presented)
         _frameTimes.push_back(MillisecondsBetween(frameStart, _frameEnd));
     if (_options.ReportCells && !_cellsReported)
         _cellsReported = ReportCells(*_runtime);
     return true;
 }
 
+void WindowGame::InstallAudio(OpenedAudio opened)
+{
+    if (!opened.Warning.empty())
+        Engine::Log::Warning(opened.Warning);
+    _audio = std::move(opened.Output);
+    if (_audio)
+        Engine::Audio::SetOutput(_audio.get()); // it takes the volume already set
+    else
+        Engine::Log::Warning(opened.Error);
+}
+
 Clock::time_point WindowGame::NextStart()
 {
     const Engine::Platform& platform = _runtime->GetPlatform();
-    const int rate = Engine::Backends::PacedFrameRate(platform.TargetFrameRate, platform.RefreshRate, _window->Vsync());
+    int rate = Engine::Backends::PacedFrameRate(platform.TargetFrameRate, platform.RefreshRate, _window->Vsync());
     if (rate != _pacedAt) {
         Engine::Log::Info(rate > 0 ? fmt::format("Pacing frames at {} fps", rate) : std::string("Frames paced by vsync"));
         _pacedAt = rate;
     }
+    // A frame that presented nothing had no swap to wait on: the loop holds the rate itself.
+    if (rate == 0 && !_drawPass->Drawn())
+        rate = Engine::Backends::PacedFrameRate(platform.TargetFrameRate, platform.RefreshRate, false);
     return _pacer.NextStart(_frameEnd, rate);
 }
 
 int WindowGame::Finish()
 {
+    Engine::Log::Info(fmt::format("Presented {} of {} frames", _presented, _frames));
+#if !defined(__EMSCRIPTEN__)
+    // The sound device may still be opening; SDL must not go while it does.
+    if (_audioOpening.valid())
+        InstallAudio(_audioOpening.get());
+#endif
     if (!_options.FrameTimes.empty()) {
         WriteFrameTimes(_options.FrameTimes, _frameTimes);
         Engine::Log::Info(

@@ -375,10 +375,22 @@ bool GlesRenderer::Initialize(std::string& error)
     glGenTextures(1, &state->Atlas);
     glBindTexture(GL_TEXTURE_2D, state->Atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, state->Font.Width(), state->Font.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 state->Font.Pixels().data());
+    {
+        // The chain is made here rather than by glGenerateMipmap, which a software rasteriser
+        // runs on this thread for a tenth of a second at the atlas's size.
+        std::vector<unsigned char> level = state->Font.Pixels();
+        int width = state->Font.Width();
+        int height = state->Font.Height();
+        for (GLint mip = 0;; ++mip) {
+            glTexImage2D(GL_TEXTURE_2D, mip, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+            if (width == 1 && height == 1)
+                break;
+            level = HalveImage(level, width, height);
+            width = std::max(1, width / 2);
+            height = std::max(1, height / 2);
+        }
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -429,8 +441,14 @@ void GlesRenderer::Render(Runtime& runtime, int framebufferWidth, int framebuffe
             const std::type_info& type = typeid(*c);
             if (type == typeid(MeshRenderer)) {
                 const auto& renderer = static_cast<const MeshRenderer&>(*c);
-                if (!background && renderer.SharedMaterial && renderer.SharedMaterial->AssetName() == BackgroundMaterial)
-                    background = renderer.SharedMaterial;
+                // The background plane faces straight up, where the light gives a face its
+                // palette colour exactly: the clear colour shows the same, with no lit
+                // full-screen plane to shade under the board every frame.
+                if (renderer.SharedMaterial && renderer.SharedMaterial->AssetName() == BackgroundMaterial) {
+                    if (!background)
+                        background = renderer.SharedMaterial;
+                    continue;
+                }
                 if (!renderer.Visible)
                     continue;
                 const auto found = std::find(BuiltInMeshNames.begin(), BuiltInMeshNames.end(), renderer.Mesh);
@@ -519,9 +537,8 @@ void GlesRenderer::Render(Runtime& runtime, int framebufferWidth, int framebuffe
     const glm::mat4 viewProjection = camera->ViewProjection(aspect);
 
     // Opaque shapes go in order of their farthest extent: near to far lets the depth test
-    // throw hidden pixels away before they are shaded, and the huge background plane,
-    // whose middle is under the board, still comes last. Blended ones go far to near by
-    // their middle.
+    // throw hidden pixels away before they are shaded. Blended ones go far to near by their
+    // middle.
     for (DrawItem& item : s.Opaque)
         item.Depth = glm::dot(item.Origin - eyePosition, eyeForward) + item.Radius;
     for (DrawItem& item : s.Transparent)

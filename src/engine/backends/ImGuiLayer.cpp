@@ -122,6 +122,9 @@ void ImGuiLayer::BeginFrame(Vector2Int screen, float scale)
         ImGui_ImplOpenGL3_CreateFontsTexture();
     }
     ImGui_ImplOpenGL3_NewFrame();
+    // The atlas's pixels are on the GPU now; ImGui keeps an RGBA copy besides its own alpha
+    // one, megabytes the frames never read again (a rebuild makes them afresh).
+    ImGui::GetIO().Fonts->ClearTexData();
     ImGui_ImplSDL2_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
     int windowWidth = 0;
@@ -159,21 +162,40 @@ void ImGuiLayer::SetTextEntry(bool on, ImVec4 area)
 
 void ImGuiLayer::EndFrame()
 {
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    FinishFrame();
+    DrawFrame();
 }
+
+void ImGuiLayer::FinishFrame() { ImGui::Render(); }
+
+void ImGuiLayer::DrawFrame() { ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData()); }
 
 ImGuiInterfacePass::ImGuiInterfacePass(ImGuiLayer& layer, const UiPass* uiPass) : _layer(layer), _drawer(uiPass) {}
 
 void ImGuiInterfacePass::Run()
 {
+    Build();
+    Draw();
+}
+
+void ImGuiInterfacePass::Draw()
+{
+    if (_built)
+        _layer.DrawFrame();
+    _built = false;
+}
+
+void ImGuiInterfacePass::Build()
+{
+    _built = false;
     Runtime* runtime = Runtime::TryCurrent();
     if (!runtime)
         return;
     const InterfaceFrame frame = Widget::FrameOn(runtime->GetPlatform());
     _layer.BeginFrame(frame.Screen, frame.Scale);
     _drawer.Draw(*runtime, _layer.Fonts());
-    _layer.EndFrame();
+    _layer.FinishFrame();
+    _built = true;
 
     const bool editing = _drawer.EditingText();
     if (editing != _textEntry)

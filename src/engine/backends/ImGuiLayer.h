@@ -38,6 +38,10 @@ public:
     void BeginFrame(Vector2Int screen, float scale);
     // Draws the frame into the bound framebuffer.
     void EndFrame();
+    // EndFrame in two halves: the frame's draw data is made, and is then drawn (or not, when
+    // it would show what is on screen already).
+    void FinishFrame();
+    void DrawFrame();
 
     const FontSizes& Fonts() const { return _fonts; }
 
@@ -66,6 +70,10 @@ class ImGuiInterfacePass final : public IFramePass {
 public:
     ImGuiInterfacePass(ImGuiLayer& layer, const UiPass* uiPass);
     void Run() override;
+    // Run in two halves: the interface's frame is built (it takes its input and moves its
+    // widgets every frame), then drawn.
+    void Build();
+    void Draw();
 
     ImGuiWidgetDrawer& Drawer() { return _drawer; }
 
@@ -73,6 +81,7 @@ private:
     ImGuiLayer& _layer;
     ImGuiWidgetDrawer _drawer;
     bool _textEntry = false;
+    bool _built = false;
 };
 
 } // namespace Engine::Backends

@@ -38,9 +38,19 @@ int MixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(v
 
 std::unique_ptr<SdlMixerOutput> SdlMixerOutput::Open(std::string& error)
 {
+    std::string warning;
+    std::unique_ptr<SdlMixerOutput> output = Open(error, warning);
+    if (!warning.empty())
+        Log::Warning(warning);
+    return output;
+}
+
+std::unique_ptr<SdlMixerOutput> SdlMixerOutput::Open(std::string& error, std::string& warning)
+{
+    warning.clear();
     std::string why;
     if (!OpenMixer(why)) {
-        Log::Warning(fmt::format("No sound device ({}); playing on without sound", why));
+        warning = fmt::format("No sound device ({}); playing on without sound", why);
         // An explicit SDL_AUDIODRIVER in the environment is what failed, so this one overrides it.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         const bool opened = OpenMixer(why);

@@ -23,6 +23,9 @@ public:
     // SDL's silent "dummy" driver instead and one warning in the log, so the game plays on
     // without sound rather than not at all. Null, with `error`, only when even that fails.
     static std::unique_ptr<SdlMixerOutput> Open(std::string& error);
+    // The same, for a thread other than the game's, which must not log: the warning about the
+    // missing device is handed back in `warning` (left empty when there is none) instead.
+    static std::unique_ptr<SdlMixerOutput> Open(std::string& error, std::string& warning);
     ~SdlMixerOutput() override;
     SdlMixerOutput(const SdlMixerOutput&) = delete;
     SdlMixerOutput& operator=(const SdlMixerOutput&) = delete;

@@ -156,4 +156,23 @@ void FontAtlas::Layout(std::string_view text, float fontSize, std::vector<GlyphQ
     }
 }
 
+
+std::vector<unsigned char> HalveImage(const std::vector<unsigned char>& pixels, int width, int height)
+{
+    const int halfWidth = std::max(1, width / 2);
+    const int halfHeight = std::max(1, height / 2);
+    std::vector<unsigned char> half(static_cast<std::size_t>(halfWidth) * static_cast<std::size_t>(halfHeight));
+    auto at = [&](int x, int y) {
+        return static_cast<int>(pixels[static_cast<std::size_t>(std::min(y, height - 1)) * static_cast<std::size_t>(width) +
+                                       static_cast<std::size_t>(std::min(x, width - 1))]);
+    };
+    for (int y = 0; y < halfHeight; ++y)
+        for (int x = 0; x < halfWidth; ++x) {
+            const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+            half[static_cast<std::size_t>(y) * static_cast<std::size_t>(halfWidth) + static_cast<std::size_t>(x)] =
+                static_cast<unsigned char>((sum + 2) / 4);
+        }
+    return half;
+}
+
 } // namespace Engine::Backends

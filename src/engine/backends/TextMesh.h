@@ -21,6 +21,13 @@ struct GlyphQuad {
 
 // Printable ASCII rasterised once into a single-channel coverage atlas. Tile numbers are the
 // text that matters, so the glyphs are baked large enough to stay sharp on a phone held close.
+// The next level of a one-channel image's mip chain, sized as GL sizes mip levels (half,
+// rounded down, never under 1): each pixel the rounded mean of the 2x2 block it covers, a
+// side of 1 standing in for its missing neighbour. Made on the CPU, since a driver that
+// rasterises in software builds a big atlas's chain on the thread that asks, for longer than
+// a frame.
+std::vector<unsigned char> HalveImage(const std::vector<unsigned char>& pixels, int width, int height);
+
 class FontAtlas {
 public:
     static constexpr char FirstCharacter = ' ';

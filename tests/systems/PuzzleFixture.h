@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/LevelReady.h"
 #include "levels/LoadingScreen.h"
 #include "model/Components.h"
 #include "model/GameData.h"
@@ -74,10 +75,7 @@ protected:
     {
         for (int i = 0; i < 20; ++i) {
             runtime->RunFrame();
-            GameData* data = Data();
-            LoadingScreen* overlay = Service<LoadingScreen>::Get();
-            if (data && data->State == State::Playing && !data->Cubes.empty() && overlay &&
-                !overlay->Object().ActiveSelf())
+            if (Testing::LevelTakesSwipes())
                 return;
         }
         FAIL() << "the level never became ready";

@@ -1,3 +1,4 @@
+#include "support/LevelReady.h"
 #include "engine/backends/DrawDemand.h"
 
 #include "levels/LoadingScreen.h"
@@ -201,10 +202,7 @@ protected:
         _runtime->LoadScene("Boot");
         for (int i = 0; i < 60; ++i) {
             Step();
-            GameData* data = Service<GameData>::Get();
-            LoadingScreen* overlay = Service<LoadingScreen>::Get();
-            if (data && data->State == State::Playing && !data->Cubes.empty() && overlay &&
-                !overlay->Object().ActiveSelf())
+            if (Testing::LevelTakesSwipes())
                 return true;
         }
         return false;

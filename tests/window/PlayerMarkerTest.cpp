@@ -1,3 +1,4 @@
+#include "support/LevelReady.h"
 #include "engine/backends/GlesRenderer.h"
 
 #include "window/OffscreenGl.h"
@@ -123,10 +124,7 @@ protected:
             return false;
         for (int i = 0; i < 30; ++i) {
             _runtime->RunFrame();
-            GameData* data = Service<GameData>::Get();
-            LoadingScreen* overlay = Service<LoadingScreen>::Get();
-            if (data && data->State == State::Playing && !data->Cubes.empty() && overlay &&
-                !overlay->Object().ActiveSelf())
+            if (Testing::LevelTakesSwipes())
                 return true;
         }
         return false;

@@ -147,6 +147,21 @@ protected:
         return renderer;
     }
 
+    // Starts on an assets folder of its own (the caller removes it) whose background material
+    // has the colour `hex`.
+    std::filesystem::path StartWithBackground(const char* hex)
+    {
+        Engine::RegisterEngineTypes();
+        const auto assets = std::filesystem::temp_directory_path() /
+                            ("tandrel-renderer-" +
+                             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(assets / "materials");
+        std::ofstream(assets / "materials" / "Background.json")
+            << R"({ "Colors": { "_BaseColor": ")" << hex << R"(" } })";
+        Start(assets);
+        return assets;
+    }
+
     // A game tile: the cell mesh squashed to a tenth, its top at y = 0.
     Engine::MeshRenderer& AddTile(float x, float z, Engine::Material* material)
     {
@@ -265,12 +280,7 @@ TEST_F(RendererTest, AWideFramebufferShowsTheSceneInACentredPortraitColumn)
 
 TEST_F(RendererTest, WithoutACameraOnlyTheBackgroundMaterialIsShown)
 {
-    Engine::RegisterEngineTypes();
-    const auto assets = std::filesystem::temp_directory_path() /
-                        ("tandrel-renderer-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(assets / "materials");
-    std::ofstream(assets / "materials" / "Background.json") << R"({ "Colors": { "_BaseColor": "#336699" } })";
-    Start(assets);
+    const std::filesystem::path assets = StartWithBackground("#336699");
     AddMesh("cube", {0.0f, 0.0f, 0.0f}, Engine::VectorOne, &NewMaterial(Red));
     Draw();
     std::filesystem::remove_all(assets);
@@ -282,12 +292,7 @@ TEST_F(RendererTest, WithoutACameraOnlyTheBackgroundMaterialIsShown)
 
 TEST_F(RendererTest, TheBackgroundPlaneShowsAsTheClearColourWithoutADraw)
 {
-    Engine::RegisterEngineTypes();
-    const auto assets = std::filesystem::temp_directory_path() /
-                        ("tandrel-renderer-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(assets / "materials");
-    std::ofstream(assets / "materials" / "Background.json") << R"({ "Colors": { "_BaseColor": "#336699" } })";
-    Start(assets);
+    const std::filesystem::path assets = StartWithBackground("#336699");
     AddCamera({0.0f, 2.5f, -2.5f}, {0.0f, 0.5f, 0.0f});
     Engine::Material& background = Scene().GetAssets().Get<Engine::Material>("materials/Background");
     AddMesh("plane", {0.0f, -0.3f, 0.0f}, {40.0f, 1.0f, 40.0f}, &background);

@@ -1,3 +1,4 @@
+#include "support/LevelReady.h"
 #include "model/Rules.h"
 #include "app/levels/SceneLoader.h"
 #include "model/Solver.h"
@@ -173,10 +174,7 @@ protected:
     {
         for (int i = 0; i < 60; ++i) {
             _runtime->RunFrame();
-            const GameData* data = Data();
-            const LoadingScreen* overlay = Service<LoadingScreen>::Get();
-            if (data && data->Level == level && data->State == State::Playing && !data->Cubes.empty() && overlay &&
-                !overlay->Object().ActiveSelf())
+            if (LevelTakesSwipes() && Data()->Level == level)
                 return true;
         }
         return false;

@@ -233,7 +233,7 @@ void BM_PassOneType(benchmark::State& state)
         measured.Start();
         int sum = 0;
         for (int i : filter.Pass())
-            sum += filter.Get1(i).Value;
+            sum += filter.Get<Health>(i).Value;
         benchmark::DoNotOptimize(sum);
         measured.Stop();
     }
@@ -253,7 +253,7 @@ void BM_PassOneTypeFloatSum(benchmark::State& state)
         measured.Start();
         float sum = 0;
         for (int i : filter.Pass())
-            sum += filter.Get1(i).X;
+            sum += filter.Get<Position>(i).X;
         benchmark::DoNotOptimize(sum);
         measured.Stop();
     }
@@ -276,9 +276,9 @@ void BM_PassFourTypesOneExcluded(benchmark::State& state)
     for (auto _ : state) {
         measured.Start();
         for (int i : filter.Pass()) {
-            Position& position = filter.Get1(i);
-            const Velocity& velocity = filter.Get2(i);
-            const float scale = static_cast<float>(filter.Get3(i).Value * filter.Get4(i).Value);
+            Position& position = filter.Get<Position>(i);
+            const Velocity& velocity = filter.Get<Velocity>(i);
+            const float scale = static_cast<float>(filter.Get<Health>(i).Value * filter.Get<Power>(i).Value);
             position.X += velocity.X * scale;
             position.Y += velocity.Y * scale;
         }
@@ -301,8 +301,8 @@ void BM_PassRemovingTenPercent(benchmark::State& state)
     auto pass = [&] {
         stopped.clear();
         for (int i : filter.Pass()) {
-            Position& position = filter.Get1(i);
-            position.X += filter.Get2(i).X;
+            Position& position = filter.Get<Position>(i);
+            position.X += filter.Get<Velocity>(i).X;
             if (i % 10 == 0) {
                 const Ecs::Entity e = filter.GetEntity(i);
                 stopped.push_back(e);

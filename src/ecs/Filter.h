@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -15,15 +14,15 @@ class World;
 class PoolBase;
 class FilterBase;
 
-// The component types a filter requires (one to four; Get1..Get4 follow this order) and
-// the ones it refuses.
+// The component types a filter requires (one to four) and
+// the ones it refuses; components are read by type, Get<T>(i).
 template <class... Ts> struct Inc {};
 template <class... Ts> struct Exc {};
 
 // Holds a pass open over one filter for as long as it lives. Range-for keeps the returned
 // temporary alive for the whole loop, so the pass also ends on break, return or throw:
 //
-//     for (int i : filter.Pass()) { ... filter.GetEntity(i) ... filter.Get1(i) ... }
+//     for (int i : filter.Pass()) { ... filter.GetEntity(i) ... filter.Get<Cube>(i) ... }
 //
 // The loop visits 0 .. count-1 with the count taken when the pass began; entities that
 // join meanwhile are not visited by this pass, and those that leave keep their index
@@ -69,7 +68,7 @@ private:
 // stay put; the outermost pass applies them in the order they happened when it ends.
 //
 // What a pass may rely on:
-//  - Get1..Get4(i), and references kept from them, name entity i's components for as long
+//  - Get<T>(i), and references kept from them, name entity i's components for as long
 //    as entity i keeps them, during the pass and after: components live in chunks that
 //    never move, so other entities gaining or losing the same type, being created or
 //    destroyed, change nothing for them.
@@ -77,7 +76,7 @@ private:
 //    still reads a live object until the pass ends, but not a meaningful one: a fresh
 //    value, or the component of a newer entity that took over the slot. A pass that can
 //    end other entities checks GetEntity(i).IsAlive() (or Has) before using such an index.
-//  - If the pass removes an included component of entity i and adds it again, Get*(i)
+//  - If the pass removes an included component of entity i and adds it again, Get<T>(i)
 //    keeps reading the old slot until the pass ends; read the new one through the entity.
 //  - Indices mean nothing from one pass to the next: members move when others leave.
 class FilterBase {
@@ -224,6 +223,12 @@ template <class... Ts> struct AllDistinct : std::true_type {};
 template <class T, class... Ts>
 struct AllDistinct<T, Ts...>
     : std::bool_constant<(!std::is_same_v<T, Ts> && ...) && AllDistinct<Ts...>::value> {};
+
+// The position of T among Ts, or sizeof...(Ts) when T is not one of them.
+template <class T, class... Ts> struct IndexOf : std::integral_constant<std::size_t, 0> {};
+template <class T, class U, class... Ts>
+struct IndexOf<T, U, Ts...>
+    : std::integral_constant<std::size_t, std::is_same_v<T, U> ? 0 : 1 + IndexOf<T, Ts...>::value> {};
 } // namespace Detail
 
 template <class Included, class Excluded = Exc<>> class Filter;
@@ -235,24 +240,16 @@ template <class... I, class... X> class Filter<Inc<I...>, Exc<X...>> final : pub
     static_assert(IncludedCount >= 1 && IncludedCount <= MaxIncluded, "a filter includes one to four types");
     static_assert(Detail::AllDistinct<I..., X...>::value, "a type appears once in a filter");
 
-    template <std::size_t K> using IncludedType = std::tuple_element_t<K, std::tuple<I...>>;
-
 public:
     using Included = Inc<I...>;
     using Excluded = Exc<X...>;
 
-    auto& Get1(int index) const { return *static_cast<IncludedType<0>*>(ComponentAddress<IncludedCount, 0>(index)); }
-    auto& Get2(int index) const requires(IncludedCount >= 2)
+    // Entity `index`'s component of type T, which must be one of the included types. The
+    // position of T is found at compile time, so this reads one cached address, as a
+    // positional read would.
+    template <class T> T& Get(int index) const requires(Detail::IndexOf<T, I...>::value < IncludedCount)
     {
-        return *static_cast<IncludedType<1>*>(ComponentAddress<IncludedCount, 1>(index));
-    }
-    auto& Get3(int index) const requires(IncludedCount >= 3)
-    {
-        return *static_cast<IncludedType<2>*>(ComponentAddress<IncludedCount, 2>(index));
-    }
-    auto& Get4(int index) const requires(IncludedCount >= 4)
-    {
-        return *static_cast<IncludedType<3>*>(ComponentAddress<IncludedCount, 3>(index));
+        return *static_cast<T*>(ComponentAddress<IncludedCount, Detail::IndexOf<T, I...>::value>(index));
     }
 
 private:

@@ -4,113 +4,152 @@
 #include "ecs/TypeId.h"
 #include "ecs/World.h"
 
-#include <memory>
+#include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace Ecs {
+
+class Systems;
 
 namespace Detail {
 
 struct InjectedFamily;
 
-// One object handed to Systems::Inject, remembered with the type it was injected as.
-//
-// Whether that object fits a field of type U (is a U, or derives publicly and
-// unambiguously from U) is a question about two types that never meet at compile time:
-// the holder knows T, the field knows U. Throwing a T* and catching a U* puts the
-// question to the language itself, which converts a thrown pointer to a handler's
-// pointer exactly along unambiguous public bases, for any hierarchy including virtual
-// and multiple inheritance, with no registry to keep in sync. It costs a throw per
-// candidate, so an exact type match is tried first without one, and all of this only
-// runs once, at Systems::Init.
-class InjectedBase {
-public:
-    InjectedBase(const InjectedBase&) = delete;
-    InjectedBase& operator=(const InjectedBase&) = delete;
-    virtual ~InjectedBase() = default;
+template <class T> int InjectedTypeId() { return TypeId<InjectedFamily, std::remove_cv_t<T>>(); }
 
-    template <class U> U* Fit() const
-    {
-        using Plain = std::remove_cv_t<U>;
-        if (_typeId == TypeId<InjectedFamily, Plain>() && (!_isConst || std::is_const_v<U>))
-            return static_cast<U*>(_object);
-#if defined(__cpp_exceptions)
-        try {
-            ThrowObject();
-        } catch (U* fitted) {
-            return fitted;
-        } catch (...) {
-        }
-#endif
-        return nullptr;
-    }
+// One type an injected object is offered as, with the object's address already converted
+// to that type, so filling a field is a comparison and a cast back, and nothing is thrown.
+struct Offer {
+    int TypeId;
+    void* Address;
+    bool IsConst;
+};
+
+class SlotOwner;
+
+// A system's injectable field. It registers with the system it is a member of, so the
+// declaration of the field is the whole declaration: there is no list to forget it in.
+class SlotBase {
+public:
+    SlotBase(const SlotBase&) = delete;
+    SlotBase& operator=(const SlotBase&) = delete;
+
+    const char* GetName() const { return _name; }
+    bool IsRequired() const { return _required; }
+    virtual bool IsFilled() const = 0;
+    virtual std::string GetTypeName() const = 0;
 
 protected:
-    InjectedBase(void* object, int typeId, bool isConst) : _object(object), _typeId(typeId), _isConst(isConst) {}
+    SlotBase(SlotOwner& owner, const char* name, bool required);
+    virtual ~SlotBase();
 
 private:
-    virtual void ThrowObject() const = 0;
+    friend class Ecs::Systems;
+    // Fills the field from the world or the first offer of its type; false when nothing fits.
+    virtual bool Fill(World& world, const std::vector<Offer>& offers) = 0;
 
-    void* _object;
-    int _typeId;
-    bool _isConst;
+    SlotOwner& _owner;
+    const char* _name;
+    bool _required;
 };
 
-template <class T> class Injected final : public InjectedBase {
+// The slots of one system, in declaration order. A slot leaves the list when it is
+// destroyed, so a system whose construction throws part-way lists only live slots.
+class SlotOwner {
 public:
-    explicit Injected(T& object)
-        : InjectedBase(const_cast<std::remove_const_t<T>*>(&object), TypeId<InjectedFamily, std::remove_const_t<T>>(),
-                       std::is_const_v<T>),
-          _typed(&object)
-    {
-    }
+    SlotOwner(const SlotOwner&) = delete;
+    SlotOwner& operator=(const SlotOwner&) = delete;
+    const std::vector<SlotBase*>& GetSlots() const { return _slots; }
+
+protected:
+    SlotOwner() = default;
+    ~SlotOwner() = default;
 
 private:
-    void ThrowObject() const override { throw _typed; }
-
-    T* _typed;
+    friend class SlotBase;
+    std::vector<SlotBase*> _slots;
 };
+
+inline SlotBase::SlotBase(SlotOwner& owner, const char* name, bool required)
+    : _owner(owner), _name(name), _required(required)
+{
+    _owner._slots.push_back(this);
+}
+
+inline SlotBase::~SlotBase()
+{
+    auto& slots = _owner._slots;
+    for (auto it = slots.begin(); it != slots.end(); ++it) {
+        if (*it == this) {
+            slots.erase(it);
+            break;
+        }
+    }
+}
 
 } // namespace Detail
 
-// What a system's Declare receives: each Field call fills one pointer field.
-//   - a World* field gets the world;
-//   - a field of a filter type gets the world's filter of exactly that type;
-//   - any other field gets the first injected object that fits it;
-//   - a field nothing fits is set to nullptr.
-class Injector {
-public:
-    Injector(World& world, const std::vector<std::unique_ptr<Detail::InjectedBase>>& injected)
-        : _world(world), _injected(injected)
-    {
-    }
+// Whether a pipeline may run without something that fits a slot.
+enum class Presence { Required, Optional };
 
-    template <class T> void Field(T*& field)
+// A field filled at Systems::Init:
+//   - a World slot gets the world;
+//   - a slot of a filter type gets the world's filter of exactly that type;
+//   - any other slot gets the first injected object offered as its type (a const object
+//     fits only a const slot);
+//   - a Required slot that nothing fits makes Init throw, naming the system and the slot;
+//     an Optional one stays empty, and every use checks it.
+// Declare one with ECS_NEED or ECS_MAYBE so that it carries its own name.
+template <class T, Presence P> class Slot final : public Detail::SlotBase {
+public:
+    Slot(Detail::SlotOwner& owner, const char* name) : SlotBase(owner, name, P == Presence::Required) {}
+
+    T* Get() const { return _field; }
+    T* operator->() const { return _field; }
+    T& operator*() const { return *_field; }
+    explicit operator bool() const { return _field != nullptr; }
+    bool IsFilled() const override { return _field != nullptr; }
+    std::string GetTypeName() const override;
+
+private:
+    bool Fill(World& world, const std::vector<Detail::Offer>& offers) override
     {
         using Plain = std::remove_cv_t<T>;
         if constexpr (std::is_same_v<Plain, World>) {
-            field = &_world;
+            _field = &world;
         } else if constexpr (IsFilter<Plain>::value) {
-            field = &_world.GetFilter<Plain>();
+            _field = &world.GetFilter<Plain>();
         } else {
-            field = nullptr;
-            for (const auto& candidate : _injected) {
-                if (T* fitted = candidate->template Fit<T>()) {
-                    field = fitted;
+            _field = nullptr;
+            const int wanted = Detail::InjectedTypeId<T>();
+            for (const Detail::Offer& offer : offers) {
+                if (offer.TypeId == wanted && (!offer.IsConst || std::is_const_v<T>)) {
+                    _field = static_cast<T*>(offer.Address);
                     break;
                 }
             }
         }
+        return _field != nullptr;
     }
 
-    template <class... Ts> void Fields(Ts*&... fields) { (Field(fields), ...); }
-
-    World& GetWorld() const { return _world; }
-
-private:
-    World& _world;
-    const std::vector<std::unique_ptr<Detail::InjectedBase>>& _injected;
+    T* _field = nullptr;
 };
 
+template <class T> using Need = Slot<T, Presence::Required>;
+template <class T> using Maybe = Slot<T, Presence::Optional>;
+
+namespace Detail {
+// The readable name of a type, for messages; the mangled one where demangling is unknown.
+std::string TypeName(const std::type_info& type);
+} // namespace Detail
+
+template <class T, Presence P> std::string Slot<T, P>::GetTypeName() const { return Detail::TypeName(typeid(T)); }
+
 } // namespace Ecs
+
+// Members of a system: `ECS_NEED(GameData, _gameData);`. A type with a comma in it goes
+// through an alias first, as filters do.
+#define ECS_NEED(Type, name) ::Ecs::Need<Type> name{*this, #name}
+#define ECS_MAYBE(Type, name) ::Ecs::Maybe<Type> name{*this, #name}

@@ -1,9 +1,29 @@
 #include "ecs/Systems.h"
 
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#define ECS_HAS_DEMANGLE 1
+#endif
+
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 namespace Ecs {
+
+std::string Detail::TypeName(const std::type_info& type)
+{
+#if defined(ECS_HAS_DEMANGLE)
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                    std::free);
+    if (status == 0 && readable)
+        return readable.get();
+#endif
+    return type.name();
+}
 
 // Systems may keep pointers into the world, which outlives them; destroying the systems
 // does not call their Destroy: that is a phase the owner chooses to run.
@@ -39,9 +59,14 @@ Systems& Systems::Add(std::unique_ptr<ISystem> system)
 void Systems::Init()
 {
     RequireBuilding("Init");
-    Injector injector(_world, _injected);
-    for (const auto& system : _all)
-        system->Declare(injector);
+    for (const auto& system : _all) {
+        for (Detail::SlotBase* slot : system->GetSlots()) {
+            if (!slot->Fill(_world, _offers) && slot->IsRequired())
+                throw std::logic_error("Ecs::Systems::Init: " + Detail::TypeName(typeid(*system)) + "::" +
+                                       slot->GetName() + " needs a " + slot->GetTypeName() +
+                                       " and nothing injected is one");
+        }
+    }
     _stage = Stage::Running;
     for (IInitSystem* system : _init)
         system->Init();

@@ -4,6 +4,7 @@
 #include "ecs/World.h"
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -11,13 +12,15 @@ namespace Ecs {
 
 // A system is whatever mix of the three phase interfaces it derives from; they derive
 // virtually from ISystem so one class can be init, run and destroy at once.
-class ISystem {
+class ISystem : public Detail::SlotOwner {
 public:
     virtual ~ISystem() = default;
-    // Names the pointer fields to fill at Systems::Init, e.g.
-    //     void Declare(Ecs::Injector& in) override { in.Fields(_world, _cubes, _gameData); }
-    // There is no reflection to find them, so a field left out stays as it is.
-    virtual void Declare(Injector&) {}
+
+protected:
+    // Injected fields are slots declared as members, e.g.
+    //     ECS_NEED(GameData, _gameData);
+    // which is all it takes: Systems::Init finds every slot of every system.
+    ISystem() = default;
 };
 
 class IInitSystem : public virtual ISystem {
@@ -52,18 +55,26 @@ public:
         return result;
     }
 
-    // Remembers the object (not a copy) with the type it is passed as; it must outlive
-    // the pipeline. Injected objects are offered to fields in injection order. C++ can only
-    // convert from a type it can name, so an object passed through a base reference fits
-    // the fields that base fits and no more: inject objects as what they are.
-    template <class T> Systems& Inject(T& object)
+    // Remembers the object (not a copy), offered as its own type; it must outlive the
+    // pipeline. Objects are offered to slots in injection order.
+    template <class T> Systems& Inject(T& object) { return InjectAs<std::remove_const_t<T>>(object); }
+
+    // Offers the object as each of As instead, which it must be or derive from publicly,
+    // e.g. InjectAs<Audio, Config>(settings). Nothing fits a slot of a type it was not
+    // offered as: the pipeline offers exactly what it is told to, never a guess.
+    template <class... As, class T> Systems& InjectAs(T& object)
     {
+        static_assert(sizeof...(As) > 0, "offer the object as at least one type");
+        static_assert((std::is_convertible_v<T*, const volatile As*> && ...),
+                      "an object is offered only as itself or a public base");
         RequireBuilding("Inject");
-        _injected.push_back(std::make_unique<Detail::Injected<T>>(object));
+        _offers.reserve(_offers.size() + sizeof...(As));
+        (AddOffer<As>(object), ...);
         return *this;
     }
 
-    // Fills every system's declared fields, then calls Init on the init systems.
+    // Fills every system's slots, then calls Init on the init systems. Throws
+    // std::logic_error, before any Init, when a required slot finds nothing to fit it.
     void Init();
     // Calls Run on the run systems once each.
     void Run();
@@ -77,6 +88,12 @@ private:
     enum class Stage { Building, Running, Destroyed };
 
     void RequireBuilding(const char* what) const;
+    template <class As, class T> void AddOffer(T& object)
+    {
+        using Offered = std::conditional_t<std::is_const_v<T>, const As, As>;
+        Offered* address = &object;
+        _offers.push_back(Detail::Offer{Detail::InjectedTypeId<As>(), const_cast<As*>(address), std::is_const_v<T>});
+    }
 
     World& _world;
     Stage _stage = Stage::Building;
@@ -84,7 +101,7 @@ private:
     std::vector<IInitSystem*> _init;
     std::vector<IRunSystem*> _run;
     std::vector<IDestroySystem*> _destroy;
-    std::vector<std::unique_ptr<Detail::InjectedBase>> _injected;
+    std::vector<Detail::Offer> _offers;
 };
 
 } // namespace Ecs

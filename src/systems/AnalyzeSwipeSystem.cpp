@@ -18,7 +18,7 @@ void AnalyzeSwipeSystem::Run()
     bool started = false;
     const float dt = Engine::Runtime::Current().DeltaTime();
     for (int s : _swipe->Pass()) {
-        Swipe& swipe = _swipe->Get1(s);
+        Swipe& swipe = _swipe->Get<Swipe>(s);
         const Engine::Vector2Int step = DirectionHelper::ToVector2Int(swipe.Direction);
         // Its lifetime is counted down only after a try, so a swipe that still has all of it
         // has not been tried yet.
@@ -26,8 +26,8 @@ void AnalyzeSwipeSystem::Run()
         const bool allAtRest = _sliding->IsEmpty();
         bool moved = false;
         for (int i : _filter->Pass()) {
-            Cube& cube = _filter->Get1(i);
-            const Engine::Vector2Int next = _filter->Get2(i).value + step;
+            Cube& cube = _filter->Get<Cube>(i);
+            const Engine::Vector2Int next = _filter->Get<Position>(i).value + step;
             if (!Helper::CanMoveTo(*_gameData, cube, next))
                 continue;
             // A slide takes the bodies over from any nudge still swinging.
@@ -75,14 +75,14 @@ void AnalyzeSwipeSystem::NudgePlayers(const Engine::Vector2Int& step)
 {
     const Engine::Vector3 direction{static_cast<float>(step.x), 0.0f, static_cast<float>(step.y)};
     for (int i : _filter->Pass())
-        if (auto* start = dynamic_cast<StartCube*>(_filter->Get1(i).View.Get()))
+        if (auto* start = dynamic_cast<StartCube*>(_filter->Get<Cube>(i).View.Get()))
             start->Nudge(direction);
 }
 
 void AnalyzeSwipeSystem::StopNudges()
 {
     for (int i : _filter->Pass())
-        if (auto* start = dynamic_cast<StartCube*>(_filter->Get1(i).View.Get()))
+        if (auto* start = dynamic_cast<StartCube*>(_filter->Get<Cube>(i).View.Get()))
             start->StopNudge();
 }
 

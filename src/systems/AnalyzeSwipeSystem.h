@@ -20,19 +20,18 @@ public:
     using RestingPlayers = Ecs::Filter<Ecs::Inc<Cube, Position, Player>, Ecs::Exc<Velocity>>;
     using SlidingPlayers = Ecs::Filter<Ecs::Inc<Player, Velocity>>;
 
-    void Declare(Ecs::Injector& in) override { in.Fields(_swipe, _filter, _sliding, _gameData, _configuration, _ui); }
     void Run() override;
 
 private:
     void NudgePlayers(const Engine::Vector2Int& step);
     void StopNudges();
 
-    SwipeFilter* _swipe = nullptr;
-    RestingPlayers* _filter = nullptr;
-    SlidingPlayers* _sliding = nullptr;
-    GameData* _gameData = nullptr;
-    Configuration* _configuration = nullptr;
-    UI::UI* _ui = nullptr;
+    ECS_NEED(SwipeFilter, _swipe);
+    ECS_NEED(RestingPlayers, _filter);
+    ECS_NEED(SlidingPlayers, _sliding);
+    ECS_NEED(GameData, _gameData);
+    ECS_NEED(Configuration, _configuration);
+    ECS_MAYBE(UI::UI, _ui);
 };
 
 } // namespace Tandrel

@@ -10,8 +10,8 @@ void ChangePositionSystem::Run()
 {
     for (int i : _cubes->Pass()) {
         Ecs::Entity self = _cubes->GetEntity(i);
-        Position& position = _cubes->Get2(i);
-        const Engine::Vector2Int target = _cubes->Get1(i).value;
+        Position& position = _cubes->Get<Position>(i);
+        const Engine::Vector2Int target = _cubes->Get<ChangePosition>(i).value;
         // In a merge frame the slider takes the cell over from the cube it merged into;
         // that cube's removal then leaves the slider's entry alone.
         Helper::Unregister(*_gameData, position.value, self);

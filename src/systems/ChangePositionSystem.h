@@ -13,12 +13,11 @@ class ChangePositionSystem final : public Ecs::IRunSystem {
 public:
     using Requests = Ecs::Filter<Ecs::Inc<ChangePosition, Position, Cube>>;
 
-    void Declare(Ecs::Injector& in) override { in.Fields(_cubes, _gameData); }
     void Run() override;
 
 private:
-    Requests* _cubes = nullptr;
-    GameData* _gameData = nullptr;
+    ECS_NEED(Requests, _cubes);
+    ECS_NEED(GameData, _gameData);
 };
 
 } // namespace Tandrel

@@ -15,7 +15,7 @@ void ChangeSkinSystem::Run()
     if (_filter->IsEmpty())
         return;
     // Only the first event of the frame counts; the rest go with it.
-    Progress::SetCurrentSkin(_filter->Get1(0).NewSkin);
+    Progress::SetCurrentSkin(_filter->Get<SkinChangedEvent>(0).NewSkin);
     _gameData->CurrentSkin = _configuration->Skins[static_cast<std::size_t>(
         Helper::SkinIndex(Progress::CurrentSkin(), _configuration->Skins.size()))];
     for (int i : _cubes->Pass())
@@ -27,10 +27,9 @@ void ChangeSkinSystem::Run()
         if (material)
             material->SetColor("_BaseColor", backgrounds[static_cast<std::size_t>(cycle) % backgrounds.size()]);
     const Engine::Color cellColor = colors.CellColors[static_cast<std::size_t>(cycle) % colors.CellColors.size()];
-    if (_sceneData)
-        for (auto& cell : _sceneData->GridData.Cells)
-            if (CellView* view = cell.Get())
-                view->SetColor(cellColor);
+    for (auto& cell : _sceneData->GridData.Cells)
+        if (CellView* view = cell.Get())
+            view->SetColor(cellColor);
     Helper::DestroyAll(*_filter);
 }
 

@@ -16,15 +16,14 @@ public:
     using Events = Ecs::Filter<Ecs::Inc<SkinChangedEvent>>;
     using Cubes = Ecs::Filter<Ecs::Inc<Cube>>;
 
-    void Declare(Ecs::Injector& in) override { in.Fields(_filter, _gameData, _configuration, _cubes, _sceneData); }
     void Run() override;
 
 private:
-    Events* _filter = nullptr;
-    GameData* _gameData = nullptr;
-    Configuration* _configuration = nullptr;
-    Cubes* _cubes = nullptr;
-    SceneData* _sceneData = nullptr;
+    ECS_NEED(Events, _filter);
+    ECS_NEED(GameData, _gameData);
+    ECS_NEED(Configuration, _configuration);
+    ECS_NEED(Cubes, _cubes);
+    ECS_NEED(SceneData, _sceneData);
 };
 
 } // namespace Tandrel

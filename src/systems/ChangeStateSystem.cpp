@@ -18,7 +18,7 @@ void ChangeStateSystem::Init() { _reviewManager = std::make_unique<ReviewManager
 void ChangeStateSystem::Run()
 {
     for (int i : _filter->Pass()) {
-        const State next = _filter->Get1(i).NewState;
+        const State next = _filter->Get<ChangeStateEvent>(i).NewState;
         const State previous = _gameData->State;
         switch (next) {
         case State::None:
@@ -62,11 +62,10 @@ void ChangeStateSystem::EnterWin()
     if (_ui)
         if (UI::GameScreen* game = _ui->GameScreen.Get())
             game->Show(false);
-    if (_sceneData)
-        if (Engine::SceneObject* tutorial = _sceneData->TutorialGO.Get())
-            tutorial->SetActive(false);
+    if (Engine::SceneObject* tutorial = _sceneData->TutorialGO.Get())
+        tutorial->SetActive(false);
     Wrappers::AnalyticsWrapper::LogLevelWin(_gameData->Level, _gameData->SwipeNumber);
-    if (_gameData->Level == 11 && _sceneData && _sceneData->IsActiveAndEnabled())
+    if (_gameData->Level == 11 && _sceneData->IsActiveAndEnabled())
         _sceneData->StartRoutine(_reviewManager->Request());
     Progress::SetCurrentLevel(Helper::NextLevel(Progress::CurrentLevel()));
     if (_ui)

@@ -20,7 +20,6 @@ class ChangeStateSystem final : public Ecs::IInitSystem, public Ecs::IRunSystem 
 public:
     using EventFilter = Ecs::Filter<Ecs::Inc<ChangeStateEvent>>;
 
-    void Declare(Ecs::Injector& in) override { in.Fields(_ui, _filter, _configuration, _gameData, _sceneData, _world); }
     void Init() override;
     void Run() override;
 
@@ -28,12 +27,12 @@ private:
     void EnterPlaying();
     void EnterWin();
 
-    UI::UI* _ui = nullptr;
-    EventFilter* _filter = nullptr;
-    Configuration* _configuration = nullptr;
-    GameData* _gameData = nullptr;
-    SceneData* _sceneData = nullptr;
-    Ecs::World* _world = nullptr;
+    ECS_MAYBE(UI::UI, _ui);
+    ECS_NEED(EventFilter, _filter);
+    ECS_NEED(Configuration, _configuration);
+    ECS_NEED(GameData, _gameData);
+    ECS_NEED(SceneData, _sceneData);
+    ECS_NEED(Ecs::World, _world);
     std::unique_ptr<ReviewManager> _reviewManager;
 };
 

@@ -22,13 +22,13 @@ std::optional<Levels::Board> CheckLostSystem::RestingBoard(const GameData& gameD
     std::vector<Made> players;
     for (int i = 0; i < cubes.GetCount(); ++i) {
         const Ecs::Entity entity = cubes.GetEntity(i);
-        const Engine::Vector2Int cell = cubes.Get2(i).value;
+        const Engine::Vector2Int cell = cubes.Get<Position>(i).value;
         auto registered = gameData.Cubes.find(cell);
         if (registered == gameData.Cubes.end() || !(registered->second == entity))
             continue;
-        const Levels::Board::Cube cube{cell, cubes.Get1(i).Number, entity.Has<Player>()};
+        const Levels::Board::Cube cube{cell, cubes.Get<Cube>(i).Number, entity.Has<Player>()};
         if (cube.Player) {
-            const CubeView* view = cubes.Get1(i).View.Get();
+            const CubeView* view = cubes.Get<Cube>(i).View.Get();
             players.push_back({view ? view->CreationOrder : 0, cube});
         } else {
             board.Cubes.push_back(cube);

@@ -34,7 +34,6 @@ public:
     using Pending = Ecs::Filter<Ecs::Inc<Cube, ChangePosition>>;
     using Doomed = Ecs::Filter<Ecs::Inc<Cube, Destroy>>;
 
-    void Declare(Ecs::Injector& in) override { in.Fields(_cubes, _sliding, _pending, _doomed, _gameData, _sceneData); }
     void Run() override;
 
     // The position the cubes rest in as the rules see it: the registered cells and cubes,
@@ -44,12 +43,12 @@ public:
 private:
     void Settle(Levels::WinSearch::Verdict verdict);
 
-    Cubes* _cubes = nullptr;
-    Sliding* _sliding = nullptr;
-    Pending* _pending = nullptr;
-    Doomed* _doomed = nullptr;
-    GameData* _gameData = nullptr;
-    SceneData* _sceneData = nullptr;
+    ECS_NEED(Cubes, _cubes);
+    ECS_NEED(Sliding, _sliding);
+    ECS_NEED(Pending, _pending);
+    ECS_NEED(Doomed, _doomed);
+    ECS_NEED(GameData, _gameData);
+    ECS_NEED(SceneData, _sceneData);
     Levels::WinSearch _search;
     bool _moved = true; // the position has not been checked since it last changed
 };

@@ -20,7 +20,7 @@ Engine::SceneObject* SkipButton(UI::UI* ui)
 void CheckShowSkipLevelForAdSystem::Init()
 {
     // The UI root outlives the level: this is what clears an offer the last level left.
-    if (Engine::SceneObject* button = SkipButton(_ui))
+    if (Engine::SceneObject* button = SkipButton(_ui.Get()))
         button->SetActive(false);
 }
 
@@ -38,7 +38,7 @@ void CheckShowSkipLevelForAdSystem::Run()
         else
             _mergedAt.reset();
     }
-    Engine::SceneObject* button = SkipButton(_ui);
+    Engine::SceneObject* button = SkipButton(_ui.Get());
     if (!button || button->ActiveSelf())
         return;
     const double limit = _configuration->NoMergeTimeBeforeSkipLevelPopup;

@@ -15,14 +15,13 @@ namespace Tandrel {
 // than NoMergeTimeBeforeSkipLevelPopup seconds after the last merge (or the level's start).
 class CheckShowSkipLevelForAdSystem final : public Ecs::IInitSystem, public Ecs::IRunSystem {
 public:
-    void Declare(Ecs::Injector& in) override { in.Fields(_gameData, _configuration, _ui); }
     void Init() override;
     void Run() override;
 
 private:
-    GameData* _gameData = nullptr;
-    Configuration* _configuration = nullptr;
-    UI::UI* _ui = nullptr;
+    ECS_NEED(GameData, _gameData);
+    ECS_NEED(Configuration, _configuration);
+    ECS_MAYBE(UI::UI, _ui);
     // GameData::LastMergeTime is a float, and a float of the game clock is often a little
     // before the frame it was read in, which would bring the offer a frame early. So the
     // clock of the frame that wrote it is kept here, with the value it wrote.

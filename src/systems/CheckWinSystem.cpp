@@ -17,7 +17,7 @@ void CheckWinSystem::Run()
     for (int i : _filter->Pass()) {
         if (_gameData->State != State::Playing)
             continue;
-        const Cube& cube = _filter->Get1(i);
+        const Cube& cube = _filter->Get<Cube>(i);
         if (cube.Number == _sceneData->TargetNumber) {
             Helper::ChangeState(*_world, State::Win);
             if (CubeView* view = cube.View.Get())
@@ -41,7 +41,7 @@ void CheckWinSystem::Celebrate(CubeView& view)
     }
 
     Colors* colors = _gameData->CurrentSkin ? _gameData->CurrentSkin->Colors : nullptr;
-    if (!_configuration || !_configuration->MergeEffect || !colors)
+    if (!_configuration->MergeEffect || !colors)
         return;
     const Engine::Vector3 at = view.GetTransform().Position() + Engine::Vector3{0.0f, 1.0f, 0.0f};
     const int32_t target = _sceneData->TargetNumber;

@@ -29,17 +29,16 @@ public:
     static constexpr float InnerBurst = 1.0f;
     static constexpr float OuterBurst = 1.9f;
 
-    void Declare(Ecs::Injector& in) override { in.Fields(_filter, _gameData, _sceneData, _world, _configuration); }
     void Run() override;
 
 private:
     void Celebrate(CubeView& view);
 
-    Players* _filter = nullptr;
-    GameData* _gameData = nullptr;
-    SceneData* _sceneData = nullptr;
-    Ecs::World* _world = nullptr;
-    Configuration* _configuration = nullptr;
+    ECS_NEED(Players, _filter);
+    ECS_NEED(GameData, _gameData);
+    ECS_NEED(SceneData, _sceneData);
+    ECS_NEED(Ecs::World, _world);
+    ECS_NEED(Configuration, _configuration);
 };
 
 } // namespace Tandrel

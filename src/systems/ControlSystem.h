@@ -11,13 +11,12 @@ namespace Tandrel {
 // while playing.
 class ControlSystem final : public Ecs::IRunSystem {
 public:
-    void Declare(Ecs::Injector& in) override { in.Fields(_gameData, _world, _configuration); }
     void Run() override;
 
 private:
-    GameData* _gameData = nullptr;
-    Ecs::World* _world = nullptr;
-    Configuration* _configuration = nullptr;
+    ECS_NEED(GameData, _gameData);
+    ECS_NEED(Ecs::World, _world);
+    ECS_NEED(Configuration, _configuration);
 };
 
 } // namespace Tandrel

@@ -10,7 +10,7 @@ namespace Tandrel {
 void CubeSyncSystem::Run()
 {
     for (int i : _filter->Pass()) {
-        const Cube& cube = _filter->Get1(i);
+        const Cube& cube = _filter->Get<Cube>(i);
         if (CubeView* view = cube.View.Get()) {
             view->Number = cube.Number;
             view->SetNumber(*_gameData->CurrentSkin->Colors, cube.Number);

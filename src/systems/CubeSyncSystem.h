@@ -13,12 +13,11 @@ class CubeSyncSystem final : public Ecs::IRunSystem {
 public:
     using Marked = Ecs::Filter<Ecs::Inc<Cube, Sync>>;
 
-    void Declare(Ecs::Injector& in) override { in.Fields(_filter, _gameData); }
     void Run() override;
 
 private:
-    Marked* _filter = nullptr;
-    GameData* _gameData = nullptr;
+    ECS_NEED(Marked, _filter);
+    ECS_NEED(GameData, _gameData);
 };
 
 } // namespace Tandrel

@@ -12,9 +12,9 @@ void DestroySystem::Run()
 {
     for (int i : _filter->Pass()) {
         Ecs::Entity self = _filter->GetEntity(i);
-        if (CubeView* view = _filter->Get1(i).View.Get())
+        if (CubeView* view = _filter->Get<Cube>(i).View.Get())
             Engine::Runtime::Current().Destroy(view->Object());
-        Helper::Unregister(*_gameData, _filter->Get3(i).value, self);
+        Helper::Unregister(*_gameData, _filter->Get<Position>(i).value, self);
         self.Destroy();
     }
 }

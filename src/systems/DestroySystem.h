@@ -13,12 +13,11 @@ class DestroySystem final : public Ecs::IRunSystem {
 public:
     using Doomed = Ecs::Filter<Ecs::Inc<Cube, Destroy, Position>>;
 
-    void Declare(Ecs::Injector& in) override { in.Fields(_filter, _gameData); }
     void Run() override;
 
 private:
-    Doomed* _filter = nullptr;
-    GameData* _gameData = nullptr;
+    ECS_NEED(Doomed, _filter);
+    ECS_NEED(GameData, _gameData);
 };
 
 } // namespace Tandrel

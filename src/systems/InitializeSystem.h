@@ -14,7 +14,6 @@ namespace Tandrel {
 // Turns a freshly loaded level scene into a playable level, once per attempt.
 class InitializeSystem final : public Ecs::IInitSystem {
 public:
-    void Declare(Ecs::Injector& in) override { in.Fields(_sceneData, _world, _gameData, _ui, _configuration); }
     void Init() override;
 
     // Turns `camera` to look at the grid centre from the angle `multiplier` gives and returns
@@ -23,11 +22,11 @@ public:
                                                    float offset);
 
 private:
-    SceneData* _sceneData = nullptr;
-    Ecs::World* _world = nullptr;
-    GameData* _gameData = nullptr;
-    UI::UI* _ui = nullptr;
-    Configuration* _configuration = nullptr;
+    ECS_NEED(SceneData, _sceneData);
+    ECS_NEED(Ecs::World, _world);
+    ECS_NEED(GameData, _gameData);
+    ECS_MAYBE(UI::UI, _ui);
+    ECS_NEED(Configuration, _configuration);
 };
 
 } // namespace Tandrel

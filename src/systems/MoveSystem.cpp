@@ -45,8 +45,8 @@ void MoveSystem::Run()
 {
     const float dt = Engine::Runtime::Current().DeltaTime();
     for (int i : _filter->Pass()) {
-        const Engine::Vector2Int next = _filter->Get2(i).value + _filter->Get3(i).Logic;
-        if (!Helper::CanMoveTo(*_gameData, _filter->Get1(i), next))
+        const Engine::Vector2Int next = _filter->Get<Position>(i).value + _filter->Get<Velocity>(i).Logic;
+        if (!Helper::CanMoveTo(*_gameData, _filter->Get<Cube>(i), next))
             Stop(i);
         else
             Advance(i, dt);
@@ -55,12 +55,12 @@ void MoveSystem::Run()
 
 void MoveSystem::Advance(int index, float dt)
 {
-    Cube& cube = _filter->Get1(index);
-    Velocity& velocity = _filter->Get3(index);
+    Cube& cube = _filter->Get<Cube>(index);
+    Velocity& velocity = _filter->Get<Velocity>(index);
     CubeView* view = cube.View.Get();
     if (!view)
         return;
-    const Engine::Vector2Int position = _filter->Get2(index).value;
+    const Engine::Vector2Int position = _filter->Get<Position>(index).value;
     const Engine::Vector3 centre = DirectionHelper::ToWorld(position);
 
     velocity.World += dt * _configuration->Acceleration * Unit(velocity.World);
@@ -86,8 +86,8 @@ void MoveSystem::Advance(int index, float dt)
 
 void MoveSystem::ReachCell(int index, Engine::Vector3& p)
 {
-    Cube& cube = _filter->Get1(index);
-    Velocity& velocity = _filter->Get3(index);
+    Cube& cube = _filter->Get<Cube>(index);
+    Velocity& velocity = _filter->Get<Velocity>(index);
     Ecs::Entity self = _filter->GetEntity(index);
     // Halves go to the even neighbour.
     const Engine::Vector2Int cell{static_cast<int32_t>(std::nearbyint(p.x)), static_cast<int32_t>(std::nearbyint(p.z))};
@@ -130,9 +130,9 @@ void MoveSystem::Approach(int index, Engine::Vector2Int next, float d)
     Ecs::Entity other = Helper::GetCube(*_gameData, next);
     if (!other.IsAlive() || !other.Has<Cube>())
         return;
-    CubeView* view = _filter->Get1(index).View.Get();
+    CubeView* view = _filter->Get<Cube>(index).View.Get();
     CubeView* otherView = other.Get<Cube>().View.Get();
-    const Engine::Vector3 n = Unit(_filter->Get3(index).World);
+    const Engine::Vector3 n = Unit(_filter->Get<Velocity>(index).World);
     const float h = _configuration->MaxHeight * _configuration->HeightCurve.Evaluate(1.0f - d);
     if (otherView)
         if (Engine::Transform* root = RootOf(*otherView)) {
@@ -149,9 +149,9 @@ void MoveSystem::Approach(int index, Engine::Vector2Int next, float d)
 
 void MoveSystem::Stop(int index)
 {
-    CubeView* view = _filter->Get1(index).View.Get();
+    CubeView* view = _filter->Get<Cube>(index).View.Get();
     if (view) {
-        view->GetTransform().SetPosition(DirectionHelper::ToWorld(_filter->Get2(index).value));
+        view->GetTransform().SetPosition(DirectionHelper::ToWorld(_filter->Get<Position>(index).value));
         if (Engine::Transform* label = LabelOf(*view))
             label->LocalPosition = {0.0f, LabelRestHeight, 0.0f};
         if (Engine::SceneObject* root = view->Root.Get()) {

@@ -27,7 +27,6 @@ public:
     // The merge sound's pitch for the merge that follows `earlier` merges of the same slide.
     static float MergePitch(int32_t earlier);
 
-    void Declare(Ecs::Injector& in) override { in.Fields(_filter, _gameData, _configuration, _ui, _sceneData); }
     void Run() override;
 
 private:
@@ -36,11 +35,11 @@ private:
     void Approach(int index, Engine::Vector2Int next, float d);
     void Stop(int index);
 
-    Moving* _filter = nullptr;
-    GameData* _gameData = nullptr;
-    Configuration* _configuration = nullptr;
-    UI::UI* _ui = nullptr;
-    SceneData* _sceneData = nullptr;
+    ECS_NEED(Moving, _filter);
+    ECS_NEED(GameData, _gameData);
+    ECS_NEED(Configuration, _configuration);
+    ECS_MAYBE(UI::UI, _ui);
+    ECS_NEED(SceneData, _sceneData);
 };
 
 } // namespace Tandrel

@@ -8,7 +8,7 @@ namespace Tandrel {
 void PaintCubeSystem::Run()
 {
     for (int i : _filter->Pass()) {
-        CubeView* view = _filter->Get1(i).View.Get();
+        CubeView* view = _filter->Get<Cube>(i).View.Get();
         if (!view)
             continue;
         const Engine::Vector3 origin = view->GetTransform().Position() + Engine::Vector3{0.0f, 1.0f, 0.0f};

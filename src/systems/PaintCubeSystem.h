@@ -16,12 +16,11 @@ class PaintCubeSystem final : public Ecs::IRunSystem {
 public:
     using Sliding = Ecs::Filter<Ecs::Inc<Cube, Position, Player, Velocity>>;
 
-    void Declare(Ecs::Injector& in) override { in.Fields(_gameData, _filter); }
     void Run() override;
 
 private:
-    GameData* _gameData = nullptr;
-    Sliding* _filter = nullptr;
+    ECS_NEED(GameData, _gameData);
+    ECS_NEED(Sliding, _filter);
     // Made once and reused, so painting allocates nothing per frame.
     std::array<Engine::RaycastHit, 10> _results{};
 };

@@ -103,10 +103,10 @@ protected:
         std::vector<std::tuple<long long, int, int, int64_t>> players;
         auto& cubes = World()->GetFilter<Ecs::Filter<Ecs::Inc<Cube, Position>>>();
         for (int i = 0; i < cubes.GetCount(); ++i) {
-            const Engine::Vector2Int cell = cubes.Get2(i).value;
-            const int64_t number = cubes.Get1(i).Number;
+            const Engine::Vector2Int cell = cubes.Get<Position>(i).value;
+            const int64_t number = cubes.Get<Cube>(i).Number;
             if (cubes.GetEntity(i).Has<Player>()) {
-                const CubeView* view = cubes.Get1(i).View.Get();
+                const CubeView* view = cubes.Get<Cube>(i).View.Get();
                 players.emplace_back(view ? view->CreationOrder : 0, cell.x, cell.y, number);
             } else {
                 out.Cubes.emplace_back(cell.x, cell.y, number);

@@ -79,8 +79,8 @@ TEST_F(SteadyPass, ReadingAndWritingComponentsDoesNotAllocate)
     float sum = 0;
     AllocationCounter counter;
     for (int i : _moving.Pass()) {
-        _moving.Get1(i).Y += _moving.Get2(i).Value;
-        sum += _moving.Get1(i).X;
+        _moving.Get<Position>(i).Y += _moving.Get<Speed>(i).Value;
+        sum += _moving.Get<Position>(i).X;
     }
     EXPECT_EQ(counter.Stop(), 0);
     EXPECT_GT(sum, 0.0f);

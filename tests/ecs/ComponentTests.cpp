@@ -267,8 +267,8 @@ TEST(Components, MoreTypesThanOneMaskWordHolds)
     auto& highIncluded = world.GetFilter<HighIncluded>();
     ASSERT_EQ(highIncluded.GetCount(), 1);
     EXPECT_EQ(highIncluded.GetEntity(0), full);
-    EXPECT_EQ(highIncluded.Get1(0).Value, 129);
-    EXPECT_EQ(highIncluded.Get2(0).Value, 64);
+    EXPECT_EQ(highIncluded.Get<Numbered<129>>(0).Value, 129);
+    EXPECT_EQ(highIncluded.Get<Numbered<64>>(0).Value, 64);
     ASSERT_EQ(highExcluded.GetCount(), 1);
     EXPECT_EQ(highExcluded.GetEntity(0), plain);
     ASSERT_EQ(early.GetCount(), 1);

@@ -72,7 +72,7 @@ TEST_F(DeferredPass, VisitsEveryIndexOnceWhateverEachVisitDoesToItsEntity)
         std::multiset<int> seen;
         for (int i : free.Pass()) {
             ASSERT_EQ(free.GetCount(), 50) << "membership changed inside the pass";
-            seen.insert(free.Get1(i).Value);
+            seen.insert(free.Get<Cube>(i).Value);
             c.Leave(free.GetEntity(i));
         }
         EXPECT_EQ(seen.size(), 50u);
@@ -89,8 +89,8 @@ TEST_F(DeferredPass, LaterIndicesStillReadTheirEntitiesWhenOthersEnd)
         if (!e.IsAlive() || !e.Has<Cube>())
             continue;
         // Every visit ends two entities further on, through two different routes.
-        ASSERT_EQ(_free.Get1(i).Value, e.Get<Cube>().Value);
-        ASSERT_EQ(_free.Get2(i).Path, e.Get<Moving>().Path);
+        ASSERT_EQ(_free.Get<Cube>(i).Value, e.Get<Cube>().Value);
+        ASSERT_EQ(_free.Get<Moving>(i).Path, e.Get<Moving>().Path);
         if (i + 1 < _free.GetCount())
             _free.GetEntity(i + 1).Destroy();
         if (i + 2 < _free.GetCount())
@@ -117,13 +117,13 @@ TEST_F(DeferredPass, IdReusedInsideThePassIsToldApartAndJoinsAfter)
             EXPECT_FALSE(e.IsAlive());
             EXPECT_NE(e, newcomer);
             // Safe to read, but no longer this entity's: a fresh value or the newcomer's.
-            const std::string path = _free.Get2(i).Path;
-            const int value = _free.Get1(i).Value;
+            const std::string path = _free.Get<Moving>(i).Path;
+            const int value = _free.Get<Cube>(i).Value;
             EXPECT_TRUE(path.empty() || path == std::string(80, 'z'));
             EXPECT_TRUE(value == 0 || value == 1000);
         } else {
             EXPECT_TRUE(e.IsAlive());
-            EXPECT_EQ(_free.Get1(i).Value, e.Get<Cube>().Value);
+            EXPECT_EQ(_free.Get<Cube>(i).Value, e.Get<Cube>().Value);
         }
         EXPECT_NE(e, newcomer) << "a pass does not visit entities that joined during it";
     }
@@ -132,7 +132,7 @@ TEST_F(DeferredPass, IdReusedInsideThePassIsToldApartAndJoinsAfter)
     expected.insert(newcomer);
     EXPECT_EQ(Members(_free), expected);
     for (int i = 0; i < _free.GetCount(); ++i)
-        EXPECT_EQ(&_free.Get1(i), &_free.GetEntity(i).Get<Cube>());
+        EXPECT_EQ(&_free.Get<Cube>(i), &_free.GetEntity(i).Get<Cube>());
 }
 
 TEST_F(DeferredPass, NewEntitiesJoinAfterThePassInTheOrderTheyCame)
@@ -148,7 +148,7 @@ TEST_F(DeferredPass, NewEntitiesJoinAfterThePassInTheOrderTheyCame)
     ASSERT_EQ(_cubes.GetCount(), 6);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(_cubes.GetEntity(3 + i), added[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(_cubes.Get1(3 + i).Value, 100 + i);
+        EXPECT_EQ(_cubes.Get<Cube>(3 + i).Value, 100 + i);
     }
 }
 
@@ -182,7 +182,7 @@ TEST(DeferredOrder, AppliedChangesMatchTheUndeferredOrder)
     auto order = [](const FreeCubes& filter) {
         std::vector<std::pair<int, int>> members;
         for (int i = 0; i < filter.GetCount(); ++i)
-            members.emplace_back(filter.GetEntity(i).Id, filter.Get1(i).Value);
+            members.emplace_back(filter.GetEntity(i).Id, filter.Get<Cube>(i).Value);
         return members;
     };
 
@@ -217,7 +217,7 @@ TEST_F(DeferredPass, NestedPassesApplyOnlyWhenTheOutermostEnds)
     }
     EXPECT_FALSE(_cubes.IsInPass());
     ASSERT_EQ(_cubes.GetCount(), 1);
-    EXPECT_EQ(_cubes.Get1(0).Value, 9);
+    EXPECT_EQ(_cubes.Get<Cube>(0).Value, 9);
 }
 
 TEST_F(DeferredPass, BreakAndThrowStillEndThePass)
@@ -252,19 +252,19 @@ TEST_F(DeferredPass, ComponentRemovedAndAddedAgainIsReadFreshAfterThePass)
     }
     ASSERT_EQ(_cubes.GetCount(), 6);
     for (int i = 0; i < _cubes.GetCount(); ++i) {
-        EXPECT_EQ(&_cubes.Get1(i), &_cubes.GetEntity(i).Get<Cube>());
-        EXPECT_GE(_cubes.Get1(i).Value, 500);
+        EXPECT_EQ(&_cubes.Get<Cube>(i), &_cubes.GetEntity(i).Get<Cube>());
+        EXPECT_GE(_cubes.Get<Cube>(i).Value, 500);
     }
 }
 
-// What a pass may keep: a reference from Get1 stays on its entity's component while other
+// What a pass may keep: a reference from Get<Cube> stays on its entity's component while other
 // entities gain the same type, inside the pass as outside.
 TEST_F(DeferredPass, HeldReferenceSurvivesOthersGainingTheSameType)
 {
     Make(3);
     for (int i : _free.Pass()) {
-        Cube& held = _free.Get1(i);
-        Moving& path = _free.Get2(i);
+        Cube& held = _free.Get<Cube>(i);
+        Moving& path = _free.Get<Moving>(i);
         const std::string before = path.Path;
         for (int k = 0; k < 3000; ++k) {
             const Ecs::Entity e = _world.NewEntity();
@@ -303,8 +303,8 @@ TEST(DeferredModel, RandomChangesInsidePassesEndInTheRightState)
         for (int i : filter.Pass()) {
             const Ecs::Entity e = filter.GetEntity(i);
             if (e.IsAlive() && e.Has<Cube>() && e.Has<Moving>() && !e.Has<Frozen>()) {
-                ASSERT_EQ(filter.Get1(i).Value, e.Get<Cube>().Value);
-                ASSERT_EQ(filter.Get2(i).Path, e.Get<Moving>().Path);
+                ASSERT_EQ(filter.Get<Cube>(i).Value, e.Get<Cube>().Value);
+                ASSERT_EQ(filter.Get<Moving>(i).Path, e.Get<Moving>().Path);
             }
             for (int k = 0; k < 2; ++k) {
                 const Ecs::Entity target = pool[random() % pool.size()];
@@ -334,8 +334,8 @@ TEST(DeferredModel, RandomChangesInsidePassesEndInTheRightState)
         std::set<Ecs::Entity> actualFree;
         for (int i = 0; i < filter.GetCount(); ++i) {
             actualFree.insert(filter.GetEntity(i));
-            ASSERT_EQ(&filter.Get1(i), &filter.GetEntity(i).Get<Cube>()) << "round " << round;
-            ASSERT_EQ(&filter.Get2(i), &filter.GetEntity(i).Get<Moving>()) << "round " << round;
+            ASSERT_EQ(&filter.Get<Cube>(i), &filter.GetEntity(i).Get<Cube>()) << "round " << round;
+            ASSERT_EQ(&filter.Get<Moving>(i), &filter.GetEntity(i).Get<Moving>()) << "round " << round;
         }
         std::set<Ecs::Entity> actualCubes;
         for (int i = 0; i < cubes.GetCount(); ++i)

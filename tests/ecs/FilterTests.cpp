@@ -187,7 +187,13 @@ TEST(FilterInstance, OnePerTypePerWorld)
     EXPECT_EQ(&world.GetFilter<SpelledOut>(), &world.GetFilter<OnlyA>());
 }
 
-TEST(FilterAccess, GetNReturnsTheIncludedComponentsInOrder)
+// Reading a type the filter does not include must not compile, or a pass could read
+// another component's slot as it.
+template <class F, class T> constexpr bool CanGet = requires(F& f) { f.template Get<T>(0); };
+static_assert(CanGet<AB, A> && CanGet<AB, B>);
+static_assert(!CanGet<AB, C> && !CanGet<ANotX, X>);
+
+TEST(FilterAccess, GetByTypeReturnsThatComponentWhateverTheIncludedOrder)
 {
     Ecs::World world;
     auto& filter = world.GetFilter<Ecs::Filter<Ecs::Inc<D, C, B, A>>>();
@@ -202,14 +208,14 @@ TEST(FilterAccess, GetNReturnsTheIncludedComponentsInOrder)
     ASSERT_EQ(filter.GetCount(), 50);
     for (int i : filter.Pass()) {
         const Ecs::Entity e = filter.GetEntity(i);
-        EXPECT_EQ(&filter.Get1(i), &e.Get<D>());
-        EXPECT_EQ(&filter.Get2(i), &e.Get<C>());
-        EXPECT_EQ(&filter.Get3(i), &e.Get<B>());
-        EXPECT_EQ(&filter.Get4(i), &e.Get<A>());
-        EXPECT_EQ(filter.Get2(i).Text, std::to_string(200 + e.Get<A>().Value));
+        EXPECT_EQ(&filter.Get<D>(i), &e.Get<D>());
+        EXPECT_EQ(&filter.Get<C>(i), &e.Get<C>());
+        EXPECT_EQ(&filter.Get<B>(i), &e.Get<B>());
+        EXPECT_EQ(&filter.Get<A>(i), &e.Get<A>());
+        EXPECT_EQ(filter.Get<C>(i).Text, std::to_string(200 + e.Get<A>().Value));
     }
     for (int i : swapped.Pass()) {
-        EXPECT_EQ(swapped.Get1(i).Value, swapped.Get2(i).Value + 100);
+        EXPECT_EQ(swapped.Get<B>(i).Value, swapped.Get<A>(i).Value + 100);
     }
 }
 
@@ -233,7 +239,7 @@ TEST(FilterAccess, ReadsTheCurrentComponentAfterItWasRemovedAndAddedAgain)
     entities[1].Get<A>().Value = 99;
     entities[1].Del<X>(); // joins again through the exclusion, with its current A
     for (int i : filter.Pass())
-        EXPECT_EQ(&filter.Get1(i), &filter.GetEntity(i).Get<A>());
+        EXPECT_EQ(&filter.Get<A>(i), &filter.GetEntity(i).Get<A>());
     EXPECT_EQ(filter.GetCount(), 5);
 }
 

@@ -37,22 +37,20 @@ struct Hidden : private Config {};
 
 class FieldsSystem : public Ecs::IInitSystem {
 public:
-    void Declare(Ecs::Injector& in) override { in.Fields(World, Moving, Still, Data, Conf, Sound, Missing, Counter); }
     void Init() override { ++Inits; }
 
-    Ecs::World* World = nullptr;
-    MovingCubes* Moving = nullptr;
-    StillCubes* Still = nullptr;
-    GameData* Data = nullptr;
-    Config* Conf = nullptr;
-    Audio* Sound = nullptr;
-    static inline Unrelated Sentinel;
-    Unrelated* Missing = &Sentinel; // nothing fits it: Init must clear it
-    const int* Counter = nullptr;
+    ECS_NEED(Ecs::World, World);
+    ECS_NEED(MovingCubes, Moving);
+    ECS_NEED(StillCubes, Still);
+    ECS_NEED(GameData, Data);
+    ECS_NEED(Config, Conf);
+    ECS_NEED(Audio, Sound);
+    ECS_MAYBE(Unrelated, Missing);
+    ECS_NEED(const int, Counter);
     int Inits = 0;
 };
 
-TEST(SystemsInjection, FillsWorldFiltersAndTheFirstFittingObject)
+TEST(SystemsInjection, FillsWorldFiltersAndTheFirstObjectOfferedAsEachType)
 {
     Ecs::World world;
     Ecs::Systems systems(world);
@@ -60,33 +58,36 @@ TEST(SystemsInjection, FillsWorldFiltersAndTheFirstFittingObject)
     GameData data;
     int counter = 3;
     auto& system = systems.Add<FieldsSystem>();
-    systems.Inject(plainConfig).Inject(data).Inject(counter);
+    systems.Inject(plainConfig).InjectAs<GameData, Config, Audio>(data).Inject(counter);
     systems.Init();
 
-    EXPECT_EQ(system.World, &world);
-    EXPECT_EQ(system.Moving, &world.GetFilter<MovingCubes>());
-    EXPECT_EQ(system.Still, &world.GetFilter<StillCubes>());
-    EXPECT_EQ(system.Data, &data);
-    EXPECT_EQ(system.Conf, &plainConfig) << "the first injected object that fits wins";
-    EXPECT_EQ(system.Sound, static_cast<Audio*>(&data));
-    EXPECT_EQ(system.Missing, nullptr);
-    EXPECT_EQ(system.Counter, &counter);
+    EXPECT_EQ(system.World.Get(), &world);
+    EXPECT_EQ(system.Moving.Get(), &world.GetFilter<MovingCubes>());
+    EXPECT_EQ(system.Still.Get(), &world.GetFilter<StillCubes>());
+    EXPECT_EQ(system.Data.Get(), &data);
+    EXPECT_EQ(system.Conf.Get(), &plainConfig) << "the first object offered as a type wins";
+    EXPECT_EQ(system.Sound.Get(), static_cast<Audio*>(&data)) << "a second base sits at another address";
+    EXPECT_FALSE(system.Missing) << "an optional slot nothing fits stays empty";
+    EXPECT_EQ(system.Counter.Get(), &counter);
     EXPECT_EQ(system.Inits, 1);
 }
 
 class BaseFieldSystem : public Ecs::ISystem {
 public:
-    void Declare(Ecs::Injector& in) override { in.Field(Conf); }
-    Config* Conf = nullptr;
+    ECS_MAYBE(Config, Conf);
 };
 
-TEST(SystemsInjection, DerivedObjectFitsABaseField)
+// An object fits a slot of a base only when it was offered as that base: the pipeline
+// never guesses at a hierarchy.
+TEST(SystemsInjection, ABaseSlotTakesOnlyWhatWasOfferedAsThatBase)
 {
     struct Case {
         const char* Name;
         bool InjectPlainFirst;
+        bool OfferDataAsConfig;
     };
-    for (const Case c : {Case{"derived only", false}, Case{"plain injected first", true}}) {
+    for (const Case c : {Case{"offered as its base", false, true}, Case{"plain injected first", true, true},
+                         Case{"offered as itself only", false, false}}) {
         SCOPED_TRACE(c.Name);
         Ecs::World world;
         Ecs::Systems systems(world);
@@ -94,43 +95,102 @@ TEST(SystemsInjection, DerivedObjectFitsABaseField)
         GameData data;
         Config plain;
         auto& system = systems.Add<BaseFieldSystem>();
-        systems.Inject(hidden); // a private base does not fit
+        systems.Inject(hidden); // a private base is never offered
         if (c.InjectPlainFirst)
             systems.Inject(plain);
-        systems.Inject(data);
+        if (c.OfferDataAsConfig)
+            systems.InjectAs<GameData, Config>(data);
+        else
+            systems.Inject(data);
         systems.Init();
-        EXPECT_EQ(system.Conf, c.InjectPlainFirst ? &plain : static_cast<Config*>(&data));
+        Config* expected = c.InjectPlainFirst ? &plain : c.OfferDataAsConfig ? static_cast<Config*>(&data) : nullptr;
+        EXPECT_EQ(system.Conf.Get(), expected);
     }
 }
 
 class ConstFieldSystem : public Ecs::ISystem {
 public:
-    void Declare(Ecs::Injector& in) override { in.Fields(Writable, ReadOnly); }
-    Unrelated* Writable = nullptr;
-    const Unrelated* ReadOnly = nullptr;
+    ECS_MAYBE(Unrelated, Writable);
+    ECS_MAYBE(const Unrelated, ReadOnly);
 };
 
-TEST(SystemsInjection, ConstObjectOnlyFitsConstFields)
+TEST(SystemsInjection, ConstObjectOnlyFitsConstSlots)
 {
     Ecs::World world;
     Ecs::Systems systems(world);
     const Unrelated frozen;
+    Unrelated open;
     auto& system = systems.Add<ConstFieldSystem>();
     systems.Inject(frozen);
     systems.Init();
-    EXPECT_EQ(system.Writable, nullptr);
-    EXPECT_EQ(system.ReadOnly, &frozen);
+    EXPECT_FALSE(system.Writable);
+    EXPECT_EQ(system.ReadOnly.Get(), &frozen);
+
+    Ecs::Systems second(world);
+    auto& both = second.Add<ConstFieldSystem>();
+    second.Inject(open);
+    second.Init();
+    EXPECT_EQ(both.Writable.Get(), &open);
+    EXPECT_EQ(both.ReadOnly.Get(), &open) << "a writable object also fits a read-only slot";
+}
+
+class NeedsData : public Ecs::IInitSystem {
+public:
+    explicit NeedsData(int& inits) : _inits(inits) {}
+    void Init() override { ++_inits; }
+    ECS_NEED(GameData, Data);
+    ECS_NEED(Ecs::World, World);
+
+private:
+    int& _inits;
+};
+
+class CountsInits : public Ecs::IInitSystem {
+public:
+    explicit CountsInits(int& inits) : _inits(inits) {}
+    void Init() override { ++_inits; }
+
+private:
+    int& _inits;
+};
+
+TEST(SystemsInjection, ARequiredSlotNothingFitsIsRefusedAtInitNamingSystemAndSlot)
+{
+    Ecs::World world;
+    Ecs::Systems systems(world);
+    int inits = 0;
+    systems.Add<CountsInits>(inits);
+    systems.Add<NeedsData>(inits);
+    Config config;
+    systems.Inject(config);
+    try {
+        systems.Init();
+        ADD_FAILURE() << "Init accepted a system whose required slot nothing fits";
+    } catch (const std::logic_error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("NeedsData::Data"), std::string::npos) << message;
+        EXPECT_NE(message.find("GameData"), std::string::npos) << message;
+    }
+    EXPECT_EQ(inits, 0) << "no system starts in a pipeline that is refused";
+}
+
+TEST(SystemsInjection, EverySlotOfASystemIsListedInDeclarationOrder)
+{
+    FieldsSystem system;
+    std::vector<std::string> names;
+    std::vector<bool> required;
+    for (const Ecs::Detail::SlotBase* slot : system.GetSlots()) {
+        names.emplace_back(slot->GetName());
+        required.push_back(slot->IsRequired());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"World", "Moving", "Still", "Data", "Conf", "Sound", "Missing", "Counter"}));
+    EXPECT_EQ(required, (std::vector<bool>{true, true, true, true, true, true, false, true}));
 }
 
 // Each system writes its name and phase to one log, so order across systems shows.
 class Logged : public Ecs::IInitSystem, public Ecs::IRunSystem, public Ecs::IDestroySystem {
 public:
     Logged(std::vector<std::string>& log, std::string name) : _log(log), _name(std::move(name)) {}
-    void Declare(Ecs::Injector& in) override
-    {
-        in.Field(_world);
-        _log.push_back(_name + ".declare");
-    }
     void Init() override { _log.push_back(_name + (_world ? ".init" : ".init-unfilled")); }
     void Run() override { _log.push_back(_name + ".run"); }
     void Destroy() override { _log.push_back(_name + ".destroy"); }
@@ -138,7 +198,7 @@ public:
 private:
     std::vector<std::string>& _log;
     std::string _name;
-    Ecs::World* _world = nullptr;
+    ECS_MAYBE(Ecs::World, _world);
 };
 
 class RunOnly : public Ecs::IRunSystem {
@@ -171,8 +231,7 @@ TEST(SystemsPipeline, EveryPhaseRunsInAdditionOrderAfterAllFieldsAreFilled)
     EXPECT_EQ(systems.GetCount(), 4);
 
     systems.Init();
-    EXPECT_EQ(log, (std::vector<std::string>{"first.declare", "last.declare", "first.init", "init-only.init",
-                                             "last.init"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"first.init", "init-only.init", "last.init"}));
     log.clear();
     systems.Run();
     systems.Run();
@@ -205,18 +264,17 @@ TEST(SystemsPipeline, PhasesOutOfTurnAreRefused)
 // A run system moving cubes through an injected filter, as the game's systems do.
 class MoveSystem : public Ecs::IRunSystem {
 public:
-    void Declare(Ecs::Injector& in) override { in.Field(_moving); }
     void Run() override
     {
         for (int i : _moving->Pass()) {
-            _moving->Get1(i).Value += static_cast<int>(_moving->Get2(i).Speed);
-            if (_moving->Get1(i).Value >= 10)
+            _moving->Get<Cube>(i).Value += static_cast<int>(_moving->Get<Velocity>(i).Speed);
+            if (_moving->Get<Cube>(i).Value >= 10)
                 _moving->GetEntity(i).Del<Velocity>();
         }
     }
 
 private:
-    MovingCubes* _moving = nullptr;
+    ECS_NEED(MovingCubes, _moving);
 };
 
 TEST(SystemsPipeline, InjectedFilterSeesTheWorldsEntities)

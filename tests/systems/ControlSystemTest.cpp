@@ -46,7 +46,7 @@ protected:
     {
         std::vector<SwipeDirection> made;
         for (int i : Swipes().Pass()) {
-            made.push_back(Swipes().Get1(i).Direction);
+            made.push_back(Swipes().Get<Swipe>(i).Direction);
             Swipes().GetEntity(i).Destroy();
         }
         return made;
@@ -68,8 +68,8 @@ protected:
         if (swipes.IsEmpty())
             return std::nullopt;
         EXPECT_EQ(swipes.GetCount(), 1);
-        EXPECT_FLOAT_EQ(swipes.Get1(0).LifeTime, 0.2f);
-        return swipes.Get1(0).Direction;
+        EXPECT_FLOAT_EQ(swipes.Get<Swipe>(0).LifeTime, 0.2f);
+        return swipes.Get<Swipe>(0).Direction;
     }
 
     Engine::InjectedInput input;
@@ -138,8 +138,8 @@ TEST_F(ControlSystemTest, DirectionKeysMakeTheSameSwipesWhilePlayingOnly)
     key.DirectionKey = static_cast<int32_t>(SwipeDirection::Left);
     Frame(key);
     ASSERT_EQ(swipes.GetCount(), 1);
-    EXPECT_EQ(swipes.Get1(0).Direction, SwipeDirection::Left);
-    EXPECT_FLOAT_EQ(swipes.Get1(0).LifeTime, 0.2f);
+    EXPECT_EQ(swipes.Get<Swipe>(0).Direction, SwipeDirection::Left);
+    EXPECT_FLOAT_EQ(swipes.Get<Swipe>(0).LifeTime, 0.2f);
     // A key is a press: the next frame, with no new sample, makes nothing more.
     runtime->RunFrame();
     systems->Run();

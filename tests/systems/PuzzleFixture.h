@@ -133,7 +133,7 @@ protected:
         Ecs::Entity best;
         long long order = 0;
         for (int i = 0; i < players.GetCount(); ++i) {
-            const CubeView* view = players.Get1(i).View.Get();
+            const CubeView* view = players.Get<Cube>(i).View.Get();
             if (view && (!best.Owner || view->CreationOrder < order)) {
                 best = players.GetEntity(i);
                 order = view->CreationOrder;

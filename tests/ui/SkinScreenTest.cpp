@@ -62,7 +62,7 @@ protected:
         std::vector<int32_t> out;
         auto& events = World()->GetFilter<Ecs::Filter<Ecs::Inc<SkinChangedEvent>>>();
         for (int i = 0; i < events.GetCount(); ++i)
-            out.push_back(events.Get1(i).NewSkin);
+            out.push_back(events.Get<SkinChangedEvent>(i).NewSkin);
         return out;
     }
 

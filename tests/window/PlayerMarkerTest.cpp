@@ -145,7 +145,7 @@ protected:
         std::vector<StartCube*> players;
         auto& filter = Service<Ecs::World>::Get()->GetFilter<Ecs::Filter<Ecs::Inc<Cube, Position, Player>>>();
         for (int i = 0; i < filter.GetCount(); ++i)
-            if (auto* start = dynamic_cast<StartCube*>(filter.Get1(i).View.Get()))
+            if (auto* start = dynamic_cast<StartCube*>(filter.Get<Cube>(i).View.Get()))
                 players.push_back(start);
         return players;
     }
@@ -154,7 +154,7 @@ protected:
         std::vector<CubeView*> cubes;
         auto& filter = Service<Ecs::World>::Get()->GetFilter<Ecs::Filter<Ecs::Inc<Cube>>>();
         for (int i = 0; i < filter.GetCount(); ++i)
-            if (CubeView* view = filter.Get1(i).View.Get())
+            if (CubeView* view = filter.Get<Cube>(i).View.Get())
                 cubes.push_back(view);
         return cubes;
     }

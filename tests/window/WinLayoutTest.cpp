@@ -249,12 +249,12 @@ protected:
         }
         auto& cubes = World()->GetFilter<Ecs::Filter<Ecs::Inc<Cube, Position>>>();
         for (int i = 0; i < cubes.GetCount(); ++i) {
-            const CubeView* view = cubes.Get1(i).View.Get();
+            const CubeView* view = cubes.Get<Cube>(i).View.Get();
             if (!view)
                 continue;
-            const Vector2Int cell = cubes.Get2(i).value;
+            const Vector2Int cell = cubes.Get<Position>(i).value;
             if (const Engine::MeshRenderer* body = view->Renderer.Get()) {
-                Box top{fmt::format("top of the {} at ({}, {})", cubes.Get1(i).Number, cell.x, cell.y)};
+                Box top{fmt::format("top of the {} at ({}, {})", cubes.Get<Cube>(i).Number, cell.x, cell.y)};
                 for (float x : {_cube.Min.x, _cube.Max.x})
                     for (float z : {_cube.Min.z, _cube.Max.z})
                         add(top, body->GetTransform().LocalToWorld(), {x, _cube.Max.y, z});

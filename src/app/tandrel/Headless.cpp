@@ -43,11 +43,11 @@ void DescribePuzzle(nlohmann::json& outcome, const GameData* gameData, const Sce
         cubes = all.GetCount();
         auto& players = world->GetFilter<Ecs::Filter<Ecs::Inc<Cube, Position, Player>>>();
         for (int i = 0; i < players.GetCount(); ++i) {
-            const CubeView* view = players.Get1(i).View.Get();
+            const CubeView* view = players.Get<Cube>(i).View.Get();
             if (view && (!first || view->CreationOrder < first->CreationOrder)) {
                 first = view;
-                firstCell = players.Get2(i).value;
-                firstNumber = players.Get1(i).Number;
+                firstCell = players.Get<Position>(i).value;
+                firstNumber = players.Get<Cube>(i).Number;
             }
         }
     }

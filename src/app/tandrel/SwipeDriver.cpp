@@ -17,7 +17,7 @@ bool PlayerRegistered(const GameData& gameData, Ecs::World& world)
 {
     Players& players = world.GetFilter<Players>();
     for (int i = 0; i < players.GetCount(); ++i) {
-        auto entry = gameData.Cubes.find(players.Get2(i).value);
+        auto entry = gameData.Cubes.find(players.Get<Position>(i).value);
         if (entry != gameData.Cubes.end() && entry->second == players.GetEntity(i))
             return true;
     }

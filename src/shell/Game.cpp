@@ -49,7 +49,8 @@ Engine::Routine Game::Starting()
     Wrappers::IronSourceWrapper* ads = Service<Wrappers::IronSourceWrapper>::Get();
 
     AddSystems(*_systems);
-    // Only what exists is offered: a field nothing fits stays empty.
+    // Only what exists is offered: an optional slot nothing fits stays empty, a needed one
+    // stops the start-up with the system and the slot named.
     if (ads)
         _systems->Inject(*ads);
     if (Tandrel::SceneData* sceneData = SceneData.Get())

@@ -60,9 +60,10 @@ void Systems::Init()
 {
     RequireBuilding("Init");
     for (const auto& system : _all) {
+        const ISystem& named = *system;
         for (Detail::SlotBase* slot : system->GetSlots()) {
             if (!slot->Fill(_world, _offers) && slot->IsRequired())
-                throw std::logic_error("Ecs::Systems::Init: " + Detail::TypeName(typeid(*system)) + "::" +
+                throw std::logic_error("Ecs::Systems::Init: " + Detail::TypeName(typeid(named)) + "::" +
                                        slot->GetName() + " needs a " + slot->GetTypeName() +
                                        " and nothing injected is one");
         }

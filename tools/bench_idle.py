@@ -11,19 +11,20 @@ draws one shaded triangle, which pulls in the driver's shader compiler). Each ro
                       [--render] [--seconds 5]
 
 Rows:
-  idle CPU at rest      level 40 (--level 39), one swipe up made with the arrow key, then the
+  idle CPU at rest      the Level40 board (wherever the level list puts it), one swipe up made with the arrow key, then the
                         process's CPU time (every thread) over --seconds once the slide is over
   CPU before a swipe    level 1 (--level 0): the hand, the start pulse and the arrow
-  resident memory       VmRSS at the end of the level-40 window
+  resident memory       VmRSS at the end of the Level40 window
   launch to playable    from the process's start to its --report-cells line (the level takes
                         swipes); for the floor, to its first swap
   first frame           the "First frame drawn after N ms" line (from main)
   preference commit     the close's "Preferences: ... commit(s)" line after a won level 1;
                         beside raw SQLite writes with WAL + FULL and WAL + NORMAL
-  frames on 39 and 40   with --render: tools/bench_render.sh (scene draw + glFinish)
+  frames on Level39/40  with --render: tools/bench_render.sh (scene draw + glFinish)
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -214,6 +215,14 @@ def measure_cpu(pid, seconds):
     return 100.0 * (cpu_seconds(pid) - before) / seconds
 
 
+def level_index(scene):
+    """Where the level list puts a scene (0 first): the boards the table names by scene keep
+    their figures comparable however the list is reordered (a --before build with another list
+    plays whatever its own list has there)."""
+    with open(os.path.join(ROOT, "assets", "configuration.json")) as f:
+        return json.load(f)["Levels"].index(scene)
+
+
 def game_run(game, env, level, seconds, swipe_key=None):
     data = tempfile.mkdtemp(prefix="bench-idle-")
     p = Process([game, "--data-dir", data, "--level", str(level), "--report-cells"], env)
@@ -284,7 +293,7 @@ def main():
     parser.add_argument("--before", help="another build of the game, measured in the same series")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--seconds", type=float, default=5.0)
-    parser.add_argument("--render", action="store_true", help="also run tools/bench_render.sh on levels 39 and 40")
+    parser.add_argument("--render", action="store_true", help="also run tools/bench_render.sh on the Level39 and Level40 boards")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="bench-idle-")
@@ -305,7 +314,7 @@ def main():
         for run in range(args.runs):
             print(f"series {run + 1} of {args.runs}", file=sys.stderr)
             for name, game in games:
-                rest = game_run(game, env, 39, args.seconds, swipe_key="Up")
+                rest = game_run(game, env, level_index("Level40"), args.seconds, swipe_key="Up")
                 rows[name]["rest"].append(rest["cpu"])
                 rows[name]["rss"].append(rest["rss"])
                 rows[name]["playable"].append(rest["playable"])
@@ -350,7 +359,8 @@ def main():
         print()
         for name, game in games:
             build_dir = os.path.dirname(os.path.abspath(game))
-            for level in (39, 40):
+            for scene in ("Level39", "Level40"):
+                level = level_index(scene) + 1  # bench_render.sh counts levels from 1
                 out = subprocess.run(["bash", os.path.join(ROOT, "tools/bench_render.sh"), build_dir, str(level)],
                                      capture_output=True, text=True)
                 print(f"{name}: " + (out.stdout.strip() or out.stderr.strip().splitlines()[-1]))

@@ -1,8 +1,9 @@
 // Times the browser page in headless chromium: navigation to the game's first drawn frame over
 // several fresh visits (each with an empty profile, as a new player's), then the animation-frame
-// intervals on the heaviest level (Level 40, the 7x8 board with 16 cubes), reached the way a
-// player reaches it: ten taps on the settings title unlock every level, the level select's
-// second page, its last slot. Prints one JSON line of figures; any page error fails the run.
+// intervals on the heaviest board (Level40's, 7x8 with 16 cubes, wherever the level list puts
+// it), reached the way a player reaches it: ten taps on the settings title unlock every level,
+// then its page of the level select and its slot. Prints one JSON line of figures; any page
+// error fails the run.
 //
 //   node tools/web/bench.mjs --url http://127.0.0.1:8000/ [--visits 5] [--frames 600] [--dpr 2]
 //
@@ -11,7 +12,7 @@
 // share of a frame grows with the pixels: compare figures taken at the same --dpr.
 import { launch } from './driver.mjs';
 import { levelSlot, tap, W } from './layout.mjs';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
@@ -34,6 +35,10 @@ function parseArgs(argv) {
 }
 
 const opts = parseArgs(process.argv.slice(2));
+// Where the level list puts Level40's board (0 first); the level select shows 20 a page.
+const configuration = JSON.parse(readFileSync(new URL('../../assets/configuration.json', import.meta.url), 'utf8'));
+const heaviest = configuration.Levels.indexOf('Level40');
+if (heaviest < 0) throw new Error('Level40 is not in the level list');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const root = mkdtempSync(path.join(tmpdir(), 'tandrel-bench-'));
 
@@ -95,11 +100,13 @@ try {
     for (let i = 0; i < 10; i++) await tap(session, W.settingsTitle);
     await tap(session, W.levels);
     await sleep(800);
-    await tap(session, W.levelsNext);
-    await sleep(800);
+    for (let page = 0; page < Math.floor(heaviest / 20); page++) {
+      await tap(session, W.levelsNext);
+      await sleep(800);
+    }
     const since = Date.now();
-    await tap(session, levelSlot(19));
-    await session.waitForLog(/Level 40 is playing/, { since, timeout: 15000 });
+    await tap(session, levelSlot(heaviest % 20));
+    await session.waitForLog(new RegExp(`Level ${heaviest + 1} is playing`), { since, timeout: 15000 });
     await sleep(2000); // the level's entrance animations
     const intervals = await session.page.evaluate((count) => new Promise((resolve) => {
       const times = [];

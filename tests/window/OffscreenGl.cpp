@@ -62,4 +62,23 @@ void OffscreenGl::Close()
     *this = OffscreenGl{};
 }
 
+void RendererRig::Open(const char* title, int width, int height)
+{
+    if (!_target.Open(_noContext, title))
+        return;
+    if (width > 0 && height > 0 && !_target.Resize(width, height)) {
+        _noContext = "the test framebuffer is incomplete";
+        return;
+    }
+    _renderer = std::make_unique<Engine::Backends::GlesRenderer>("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    if (!_renderer->Initialize(_initializeError))
+        _renderer.reset();
+}
+
+void RendererRig::Close()
+{
+    _renderer.reset();
+    _target.Close();
+}
+
 } // namespace Tandrel::Testing

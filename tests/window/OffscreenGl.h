@@ -3,6 +3,9 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include "engine/backends/GlesRenderer.h"
+
+#include <memory>
 #include <string>
 
 namespace Tandrel::Testing {
@@ -25,6 +28,28 @@ private:
     SDL_GLContext _context = nullptr;
     GLuint _framebuffer = 0;
     GLuint _buffers[2] = {0, 0};
+};
+
+// The real scene renderer in an offscreen context, made once for a test suite: a suite opens
+// it in SetUpTestSuite, closes it in TearDownTestSuite, and skips its tests where NoContext
+// says there is no context here, failing them where the renderer did not initialise.
+class RendererRig {
+public:
+    // With a width and a height, also a framebuffer of that size.
+    void Open(const char* title, int width = 0, int height = 0);
+    void Close();
+
+    const std::string& NoContext() const { return _noContext; }
+    const std::string& InitializeError() const { return _initializeError; }
+    OffscreenGl& Target() { return _target; }
+    // Null when it did not initialise.
+    Engine::Backends::GlesRenderer* Renderer() const { return _renderer.get(); }
+
+private:
+    OffscreenGl _target;
+    std::unique_ptr<Engine::Backends::GlesRenderer> _renderer;
+    std::string _noContext;
+    std::string _initializeError;
 };
 
 } // namespace Tandrel::Testing

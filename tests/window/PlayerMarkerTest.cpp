@@ -32,8 +32,6 @@
 namespace Tandrel {
 namespace {
 
-const std::filesystem::path FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
 struct Picture {
     int Width = 0;
     int Height = 0;
@@ -69,29 +67,14 @@ struct Box {
 // renderer with parts of the player's cube switched off to see which pixels are whose.
 class PlayerMarkerPixels : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_target = std::make_unique<Testing::OffscreenGl>();
-        if (!s_target->Open(s_noContext, "marker test"))
-            return;
-        s_renderer = std::make_unique<Engine::Backends::GlesRenderer>(FontFile);
-        if (!s_renderer->Initialize(s_initializeError))
-            s_renderer.reset();
-    }
-
-    static void TearDownTestSuite()
-    {
-        s_renderer.reset();
-        if (s_target)
-            s_target->Close();
-        s_target.reset();
-    }
+    static void SetUpTestSuite() { s_rig.Open("marker test"); }
+    static void TearDownTestSuite() { s_rig.Close(); }
 
     void SetUp() override
     {
-        if (!s_noContext.empty())
-            GTEST_SKIP() << "no GLES 3 context to draw with (" << s_noContext << ")";
-        ASSERT_TRUE(s_renderer) << "the renderer did not initialise: " << s_initializeError;
+        if (!s_rig.NoContext().empty())
+            GTEST_SKIP() << "no GLES 3 context to draw with (" << s_rig.NoContext() << ")";
+        ASSERT_TRUE(s_rig.Renderer()) << "the renderer did not initialise: " << s_rig.InitializeError();
         RegisterGameTypes();
     }
 
@@ -120,7 +103,7 @@ protected:
         _runtime->LoadScene("Boot");
         _width = width;
         _height = height;
-        if (!s_target->Resize(width, height))
+        if (!s_rig.Target().Resize(width, height))
             return false;
         for (int i = 0; i < 30; ++i) {
             _runtime->RunFrame();
@@ -132,8 +115,8 @@ protected:
 
     Picture Draw()
     {
-        s_target->Bind();
-        s_renderer->Render(*_runtime, _width, _height);
+        s_rig.Target().Bind();
+        s_rig.Renderer()->Render(*_runtime, _width, _height);
         Picture picture{_width, _height, std::vector<std::uint8_t>(static_cast<std::size_t>(_width) * _height * 4)};
         glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, picture.Rgba.data());
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -169,10 +152,7 @@ protected:
         return nullptr;
     }
 
-    static inline std::unique_ptr<Testing::OffscreenGl> s_target;
-    static inline std::unique_ptr<Engine::Backends::GlesRenderer> s_renderer;
-    static inline std::string s_noContext;
-    static inline std::string s_initializeError;
+    static inline Testing::RendererRig s_rig;
 
 private:
     std::unique_ptr<Engine::Runtime> _runtime;

@@ -67,33 +67,14 @@ protected:
     static constexpr int W = TargetWidth;
     static constexpr int H = TargetHeight;
 
-    static void SetUpTestSuite()
-    {
-        s_target = std::make_unique<Tandrel::Testing::OffscreenGl>();
-        if (!s_target->Open(s_noContext, "renderer test"))
-            return;
-        if (!s_target->Resize(W, H)) {
-            s_noContext = "the test framebuffer is incomplete";
-            return;
-        }
-        s_renderer = std::make_unique<GlesRenderer>(FontFile);
-        if (!s_renderer->Initialize(s_initializeError))
-            s_renderer.reset();
-    }
-
-    static void TearDownTestSuite()
-    {
-        s_renderer.reset();
-        if (s_target)
-            s_target->Close();
-        s_target.reset();
-    }
+    static void SetUpTestSuite() { s_rig.Open("renderer test", W, H); }
+    static void TearDownTestSuite() { s_rig.Close(); }
 
     void SetUp() override
     {
-        if (!s_noContext.empty())
-            GTEST_SKIP() << "no GLES 3 context to draw with (" << s_noContext << ")";
-        ASSERT_TRUE(s_renderer) << "the renderer did not initialise: " << s_initializeError;
+        if (!s_rig.NoContext().empty())
+            GTEST_SKIP() << "no GLES 3 context to draw with (" << s_rig.NoContext() << ")";
+        ASSERT_TRUE(s_rig.Renderer()) << "the renderer did not initialise: " << s_rig.InitializeError();
         Start();
     }
 
@@ -170,8 +151,8 @@ protected:
 
     void Draw()
     {
-        s_target->Bind();
-        s_renderer->Render(Scene(), W, H);
+        s_rig.Target().Bind();
+        s_rig.Renderer()->Render(Scene(), W, H);
         _pixels.assign(static_cast<std::size_t>(W) * H * 4, 0);
         glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, _pixels.data());
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -221,12 +202,9 @@ protected:
     }
     static bool Reddish(const Rgba& p) { return p.r > 90 && p.r > 2 * p.g && p.r > 2 * p.b; }
 
-    const GlesRenderer::Stats& Stats() const { return s_renderer->LastStats(); }
+    const GlesRenderer::Stats& Stats() const { return s_rig.Renderer()->LastStats(); }
 
-    static inline std::unique_ptr<Tandrel::Testing::OffscreenGl> s_target;
-    static inline std::unique_ptr<GlesRenderer> s_renderer;
-    static inline std::string s_noContext;
-    static inline std::string s_initializeError;
+    static inline Tandrel::Testing::RendererRig s_rig;
 
 private:
     std::unique_ptr<Engine::Runtime> _runtime;
@@ -260,13 +238,13 @@ TEST_F(RendererTest, AWideFramebufferShowsTheSceneInACentredPortraitColumn)
     // 128 x 72: the column is 40.5, so 41 pixels wide, from x = 43 to 83.
     constexpr int wide = 128;
     constexpr int tall = 72;
-    ASSERT_TRUE(s_target->Resize(wide, tall));
-    s_target->Bind();
-    s_renderer->Render(Scene(), wide, tall);
+    ASSERT_TRUE(s_rig.Target().Resize(wide, tall));
+    s_rig.Target().Bind();
+    s_rig.Renderer()->Render(Scene(), wide, tall);
     std::vector<unsigned char> pixels(static_cast<std::size_t>(wide) * tall * 4, 0);
     glReadPixels(0, 0, wide, tall, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    ASSERT_TRUE(s_target->Resize(W, H));
+    ASSERT_TRUE(s_rig.Target().Resize(W, H));
     for (int x = 0; x < wide; ++x) {
         const std::size_t i = (static_cast<std::size_t>(tall / 2) * wide + static_cast<std::size_t>(x)) * 4;
         const Rgba p{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};

@@ -104,7 +104,6 @@ int main(int argc, char** argv)
                 SDL_GetCurrentVideoDriver(), times[times.size() / 2], times[times.size() * 9 / 10], times.size(),
                 renderer.LastStats().DrawCalls, renderer.LastStats().Triangles);
     runtime.reset();
-    Tandrel::ResetServices();
     return 0;
 }
 EOF

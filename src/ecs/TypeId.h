@@ -13,6 +13,7 @@ struct FilterFamily;
 
 template <class Family> int NextTypeId()
 {
+    // Process-wide: a numbering of the program's types, fixed once given.
     static std::atomic<int> next{0};
     return next.fetch_add(1, std::memory_order_relaxed);
 }

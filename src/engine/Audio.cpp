@@ -237,6 +237,7 @@ struct AudioState {
 
 AudioState& State()
 {
+    // Process-wide: the host's sound device is the process's, opened once and outliving games.
     static AudioState state;
     return state;
 }

@@ -4,6 +4,7 @@
 
 namespace Engine {
 namespace {
+// Process-wide: lines come from start-up before any runtime exists, and from other threads.
 LogCapture* g_capture = nullptr;
 Log::Sink g_sink;
 } // namespace

@@ -13,20 +13,19 @@
 namespace Engine {
 namespace {
 
-// Every enabled collider on an active object, of every runtime, in the order they were
-// enabled. A ray walks this list instead of the scene tree: the tree can only be reached
-// through Runtime::RootObjects(), which builds a vector each time, and a tap must not
-// allocate. The list itself grows only when a collider is enabled. It is never freed, so a
-// collider outliving static destruction (a runtime held by a static) still finds it.
-std::vector<BoxCollider*>& EnabledColliders()
-{
-    static auto* colliders = new std::vector<BoxCollider*>();
-    return *colliders;
-}
+// Every enabled collider on an active object of one runtime, in the order they were enabled.
+// A ray walks this list instead of the scene tree: the tree can only be reached through
+// Runtime::RootObjects(), which builds a vector each time, and a tap must not allocate. The
+// list itself grows only when a collider is enabled.
+struct EnabledColliderList {
+    std::vector<BoxCollider*> Colliders;
+};
+
+std::vector<BoxCollider*>& EnabledColliders(Runtime& runtime) { return runtime.Owned<EnabledColliderList>().Colliders; }
 
 void Forget(const BoxCollider* collider)
 {
-    auto& colliders = EnabledColliders();
+    auto& colliders = EnabledColliders(collider->GetRuntime());
     auto it = std::find(colliders.begin(), colliders.end(), collider);
     if (it != colliders.end())
         colliders.erase(it);
@@ -89,11 +88,15 @@ bool Intersect(const BoxCollider& collider, const Vector3& origin, const Vector3
 
 } // namespace
 
-BoxCollider::~BoxCollider() { Forget(this); }
+BoxCollider::~BoxCollider()
+{
+    if (IsAttached())
+        Forget(this);
+}
 
 void BoxCollider::OnEnable()
 {
-    auto& colliders = EnabledColliders();
+    auto& colliders = EnabledColliders(GetRuntime());
     if (std::find(colliders.begin(), colliders.end(), this) == colliders.end())
         colliders.push_back(this);
 }
@@ -115,8 +118,8 @@ int RaycastNonAlloc(const Vector3& origin, const Vector3& direction, RaycastHit*
         return 0;
     const Vector3 unit = direction / length;
     int count = 0;
-    for (BoxCollider* collider : EnabledColliders()) {
-        if (&collider->GetRuntime() != runtime || !collider->IsActiveAndEnabled() || GoingAway(*collider))
+    for (BoxCollider* collider : EnabledColliders(*runtime)) {
+        if (!collider->IsActiveAndEnabled() || GoingAway(*collider))
             continue;
         float distance = 0.0f;
         if (!Intersect(*collider, origin, unit, maxDistance, distance))

@@ -23,6 +23,8 @@ public:
 private:
     static std::mt19937& Generator()
     {
+        // Process-wide, as one stream of draws: no game relies on where it stands, and a test
+        // seeds it for a draw it can repeat.
         static std::mt19937 generator{std::random_device{}()};
         return generator;
     }

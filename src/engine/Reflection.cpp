@@ -73,6 +73,7 @@ void ThrowOutOfRange(double value, double min, double max)
 
 TypeRegistry& TypeRegistry::Instance()
 {
+    // Process-wide: it describes the program's types, the same for every game it runs.
     static TypeRegistry registry;
     return registry;
 }

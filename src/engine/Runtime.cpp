@@ -14,6 +14,8 @@
 
 namespace Engine {
 namespace {
+// The runtime whose frames run on this thread now: how the game's static facades find the
+// state of the running game. A pointer only; everything it reaches is owned by that runtime.
 Runtime* g_current = nullptr;
 } // namespace
 
@@ -59,6 +61,9 @@ Runtime::~Runtime()
         if (routine.Handle)
             routine.Handle.destroy();
     _routines.clear();
+    // The game's state goes while this runtime is still current: an SDK's service ending its
+    // thread, or a registry letting go of its objects, may still reach the runtime.
+    _owned.Clear();
     // Runtimes need not end in the reverse order they were made (a test replacing its
     // runtime makes the new one first), so this one is unlinked wherever it sits.
     if (g_current == this) {

@@ -4,6 +4,7 @@
 #include "engine/HandOver.h"
 #include "engine/Input.h"
 #include "engine/Math.h"
+#include "engine/OwnedState.h"
 #include "engine/Platform.h"
 #include "engine/Preferences.h"
 #include "engine/Ref.h"
@@ -43,6 +44,8 @@ struct RuntimeOptions {
 // The engine instance: owns the scene, time, routines, tweens, input, assets and the
 // preference store, and runs one whole frame per RunFrame(). There is one current runtime at
 // a time (the game's static facades reach it through Current()); tests make their own.
+// Whatever the game keeps for a run lives in the runtime's owned state, so a new runtime
+// starts clean however the last one was used.
 class Runtime {
 public:
     explicit Runtime(RuntimeOptions options);
@@ -126,6 +129,14 @@ public:
     // Swaps the store, e.g. after the data directory is known.
     void SetPreferences(std::unique_ptr<IPreferenceStore> store);
 
+    // The game's state for this run, one object per type, made on first use. It goes after
+    // the scene (whose hooks may still read it) and before the runtime stops being current.
+    template <class T>
+    T& Owned()
+    {
+        return _owned.Get<T>();
+    }
+
 private:
     friend class SceneObject;
     friend struct NextFrame;
@@ -154,6 +165,7 @@ private:
 
     std::unique_ptr<Assets> _assets;
     std::unique_ptr<IPreferenceStore> _preferences;
+    OwnedState _owned;
     std::unique_ptr<IClock> _clock;
     std::unique_ptr<Tweens> _tweens;
     std::unique_ptr<InjectedInput> _idleInput;

@@ -119,6 +119,8 @@ public:
     SceneObject& Object() const { return *_object; }
     Transform& GetTransform() const { return _object->GetTransform(); }
     Runtime& GetRuntime() const { return _object->GetRuntime(); }
+    // False for a component never added to an object (one a loader made and then refused).
+    bool IsAttached() const { return _object != nullptr; }
 
     bool Enabled() const { return _enabled; }
     void SetEnabled(bool enabled);

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Reflection.h"
+#include "engine/Runtime.h"
 
 #include <set>
 #include <string>
@@ -9,6 +10,12 @@
 #include <utility>
 
 namespace Engine {
+namespace {
+// The sprites whose files failed to load, by assets folder and name.
+struct FailedSprites {
+    std::set<std::pair<std::string, std::string>> Keys;
+};
+} // namespace
 
 const Sprite* Sprite::Find(Assets& assets, std::string_view name)
 {
@@ -17,15 +24,18 @@ const Sprite* Sprite::Find(Assets& assets, std::string_view name)
     const std::string asset = "sprites/" + std::string(name);
     if (!assets.HasAsset(asset))
         return nullptr;
-    // A bad file would otherwise be read again, and reported again, in every frame.
-    static std::set<std::pair<std::string, std::string>> failed;
+    // A bad file would otherwise be read again, and reported again, in every frame. Kept by
+    // the running game, so a new one reads (and reports) it afresh.
+    Runtime* runtime = Runtime::TryCurrent();
+    std::set<std::pair<std::string, std::string>>* failed = runtime ? &runtime->Owned<FailedSprites>().Keys : nullptr;
     auto key = std::make_pair(assets.Root().string(), asset);
-    if (failed.count(key) != 0)
+    if (failed && failed->count(key) != 0)
         return nullptr;
     try {
         return &assets.Get<Sprite>(asset);
     } catch (const std::exception& e) {
-        failed.insert(std::move(key));
+        if (failed)
+            failed->insert(std::move(key));
         Log::Error(e.what());
         return nullptr;
     }

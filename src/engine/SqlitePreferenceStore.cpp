@@ -993,6 +993,7 @@ void SqlitePreferenceStore::EndBatch()
 
 std::function<void()>& SqlitePreferenceStore::CommitListener()
 {
+    // Process-wide: the page's one flush to its storage, the same for every store it opens.
     static std::function<void()> listener;
     return listener;
 }

@@ -36,8 +36,8 @@ void WidgetCollector::Collect(Runtime& runtime)
 {
     _widgets.clear();
     _canvases.clear();
-    for (Canvas* canvas : Canvas::ActiveCanvases()) {
-        if (&canvas->GetRuntime() != &runtime || canvas->IsDestroyRequested() || !IsRootCanvas(*canvas))
+    for (Canvas* canvas : Canvas::ActiveCanvases(runtime)) {
+        if (canvas->IsDestroyRequested() || !IsRootCanvas(*canvas))
             continue;
         // Canvases of equal order stay in the order they were enabled: a panel shown later
         // covers one shown earlier.

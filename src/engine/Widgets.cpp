@@ -164,18 +164,17 @@ std::string Text::PlainText() const
 // --- Canvas, EventDispatcher -----------------------------------------------------------------
 
 namespace {
-std::vector<Canvas*>& ActiveCanvasList()
-{
-    static std::vector<Canvas*> canvases;
-    return canvases;
-}
+// Each runtime's own: a canvas or dispatcher of one game is never another's.
+struct EnabledWidgets {
+    std::vector<Canvas*> Canvases;
+    // In the order they became enabled; the first one is the current dispatcher.
+    std::vector<EventDispatcher*> Dispatchers;
+};
 
-// In the order they became enabled; the first one is the current dispatcher.
-std::vector<EventDispatcher*>& EnabledDispatchers()
-{
-    static std::vector<EventDispatcher*> dispatchers;
-    return dispatchers;
-}
+EnabledWidgets& Enabled(const Component& component) { return component.GetRuntime().Owned<EnabledWidgets>(); }
+
+std::vector<Canvas*>& ActiveCanvasList(const Component& canvas) { return Enabled(canvas).Canvases; }
+std::vector<EventDispatcher*>& EnabledDispatchers(const Component& dispatcher) { return Enabled(dispatcher).Dispatchers; }
 
 template <class T>
 void Forget(std::vector<T*>& list, const T* item)
@@ -193,27 +192,38 @@ void Remember(std::vector<T*>& list, T* item)
 
 // The lists are also cleaned on destruction, so a component freed without its hooks (a scene
 // that failed half-way) can never be left behind in them.
-Canvas::~Canvas() { Forget(ActiveCanvasList(), this); }
+Canvas::~Canvas()
+{
+    if (IsAttached())
+        Forget(ActiveCanvasList(*this), this);
+}
 
-const std::vector<Canvas*>& Canvas::ActiveCanvases() { return ActiveCanvasList(); }
+const std::vector<Canvas*>& Canvas::ActiveCanvases(Runtime& runtime) { return runtime.Owned<EnabledWidgets>().Canvases; }
 
-void Canvas::OnEnable() { Remember(ActiveCanvasList(), this); }
+void Canvas::OnEnable() { Remember(ActiveCanvasList(*this), this); }
 
-void Canvas::OnDisable() { Forget(ActiveCanvasList(), this); }
+void Canvas::OnDisable() { Forget(ActiveCanvasList(*this), this); }
 
-EventDispatcher::~EventDispatcher() { Forget(EnabledDispatchers(), this); }
+EventDispatcher::~EventDispatcher()
+{
+    if (IsAttached())
+        Forget(EnabledDispatchers(*this), this);
+}
 
 EventDispatcher* EventDispatcher::Current()
 {
-    const auto& list = EnabledDispatchers();
+    Runtime* runtime = Runtime::TryCurrent();
+    if (!runtime)
+        return nullptr;
+    const auto& list = runtime->Owned<EnabledWidgets>().Dispatchers;
     return list.empty() ? nullptr : list.front();
 }
 
-void EventDispatcher::OnEnable() { Remember(EnabledDispatchers(), this); }
+void EventDispatcher::OnEnable() { Remember(EnabledDispatchers(*this), this); }
 
-void EventDispatcher::OnDisable() { Forget(EnabledDispatchers(), this); }
+void EventDispatcher::OnDisable() { Forget(EnabledDispatchers(*this), this); }
 
-void EventDispatcher::OnDestroy() { Forget(EnabledDispatchers(), this); }
+void EventDispatcher::OnDestroy() { Forget(EnabledDispatchers(*this), this); }
 
 // --- Codec -----------------------------------------------------------------------------------
 

@@ -188,8 +188,8 @@ public:
 
     ~Canvas() override;
 
-    // Every canvas that is active and enabled, in the order they became so.
-    static const std::vector<Canvas*>& ActiveCanvases();
+    // Every canvas of the runtime that is active and enabled, in the order they became so.
+    static const std::vector<Canvas*>& ActiveCanvases(Runtime& runtime);
 
 protected:
     void OnEnable() override;
@@ -202,7 +202,8 @@ class EventDispatcher final : public Component {
 public:
     ~EventDispatcher() override;
 
-    // The dispatcher in charge, or null: widgets get the pointer only while there is one.
+    // The current runtime's dispatcher in charge, or null: widgets get the pointer only while
+    // there is one.
     static EventDispatcher* Current();
 
 protected:

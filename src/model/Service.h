@@ -1,32 +1,26 @@
 #pragma once
 
 #include "engine/Ref.h"
+#include "engine/Runtime.h"
 
-#include <functional>
 #include <memory>
 #include <type_traits>
-#include <vector>
-
-namespace Engine {
-class Living;
-}
 
 namespace Tandrel {
 
-namespace Detail {
-// Every slot in use, so tests can start from an empty registry.
-std::vector<std::function<void()>>& ServiceResetters();
-} // namespace Detail
-
-// One instance per type for the whole run (the Service Locator pattern). Scene objects and
-// components are held through Refs, so one that has been destroyed reads as absent; other
-// objects are held by shared ownership, so a level's GameData or world stays valid for a
-// late reader until the next level registers its own.
+// One instance per type for the running game (the Service Locator pattern), kept in the
+// current runtime's owned state: a new runtime starts with every slot empty, and the objects
+// go with the runtime that held them. Scene objects and components are held through Refs, so
+// one that has been destroyed reads as absent; other objects are held by shared ownership, so
+// a level's GameData or world stays valid for a late reader until the next level registers
+// its own. With no runtime running nothing is registered: Get answers null, Set throws.
 template <class T>
 class Service {
 public:
     static T* Get(bool createIfNotExists = false)
     {
+        if (!Engine::Runtime::TryCurrent())
+            return nullptr;
         T* current = Current();
         if (!current && createIfNotExists) {
             if constexpr (std::is_default_constructible_v<T> && !std::is_base_of_v<Engine::Living, T>) {
@@ -74,18 +68,7 @@ private:
             return slot.Plain;
     }
 
-    static Slot& Instance()
-    {
-        static Slot* slot = [] {
-            static Slot storage;
-            Detail::ServiceResetters().push_back([] { storage = Slot{}; });
-            return &storage;
-        }();
-        return *slot;
-    }
+    static Slot& Instance() { return Engine::Runtime::Current().Owned<Slot>(); }
 };
-
-// Empties every slot (tests, and the end of a headless run).
-void ResetServices();
 
 } // namespace Tandrel

@@ -53,6 +53,7 @@ Solution Solve(const Rules& rules, const SolveOptions& options)
     Solution out;
     const bool single = rules.PlayerCount() == 1;
 
+    // Per thread, and only working space: every search clears what it uses before reading it.
     thread_local Scratch scratch;
     std::vector<Node>& nodes = scratch.Nodes;
     std::vector<uint64_t>& paths = scratch.Paths;

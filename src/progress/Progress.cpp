@@ -22,9 +22,15 @@ constexpr const char* MusicOnKey = "MusicOn";
 constexpr const char* VibrateKey = "InvertControl";
 constexpr const char* SkinsKey = "Players";
 
-Progress::VolumeSetter g_volumeSetter = nullptr;
-
 Engine::IPreferenceStore& Store() { return Engine::Runtime::Current().Preferences(); }
+
+// What the running game holds besides its store: the audio hook and the received skins.
+struct Held {
+    Progress::VolumeSetter VolumeSetter = nullptr;
+    Progress::CollectionState Skins{SkinsKey};
+};
+
+Held& Running() { return Engine::Runtime::Current().Owned<Held>(); }
 
 // A stored text, cut to what a log line can show.
 std::string Shown(const std::string& text)
@@ -83,20 +89,16 @@ bool Progress::MusicOn() { return ReadInt(MusicOnKey, 1) == 1; }
 void Progress::SetMusicOn(bool value)
 {
     Store().SetInt(MusicOnKey, value ? 1 : 0);
-    if (g_volumeSetter)
-        g_volumeSetter(value ? 1.0f : 0.0f);
+    if (Progress::VolumeSetter setter = Running().VolumeSetter)
+        setter(value ? 1.0f : 0.0f);
 }
 
 bool Progress::Vibrate() { return ReadInt(VibrateKey, 1) == 1; }
 void Progress::SetVibrate(bool value) { Store().SetInt(VibrateKey, value ? 1 : 0); }
 
-Progress::CollectionState& Progress::Skins()
-{
-    static CollectionState skins(SkinsKey);
-    return skins;
-}
+Progress::CollectionState& Progress::Skins() { return Running().Skins; }
 
-void Progress::SetVolumeSetter(VolumeSetter setter) { g_volumeSetter = setter; }
+void Progress::SetVolumeSetter(VolumeSetter setter) { Running().VolumeSetter = setter; }
 
 void Progress::CollectionState::Save()
 {

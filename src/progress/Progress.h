@@ -7,8 +7,9 @@
 
 namespace Tandrel {
 
-// What outlives a level and a run, in the platform's preference store. Every property reads
-// and writes the store on each access; only the received-skins set is held in memory.
+// What outlives a level and a run, in the running game's preference store. Every property
+// reads and writes the store on each access; only the received-skins set is held in memory,
+// by the running game (a new game starts with it empty, until it is restored).
 // The keys and value forms are the game's saved format: never rename them.
 class Progress {
 public:
@@ -55,7 +56,7 @@ public:
 
     static CollectionState& Skins();
 
-    // Sets the global volume; the audio layer installs the real one at start-up.
+    // Sets the global volume; the running game's start-up installs the real one.
     using VolumeSetter = void (*)(float);
     static void SetVolumeSetter(VolumeSetter setter);
 };

@@ -53,15 +53,25 @@ AppEventParameters RewardedParameters(std::string_view placement, int32_t level)
 std::string LevelName(int32_t level) { return fmt::format("Level{}", level); }
 } // namespace
 
-float AnalyticsWrapper::_startTime = 0.0f;
+// Scratch only: cleared before each use, it carries nothing from one event to the next, so it
+// may serve every game of the process.
 AppEventParameters AnalyticsWrapper::_eventCache;
 std::mutex AnalyticsWrapper::_eventCacheMutex;
+
+namespace {
+// The running game's level start, which its win is timed from.
+struct LevelClock {
+    float StartTime = 0.0f;
+};
+
+float& StartTime() { return Engine::Runtime::Current().Owned<LevelClock>().StartTime; }
+} // namespace
 
 void AnalyticsWrapper::SetDataDirectory(std::filesystem::path directory) { EventFile::SetDirectory(std::move(directory)); }
 
 void AnalyticsWrapper::LogLevelStart(int32_t level)
 {
-    _startTime = static_cast<float>(Engine::Time::Now());
+    StartTime() = static_cast<float>(Engine::Time::Now());
     if (GameAnalyticsSdk* game = Game())
         game->AddProgressionEvent(ProgressionStatus::Start, LevelName(level));
     AppEventParameters parameters;
@@ -73,7 +83,7 @@ void AnalyticsWrapper::LogLevelStart(int32_t level)
 void AnalyticsWrapper::LogLevelWin(int32_t level, int32_t swipeNumber)
 {
     // From the level's start to the win, screens opened over it included.
-    const float playTime = static_cast<float>(Engine::Time::Now()) - _startTime;
+    const float playTime = static_cast<float>(Engine::Time::Now()) - StartTime();
     if (GameAnalyticsSdk* game = Game()) {
         game->AddProgressionEvent(ProgressionStatus::Complete, LevelName(level));
         game->AddDesignEvent(fmt::format("Win lvl{} time", level), playTime);

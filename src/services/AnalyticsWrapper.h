@@ -34,12 +34,11 @@ public:
     static void RewardedClosed(std::string_view placementId, int32_t level);
     static void RewardedVideoLoaded(std::string_view placement);
 
-    // Where the clients' event files go: the app's data directory, set once at start-up.
-    // Empty (the default, and a headless run without --data-dir): no file is written.
+    // Where the running game's event files go: the app's data directory, set at start-up.
+    // Empty (a new game's, and a headless run without --data-dir): no file is written.
     static void SetDataDirectory(std::filesystem::path directory);
 
 private:
-    static float _startTime;
     // The one parameter dictionary that is reused rather than made per event; it may be
     // filled from the ad SDK's thread, hence its lock.
     static AppEventParameters _eventCache;

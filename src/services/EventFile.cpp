@@ -1,6 +1,7 @@
 #include "services/EventFile.h"
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 
 #include <fmt/format.h>
 
@@ -11,30 +12,42 @@
 
 namespace Tandrel::Wrappers {
 namespace {
-std::mutex g_directoryMutex;
-std::filesystem::path g_directory;
+// Shared with the files, which may write from the ad SDK's thread after the game has gone.
+struct GameDirectory {
+    std::shared_ptr<EventFile::SharedDirectory> Shared = std::make_shared<EventFile::SharedDirectory>();
+};
+
+// A file made with no game running writes nowhere.
+std::shared_ptr<EventFile::SharedDirectory> RunningDirectory()
+{
+    Engine::Runtime* runtime = Engine::Runtime::TryCurrent();
+    return runtime ? runtime->Owned<GameDirectory>().Shared : std::make_shared<EventFile::SharedDirectory>();
+}
+
+std::filesystem::path Read(EventFile::SharedDirectory& directory)
+{
+    std::lock_guard<std::mutex> lock(directory.Mutex);
+    return directory.Path;
+}
 } // namespace
 
-EventFile::EventFile(std::string fileName) : _fileName(std::move(fileName)) {}
+EventFile::EventFile(std::string fileName) : _fileName(std::move(fileName)), _directory(RunningDirectory()) {}
 
 void EventFile::SetDirectory(std::filesystem::path directory)
 {
-    std::lock_guard<std::mutex> lock(g_directoryMutex);
-    g_directory = std::move(directory);
+    std::shared_ptr<SharedDirectory> shared = Engine::Runtime::Current().Owned<GameDirectory>().Shared;
+    std::lock_guard<std::mutex> lock(shared->Mutex);
+    shared->Path = std::move(directory);
 }
 
-std::filesystem::path EventFile::Directory()
-{
-    std::lock_guard<std::mutex> lock(g_directoryMutex);
-    return g_directory;
-}
+std::filesystem::path EventFile::Directory() { return Read(*RunningDirectory()); }
 
 void EventFile::Append(const nlohmann::ordered_json& event)
 {
     // A placement name from the ad SDK is not ours to trust as UTF-8; a bad byte must not
     // cost the event, let alone throw inside an SDK callback.
     std::string line = event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    const std::filesystem::path directory = Directory();
+    const std::filesystem::path directory = Read(*_directory);
     std::string warning;
     {
         std::lock_guard<std::mutex> lock(_mutex);

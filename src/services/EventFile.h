@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,12 +32,19 @@ public:
     void ClearRecent();
     const std::string& FileName() const { return _fileName; }
 
-    // Process-wide: the app sets it once at start-up, before the first event. Empty for none.
+    // The running game's: its start-up sets it, before the first event. Empty for none (a new
+    // game's). A file follows the directory of the game it was made in, from any thread.
     static void SetDirectory(std::filesystem::path directory);
     static std::filesystem::path Directory();
 
+    struct SharedDirectory {
+        std::mutex Mutex;
+        std::filesystem::path Path;
+    };
+
 private:
     const std::string _fileName;
+    const std::shared_ptr<SharedDirectory> _directory;
     mutable std::mutex _mutex;
     std::deque<std::string> _recent;
     // The file already reported as unwritable: one warning per file, not one per event.

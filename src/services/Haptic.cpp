@@ -63,8 +63,8 @@ bool Haptic::HapticFeedbackManager::Strong()
 
 std::unique_ptr<Haptic::HapticFeedbackManager>& Haptic::Manager()
 {
-    static std::unique_ptr<HapticFeedbackManager> manager;
-    return manager;
+    // The running game's: looked up on its platform, and gone with it.
+    return Engine::Runtime::Current().Owned<std::unique_ptr<HapticFeedbackManager>>();
 }
 
 bool Haptic::IsOn() { return Progress::Vibrate(); }
@@ -87,7 +87,10 @@ bool Haptic::Strong()
     return Manager()->Strong();
 }
 
-bool Haptic::HasManager() { return Manager() != nullptr; }
-void Haptic::Reset() { Manager().reset(); }
+bool Haptic::HasManager()
+{
+    Engine::Runtime* runtime = Engine::Runtime::TryCurrent();
+    return runtime && runtime->Owned<std::unique_ptr<HapticFeedbackManager>>() != nullptr;
+}
 
 } // namespace Tandrel

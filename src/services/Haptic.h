@@ -32,10 +32,9 @@ public:
     static bool Soft();
     static bool Strong();
 
-    // Whether the manager exists yet (it is made by the first pulse asked for with vibration on).
+    // Whether the running game has made its manager yet (the first pulse asked for with
+    // vibration on makes it; a new game starts without one).
     static bool HasManager();
-    // Drops the manager (tests; a new platform).
-    static void Reset();
 
 private:
     static std::unique_ptr<HapticFeedbackManager>& Manager();

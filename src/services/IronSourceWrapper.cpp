@@ -14,8 +14,32 @@
 
 namespace Tandrel::Wrappers {
 
-bool IronSourceWrapper::ReadyToWork = false;
-bool IronSourceWrapper::DeclaredAdPlatform = false;
+namespace {
+struct AdPlatform {
+    bool Declared = false;
+    bool ReadyToWork = false;
+};
+
+AdPlatform* RunningAdPlatform()
+{
+    Engine::Runtime* runtime = Engine::Runtime::TryCurrent();
+    return runtime ? &runtime->Owned<AdPlatform>() : nullptr;
+}
+} // namespace
+
+bool IronSourceWrapper::ReadyToWork()
+{
+    const AdPlatform* platform = RunningAdPlatform();
+    return platform && platform->ReadyToWork;
+}
+
+bool IronSourceWrapper::DeclaredAdPlatform()
+{
+    const AdPlatform* platform = RunningAdPlatform();
+    return platform && platform->Declared;
+}
+
+void IronSourceWrapper::DeclareAdPlatform(bool declared) { Engine::Runtime::Current().Owned<AdPlatform>().Declared = declared; }
 
 IronSourceWrapper::IronSourceWrapper(std::unique_ptr<IRewardedAdSdk> sdk)
     : _sdk(std::move(sdk)), _alive(std::make_shared<bool>(true))
@@ -64,13 +88,13 @@ void IronSourceWrapper::Init(const std::string& appKey)
     _sdk->SetEvents(std::move(events));
     _sdk->Init(appKey);
     if (PlaysVideos())
-        ReadyToWork = true;
+        Engine::Runtime::Current().Owned<AdPlatform>().ReadyToWork = true;
 }
 
 bool IronSourceWrapper::PlaysVideos()
 {
     Engine::Runtime* runtime = Engine::Runtime::TryCurrent();
-    return DeclaredAdPlatform || (runtime && runtime->GetPlatform().IsAndroid);
+    return DeclaredAdPlatform() || (runtime && runtime->GetPlatform().IsAndroid);
 }
 
 bool IronSourceWrapper::HasRewarded() { return _sdk->IsRewardedVideoAvailable(); }
@@ -90,7 +114,7 @@ Engine::OneShot<bool> IronSourceWrapper::ShowRewarded(const std::string& placeme
         Engine::Log::Info(fmt::format("Rewarded {0} granted at once: no ad network here", placementId));
         return Engine::OneShot<bool>::Ready(true);
     }
-    if (!ReadyToWork)
+    if (!ReadyToWork())
         return Engine::OneShot<bool>::Ready(false);
     // One reward must never pay two requests: a second one while a video is pending says no.
     if (_pending)

@@ -28,10 +28,12 @@ public:
     IronSourceWrapper(const IronSourceWrapper&) = delete;
     IronSourceWrapper& operator=(const IronSourceWrapper&) = delete;
 
-    // True once Init has run on a platform that shows ads.
-    static bool ReadyToWork;
+    // True once Init has run, in the running game, on a platform that shows ads.
+    static bool ReadyToWork();
     // Development builds may declare an ad-capable platform for a run (the simulated SDK).
-    static bool DeclaredAdPlatform;
+    // The running game's declaration; a new game declares none.
+    static bool DeclaredAdPlatform();
+    static void DeclareAdPlatform(bool declared);
     // Whether rewarded videos play on this platform: Android, or a development run that
     // declared an ad platform. Elsewhere (a desktop, a browser page, a headless run) the offers
     // promise no video and are granted without one.

@@ -1,5 +1,7 @@
 #include "services/ReviewManager.h"
 
+#include "engine/Runtime.h"
+
 namespace Tandrel {
 namespace {
 class NoStoreReviewClient final : public IStoreReviewClient {
@@ -19,11 +21,12 @@ public:
     }
 };
 
-ReviewManager::ClientFactory& Factory()
-{
-    static ReviewManager::ClientFactory factory;
-    return factory;
-}
+// The running game's: each game is told its platform's store by its host.
+struct ReviewClients {
+    ReviewManager::ClientFactory Factory;
+};
+
+ReviewManager::ClientFactory& Factory() { return Engine::Runtime::Current().Owned<ReviewClients>().Factory; }
 } // namespace
 
 void ReviewManager::SetClientFactory(ClientFactory factory) { Factory() = std::move(factory); }

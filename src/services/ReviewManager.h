@@ -38,7 +38,8 @@ public:
 
     bool HasReviewInfo() const { return _playReviewInfo != nullptr; }
 
-    // Where review clients come from: the platform back end installs its own.
+    // Where the running game's review clients come from: the platform back end installs its
+    // own. A new game has none, and asks no store.
     using ClientFactory = std::function<std::shared_ptr<IStoreReviewClient>()>;
     static void SetClientFactory(ClientFactory factory);
 

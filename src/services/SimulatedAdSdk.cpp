@@ -14,7 +14,10 @@
 
 namespace Tandrel::Wrappers {
 namespace {
-SimulatedAdMode g_mode = SimulatedAdMode::Reward;
+// The running game's choice; a new game's simulated videos reward.
+struct SimulatedAds {
+    SimulatedAdMode Mode = SimulatedAdMode::Reward;
+};
 
 // Never has a video: what the game gets where no ad SDK exists.
 class NoAdSdk final : public IRewardedAdSdk {
@@ -56,12 +59,13 @@ bool ParseSimulatedAdMode(const std::string& text, SimulatedAdMode& mode)
     return true;
 }
 
-void SetSimulatedAdMode(SimulatedAdMode mode) { g_mode = mode; }
+void SetSimulatedAdMode(SimulatedAdMode mode) { Engine::Runtime::Current().Owned<SimulatedAds>().Mode = mode; }
+SimulatedAdMode GetSimulatedAdMode() { return Engine::Runtime::Current().Owned<SimulatedAds>().Mode; }
 
 std::unique_ptr<IRewardedAdSdk> MakeRewardedAdSdk()
 {
-    if (IronSourceWrapper::DeclaredAdPlatform)
-        return std::make_unique<SimulatedAdSdk>(g_mode);
+    if (IronSourceWrapper::DeclaredAdPlatform())
+        return std::make_unique<SimulatedAdSdk>(GetSimulatedAdMode());
     return std::make_unique<NoAdSdk>();
 }
 

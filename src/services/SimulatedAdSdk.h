@@ -84,7 +84,9 @@ private:
 // The SDK the game uses: the simulated one when a development run declared an ad platform,
 // else none (no video ever loads; off Android the wrapper then grants every request itself).
 std::unique_ptr<IRewardedAdSdk> MakeRewardedAdSdk();
+// The running game's mode for the simulated SDK (Reward until it is set).
 void SetSimulatedAdMode(SimulatedAdMode mode);
+SimulatedAdMode GetSimulatedAdMode();
 // The ad SDK's application key, a build setting ("" when the build gives none).
 std::string AdAppKey();
 

@@ -11,11 +11,12 @@
 namespace Tandrel {
 namespace {
 
-Engine::Ref<Engine::SceneObject>& CardRef()
-{
-    static Engine::Ref<Engine::SceneObject> card;
-    return card;
-}
+// The running game's card on screen, if any.
+struct ShownCard {
+    Engine::Ref<Engine::SceneObject> Card;
+};
+
+Engine::Ref<Engine::SceneObject>& CardRef() { return Engine::Runtime::Current().Owned<ShownCard>().Card; }
 
 // Completes the launch however the card goes: a tap, or the level it belongs to ending.
 class ReviewCard final : public Engine::Component {
@@ -40,7 +41,10 @@ Engine::Text& AddText(Engine::Runtime& runtime, Engine::SceneObject& parent, con
 
 } // namespace
 
-Engine::SceneObject* SimulatedStoreReviewClient::Card() { return CardRef().Get(); }
+Engine::SceneObject* SimulatedStoreReviewClient::Card()
+{
+    return Engine::Runtime::TryCurrent() ? CardRef().Get() : nullptr;
+}
 
 ReviewFlowRequest SimulatedStoreReviewClient::RequestReviewFlow()
 {

@@ -1,7 +1,6 @@
 #include "shell/Session.h"
 
 #include "model/Configuration.h"
-#include "model/Service.h"
 #include "progress/Progress.h"
 #include "services/AnalyticsWrapper.h"
 #include "services/IronSourceWrapper.h"
@@ -62,10 +61,10 @@ void Session::Start(HostParts parts)
     Engine::Audio::SetVolume(Progress::MusicOn() ? 1.0f : 0.0f);
     if (parts.Level)
         Progress::SetCurrentLevel(*parts.Level);
-    // Set for every run, so a run without an ad network never inherits one from the last.
-    Wrappers::IronSourceWrapper::DeclaredAdPlatform = parts.SimulatedAds.has_value();
+    // What the host declares is this game's: the next one starts from nothing again.
+    Wrappers::IronSourceWrapper::DeclareAdPlatform(parts.SimulatedAds.has_value());
     Wrappers::SetSimulatedAdMode(parts.SimulatedAds.value_or(Wrappers::SimulatedAdMode::Reward));
-    Quit::HostCanClose = parts.CanClose;
+    Quit::SetHostCanClose(parts.CanClose);
     ReviewManager::SetClientFactory(std::move(parts.ReviewClient));
     // The analytics files go with the progress.
     Wrappers::AnalyticsWrapper::SetDataDirectory(parts.DataDirectory);
@@ -78,14 +77,10 @@ void Session::Stop()
 {
     if (!_runtime)
         return;
+    // The scene, then the game's services and its hooks into the progress, the ads and the
+    // analytics files: all of them are the runtime's, and go with it.
     _runtime.reset();
     _configuration = nullptr;
-    ResetServices();
-    Wrappers::IronSourceWrapper::DeclaredAdPlatform = false;
-    Wrappers::IronSourceWrapper::ReadyToWork = false;
-    Quit::HostCanClose = true;
-    Progress::SetVolumeSetter(nullptr);
-    Wrappers::AnalyticsWrapper::SetDataDirectory({});
 }
 
 Engine::Runtime& Session::Runtime()

@@ -71,8 +71,9 @@ public:
     // Engine::AssetError naming the file and the field; nothing is left running then.
     // Throws std::logic_error when the game is already running.
     void Start(HostParts parts);
-    // Ends the game in order: the scene, the services, then the hooks into the progress and
-    // the analytics files. The host's drivers (sound, interface, window) may go after this.
+    // Ends the game in order: the scene, then the services and the hooks into the progress
+    // and the analytics files, all owned by the game's runtime. The host's drivers (sound,
+    // interface, window) may go after this.
     // Nothing happens when it is not running.
     void Stop();
 

@@ -232,11 +232,16 @@ void MissionButton::OnButtonClick()
 
 // --- Quit -------------------------------------------------------------------------------------
 
-bool Quit::HostCanClose = true;
-
 namespace {
 bool Shown(const Engine::Component* screen) { return screen && screen->Object().ActiveInHierarchy(); }
+
+struct HostCloses {
+    bool CanClose = true;
+};
 } // namespace
+
+bool Quit::HostCanClose() { return Engine::Runtime::Current().Owned<HostCloses>().CanClose; }
+void Quit::SetHostCanClose(bool canClose) { Engine::Runtime::Current().Owned<HostCloses>().CanClose = canClose; }
 
 void Quit::Update()
 {
@@ -276,7 +281,7 @@ void Quit::GoBack()
     // The win screen's way on is its button; the key leaves it be.
     if (Shown(ui->WinScreen.Get()) || !Shown(ui->GameScreen.Get()))
         return;
-    if (!HostCanClose) {
+    if (!HostCanClose()) {
         Engine::Log::Info("Back key: a page cannot close; the game goes on");
         return;
     }

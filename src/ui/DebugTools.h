@@ -82,8 +82,10 @@ private:
 class Quit final : public Engine::Component {
 public:
     // False where the host cannot end the game (a browser page cannot close its tab): there
-    // the key does nothing on the bare game screen either, and the game goes on.
-    static bool HostCanClose;
+    // the key does nothing on the bare game screen either, and the game goes on. The running
+    // game's setting; a new game starts with true.
+    static bool HostCanClose();
+    static void SetHostCanClose(bool canClose);
 
     // What one press of the back key does now.
     void GoBack();

@@ -16,7 +16,10 @@
 
 namespace Tandrel {
 namespace {
-long long g_created = 0;
+// Cube views made so far by the running game: the order the player's cube is chosen by.
+struct CubeViewsMade {
+    long long Count = 0;
+};
 } // namespace
 
 void CubeView::Start() { StartRoutine(CreateEntity()); }
@@ -30,7 +33,7 @@ Engine::Routine CubeView::CreateEntity()
     if (!world)
         co_return;
     Entity = world->NewEntity();
-    CreationOrder = ++g_created;
+    CreationOrder = ++GetRuntime().Owned<CubeViewsMade>().Count;
     Cube& cube = Entity.Get<Cube>();
     cube.Number = Number;
     cube.View = Engine::Ref<CubeView>(this);

@@ -8,8 +8,7 @@ namespace Tandrel {
 
 std::map<const Engine::Template*, std::shared_ptr<ObjectPool::Idle>>& ObjectPool::Cached()
 {
-    static std::map<const Engine::Template*, std::shared_ptr<Idle>> cached;
-    return cached;
+    return Engine::Runtime::Current().Owned<std::map<const Engine::Template*, std::shared_ptr<Idle>>>();
 }
 
 Engine::SceneObject& ObjectPool::SpawnCached(const Engine::Template& source, const Engine::Vector3& position,

@@ -19,8 +19,8 @@ class ObjectPool {
 public:
     using Idle = std::deque<Engine::Ref<Engine::SceneObject>>;
 
-    // Returns the list of idle instances per template. Emptied when a level ends, so no level
-    // is handed an instance of an earlier one.
+    // Returns the running game's list of idle instances per template. Emptied when a level
+    // ends, so no level is handed an instance of an earlier one; a new game starts with none.
     static std::map<const Engine::Template*, std::shared_ptr<Idle>>& Cached();
 
     static Engine::SceneObject& SpawnCached(const Engine::Template& source,

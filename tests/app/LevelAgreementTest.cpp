@@ -93,7 +93,6 @@ protected:
     Outcome PlayInGame(int level, const std::string& swipes)
     {
         runtime.reset();
-        ResetServices();
         Boot(level, Assets);
         UntilReady();
         Play(swipes);

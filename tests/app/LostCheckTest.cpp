@@ -63,7 +63,6 @@ protected:
     void PlayAndSettle(int level, const std::string& swipes)
     {
         runtime.reset();
-        ResetServices();
         Boot(level, TANDREL_SOURCE_ASSETS);
         UntilReady();
         Play(swipes);

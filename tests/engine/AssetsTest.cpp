@@ -1,7 +1,9 @@
 #include "engine/Assets.h"
+#include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
+#include "engine/Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +373,24 @@ TEST_F(AssetsTest, ABadTemplateFileIsRefusedNamingIt)
     Engine::Assets assets(root);
     EXPECT_NE(ErrorOf([&] { assets.GetTemplate("Flat"); }).find("Flat.json"), std::string::npos);
     EXPECT_NE(ErrorOf([&] { assets.GetTemplate("Torn"); }).find("Torn.json"), std::string::npos);
+}
+
+// A broken sprite is reported once per game, not once per frame that draws it; the next game
+// reads the file again, and so reports it again (it may have been mended in between).
+TEST_F(AssetsTest, ABrokenSpriteIsReportedOncePerGame)
+{
+    Write("assets/sprites/torn.json", R"({"Background": )");
+    for (int game = 0; game < 2; ++game) {
+        SCOPED_TRACE(game);
+        Engine::RuntimeOptions options;
+        options.AssetsDirectory = root;
+        Engine::Runtime runtime{std::move(options)};
+        Engine::LogCapture log;
+        EXPECT_EQ(Engine::Sprite::Find(runtime.GetAssets(), "torn"), nullptr);
+        EXPECT_EQ(Engine::Sprite::Find(runtime.GetAssets(), "torn"), nullptr);
+        EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1u);
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "torn.json"));
+    }
 }
 
 } // namespace

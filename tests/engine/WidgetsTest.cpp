@@ -554,10 +554,28 @@ TEST(WidgetDispatcher, NoneIsLeftCurrentWhenTheRuntimeEnds)
         runtime.CreateObject("events").AddComponent<Engine::EventDispatcher>();
         runtime.CreateObject("canvas").AddComponent<Engine::Canvas>();
         ASSERT_NE(Engine::EventDispatcher::Current(), nullptr);
-        ASSERT_EQ(Engine::Canvas::ActiveCanvases().size(), 1u);
+        ASSERT_EQ(Engine::Canvas::ActiveCanvases(runtime).size(), 1u);
     }
     EXPECT_EQ(Engine::EventDispatcher::Current(), nullptr);
-    EXPECT_TRUE(Engine::Canvas::ActiveCanvases().empty());
+    Engine::Runtime next{Engine::RuntimeOptions{}};
+    EXPECT_EQ(Engine::EventDispatcher::Current(), nullptr);
+    EXPECT_TRUE(Engine::Canvas::ActiveCanvases(next).empty());
+}
+
+// A game made while another still runs (a test replacing its runtime) sees none of the other's
+// interface: no dispatcher in charge, no canvas to draw.
+TEST(WidgetDispatcher, EachRuntimeHasItsOwnDispatcherAndCanvases)
+{
+    Engine::Runtime first{Engine::RuntimeOptions{}};
+    Engine::EventDispatcher& events = first.CreateObject("events").AddComponent<Engine::EventDispatcher>();
+    first.CreateObject("canvas").AddComponent<Engine::Canvas>();
+    {
+        Engine::Runtime second{Engine::RuntimeOptions{}};
+        EXPECT_EQ(Engine::EventDispatcher::Current(), nullptr);
+        EXPECT_TRUE(Engine::Canvas::ActiveCanvases(second).empty());
+        EXPECT_EQ(Engine::Canvas::ActiveCanvases(first).size(), 1u);
+    }
+    EXPECT_EQ(Engine::EventDispatcher::Current(), &events);
 }
 
 TEST(WidgetDispatcher, ADispatcherOnAnInactiveObjectWaitsForItsActivation)

@@ -106,10 +106,10 @@ TEST(LevelCycle, SettingsOutsideTheirLimitsAreRefused)
     }
 }
 
+// The registry is the running game's.
 class RegisteredLevelCycle : public ::testing::Test {
 protected:
-    void SetUp() override { ResetServices(); }
-    void TearDown() override { ResetServices(); }
+    Engine::Runtime game{Engine::RuntimeOptions{}};
 };
 
 TEST_F(RegisteredLevelCycle, UsesTheRegisteredSettings)

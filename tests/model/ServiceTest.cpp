@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace Tandrel {
 namespace {
@@ -17,10 +18,10 @@ struct Plain {
 
 class Probe final : public Engine::Component {};
 
+// The registry is the running game's: each test runs one.
 class ServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetServices(); }
-    void TearDown() override { ResetServices(); }
+    std::unique_ptr<Engine::Runtime> game = std::make_unique<Engine::Runtime>(Engine::RuntimeOptions{});
 };
 
 TEST_F(ServiceTest, GetCreatesAPlainInstanceOnlyWhenAsked)
@@ -64,9 +65,27 @@ TEST_F(ServiceTest, RegistryKeepsASharedInstanceAlive)
     }
     ASSERT_FALSE(watch.expired());
     EXPECT_EQ(Service<Plain>::Get(), watch.lock().get());
-    ResetServices();
+    // Until the game ends: then it goes, and with no game running nothing is registered.
+    game.reset();
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(Service<Plain>::Get(), nullptr);
+    EXPECT_EQ(Service<Plain>::Get(true), nullptr);
+    EXPECT_THROW(Service<Plain>::Set(std::make_shared<Plain>()), std::logic_error);
+}
+
+TEST_F(ServiceTest, EachGameHasARegistryOfItsOwn)
+{
+    Plain first;
+    Service<Plain>::Set(&first);
+    {
+        // A game made while another runs is current until it ends, and starts empty.
+        Engine::Runtime second{Engine::RuntimeOptions{}};
+        EXPECT_EQ(Service<Plain>::Get(), nullptr);
+        Plain other;
+        Service<Plain>::Set(&other);
+        EXPECT_EQ(Service<Plain>::Get(), &other);
+    }
+    EXPECT_EQ(Service<Plain>::Get(), &first);
 }
 
 TEST_F(ServiceTest, DestroyedEngineObjectReadsAsAbsent)

@@ -26,11 +26,8 @@ void RecordVolume(float volume) { g_volume = volume; }
 class ProgressTest : public ::testing::Test {
 protected:
     ProgressTest() : _runtime(Options()) {}
-    ~ProgressTest() override
-    {
-        Progress::SetVolumeSetter(nullptr);
-        g_volume.reset();
-    }
+    // The recorder is this file's, not the game's.
+    ~ProgressTest() override { g_volume.reset(); }
 
     Engine::RuntimeOptions Options()
     {

@@ -54,18 +54,11 @@ protected:
     AnalyticsEvents()
     {
         RegisterGameTypes();
-        ResetServices();
-        AnalyticsWrapper::SetDataDirectory(Data.Path());
         Engine::RuntimeOptions options;
         options.AssetsDirectory = SourceAssets();
         options.Clock = std::make_unique<Engine::FixedClock>(0.25f);
         Runtime = std::make_unique<Engine::Runtime>(std::move(options));
-    }
-    ~AnalyticsEvents() override
-    {
-        Runtime.reset();
-        ResetServices();
-        AnalyticsWrapper::SetDataDirectory({});
+        AnalyticsWrapper::SetDataDirectory(Data.Path());
     }
 
     void Frames(int count)
@@ -329,8 +322,6 @@ constexpr const char* TestKey = "K7Q2ZX9WTANDRELTESTKEY0123456789";
 
 class AnalyticsStartup : public EngineFixture {
 protected:
-    ~AnalyticsStartup() override { AnalyticsWrapper::SetDataDirectory({}); }
-
     // The keys a file or log line must not show: the one this test set and, should the build
     // set its own, that one.
     std::vector<std::string> Secrets() const
@@ -398,8 +389,8 @@ TEST_F(AnalyticsStartup, TheAttributionKeyReachesNoFileAndNoLogLine)
 {
     ScopedEnvironment key("TANDREL_ATTRIBUTION_KEY", TestKey);
     TempDir data;
-    AnalyticsWrapper::SetDataDirectory(data.Path());
     Start();
+    AnalyticsWrapper::SetDataDirectory(data.Path());
     BootToLevel();
     Wrappers::AttributionSdk* attribution = Service<Wrappers::AttributionSdk>::Get();
     ASSERT_NE(attribution, nullptr);

@@ -17,9 +17,6 @@ namespace {
 
 class HapticTest : public ::testing::Test {
 protected:
-    void SetUp() override { Haptic::Reset(); }
-    void TearDown() override { Haptic::Reset(); }
-
     // `hostVibrates`: the host offers its own vibration (the page), recorded in `vibrations`.
     void MakeRuntime(bool android, bool hostVibrates = false)
     {
@@ -93,7 +90,6 @@ TEST_F(HapticTest, WhereTheHostVibratesThePulsesAreATickAndABuzzOnlyWhileSwitche
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Haptic::Reset();
         vibrations.clear();
         bridge.Performed.clear();
         MakeRuntime(c.Android, c.HostVibrates);

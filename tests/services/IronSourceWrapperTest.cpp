@@ -42,8 +42,7 @@ protected:
     void SetUp() override
     {
         runtime = std::make_unique<Engine::Runtime>(Engine::RuntimeOptions{});
-        IronSourceWrapper::DeclaredAdPlatform = true;
-        IronSourceWrapper::ReadyToWork = false;
+        IronSourceWrapper::DeclareAdPlatform(true);
         shared = std::make_shared<ThreadedFakeSdk::Shared>();
         wrapper = std::make_unique<IronSourceWrapper>(std::make_unique<ThreadedFakeSdk>(shared));
         wrapper->Init("k");
@@ -51,10 +50,7 @@ protected:
     void TearDown() override
     {
         wrapper.reset();
-        IronSourceWrapper::DeclaredAdPlatform = false;
-        IronSourceWrapper::ReadyToWork = false;
         runtime.reset();
-        ResetServices();
     }
 
     // Raised on another thread, then one frame so the hand-over runs.
@@ -191,8 +187,7 @@ TEST(IronSourceWrapperPlatforms, OnlyAPlatformWithoutAnAdNetworkGrantsAtOnceWith
         Engine::RuntimeOptions options;
         options.Facts.IsAndroid = c.Android;
         Engine::Runtime runtime{std::move(options)};
-        IronSourceWrapper::DeclaredAdPlatform = c.Declared;
-        IronSourceWrapper::ReadyToWork = false;
+        IronSourceWrapper::DeclareAdPlatform(c.Declared);
         auto shared = std::make_shared<ThreadedFakeSdk::Shared>();
         shared->Available = c.VideoReady;
         IronSourceWrapper wrapper(std::make_unique<ThreadedFakeSdk>(shared));
@@ -218,8 +213,6 @@ TEST(IronSourceWrapperPlatforms, OnlyAPlatformWithoutAnAdNetworkGrantsAtOnceWith
         if (granted) {
             EXPECT_FALSE(wrapper.LastPlacement().has_value()) << "no video was asked for";
         }
-        IronSourceWrapper::DeclaredAdPlatform = false;
-        IronSourceWrapper::ReadyToWork = false;
     }
 }
 
@@ -239,8 +232,7 @@ TEST(SimulatedAdSdk, EachModeAnswersAsItSays)
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Mode));
         Engine::Runtime runtime{Engine::RuntimeOptions{}};
-        IronSourceWrapper::DeclaredAdPlatform = true;
-        IronSourceWrapper::ReadyToWork = false;
+        IronSourceWrapper::DeclareAdPlatform(true);
         SetSimulatedAdMode(c.Mode);
         IronSourceWrapper wrapper(MakeRewardedAdSdk());
         wrapper.Init("any key");
@@ -255,8 +247,6 @@ TEST(SimulatedAdSdk, EachModeAnswersAsItSays)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(answer, c.Expected);
-        IronSourceWrapper::DeclaredAdPlatform = false;
-        SetSimulatedAdMode(SimulatedAdMode::Reward);
     }
 }
 

@@ -40,8 +40,6 @@ class Host final : public Engine::Component {};
 
 class ReviewManagerTest : public ::testing::Test {
 protected:
-    void TearDown() override { ReviewManager::SetClientFactory(nullptr); }
-
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i)

@@ -1,6 +1,5 @@
 #include "support/EngineFixture.h"
 
-#include "model/Service.h"
 #include "shell/Game.h"
 #include "shell/GameTypes.h"
 
@@ -8,17 +7,12 @@
 
 namespace Tandrel::Testing {
 
-EngineFixture::EngineFixture()
-{
-    RegisterGameTypes();
-    ResetServices();
-}
+EngineFixture::EngineFixture() { RegisterGameTypes(); }
 
 EngineFixture::~EngineFixture()
 {
-    // The scene goes first, with its hooks, while the registry still answers them.
+    // The scene goes first, with its hooks, then the game's state, all with the runtime.
     _runtime.reset();
-    ResetServices();
     // The capture keeps the log off the console; a failing test shows what the game said.
     if (HasFailure())
         for (const Engine::LogLine& line : Log.Lines())
@@ -30,7 +24,6 @@ Engine::Runtime& EngineFixture::Start(Engine::Platform facts)
     // One runtime at a time: the previous one hands "current" back when it goes, so it must
     // go before the next one is made.
     _runtime.reset();
-    ResetServices();
     Engine::RuntimeOptions options;
     options.AssetsDirectory = Assets.Path();
     auto store = std::make_unique<RecordingStore>();

@@ -15,15 +15,15 @@
 namespace Tandrel::Testing {
 
 // A real engine over a private copy of the shipped assets, with the game's types registered,
-// an in-memory preference store the test can read, the log captured and the process-wide
-// service registry emptied before and after.
+// an in-memory preference store the test can read and the log captured. Each runtime is a
+// fresh game: its services and other state are its own and go with it.
 class EngineFixture : public ::testing::Test {
 protected:
     EngineFixture();
     ~EngineFixture() override;
 
     // Starts a runtime over the assets copy (edit `Assets` first to change what it loads),
-    // ending the previous one with its store and registrations.
+    // ending the previous one with its store, registrations and state.
     Engine::Runtime& Start(Engine::Platform facts = {});
     Engine::Runtime& Runtime() { return *_runtime; }
     void RunFrames(int count);

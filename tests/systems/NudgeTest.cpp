@@ -79,8 +79,6 @@ protected:
     void Shutdown()
     {
         runtime.reset();
-        ResetServices();
-        Haptic::Reset();
         Audio().Clear();
         bridge.Performed.clear();
     }

@@ -7,7 +7,6 @@
 #include "model/SceneData.h"
 #include "model/Service.h"
 #include "progress/Progress.h"
-#include "services/Haptic.h"
 #include "services/IronSourceWrapper.h"
 #include "services/SimulatedAdSdk.h"
 #include "shell/GameTypes.h"
@@ -26,6 +25,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Tandrel::Testing {
@@ -35,16 +35,6 @@ namespace Tandrel::Testing {
 class PuzzleFixture : public ::testing::Test {
 protected:
     void SetUp() override { RegisterGameTypes(); }
-    void TearDown() override
-    {
-        runtime.reset();
-        ResetServices();
-        Haptic::Reset();
-        // The ad network a test declared or simulated must not carry into the next one.
-        Wrappers::IronSourceWrapper::DeclaredAdPlatform = false;
-        Wrappers::IronSourceWrapper::ReadyToWork = false;
-        Wrappers::SetSimulatedAdMode(Wrappers::SimulatedAdMode::Reward);
-    }
 
     void Boot(int level = 0, std::filesystem::path assets = TestAssets(), float step = 1.0f / 60.0f)
     {
@@ -58,8 +48,14 @@ protected:
             options.Facts.IsAndroid = true;
             options.Facts.AndroidBridge = androidBridge;
         }
+        // The previous game goes first: it is current until it ends.
+        runtime.reset();
         runtime = std::make_unique<Engine::Runtime>(std::move(options));
         runtime->SetUiPass(&uiPass);
+        if (simulatedAds) {
+            Wrappers::IronSourceWrapper::DeclareAdPlatform(true);
+            Wrappers::SetSimulatedAdMode(*simulatedAds);
+        }
         Progress::SetCurrentLevel(level);
         runtime->LoadScene("Boot");
     }
@@ -152,6 +148,8 @@ protected:
     Engine::UiPass uiPass;
     // Set before Boot to run as on Android, with this bridge standing in for the platform.
     Engine::IAndroidBridge* androidBridge = nullptr;
+    // Set before Boot to declare an ad network, played by the simulated SDK in this mode.
+    std::optional<Wrappers::SimulatedAdMode> simulatedAds;
     std::unique_ptr<Engine::Runtime> runtime;
 };
 

@@ -18,17 +18,12 @@ namespace {
 // The back key (Escape on a desktop) through the real input path: one frame with the key down.
 class BackKey : public PuzzleFixture {
 protected:
-    void TearDown() override
-    {
-        Quit::HostCanClose = true;
-        PuzzleFixture::TearDown();
-    }
-
     // A development build's platform, so the tuning screen can be opened too.
     void Start(int level = 0)
     {
         Boot(level);
         runtime->GetPlatform().IsDevelopmentBuild = true;
+        Quit::SetHostCanClose(hostCanClose);
         UntilReady();
     }
 
@@ -47,6 +42,9 @@ protected:
     bool SkinsShown() { return Shown(Ui()->SkinScreen.Get()); }
     bool TuningShown() { return Shown(Ui()->ChoseMissionScreen.Get()); }
     Quit& Back() { return *Ui()->Object().GetComponent<Quit>(); }
+
+    // Set before Start: whether the host can end the game.
+    bool hostCanClose = true;
 };
 
 // Each press goes back one step: the panel on top closes, whatever is under it stays, and only
@@ -89,7 +87,7 @@ TEST_F(BackKey, ClosesThePanelOnTopFirstAndTheGameOnlyFromTheBareGameScreen)
 // level plays on to its win.
 TEST_F(BackKey, WhereTheHostCannotCloseTheGameGoesOn)
 {
-    Quit::HostCanClose = false;
+    hostCanClose = false;
     Start();
     Engine::LogCapture log;
     Press();
@@ -149,7 +147,7 @@ TEST_F(BackKey, ClosingTheSkinScreenDuringAGrantCompletesIt)
 // once it has paid, the key goes back as before.
 TEST_F(BackKey, DoesNothingWhileARewardedVideoPlays)
 {
-    Wrappers::IronSourceWrapper::DeclaredAdPlatform = true;
+    simulatedAds = Wrappers::SimulatedAdMode::Reward;
     Start();
     Frames(60); // the simulated video loads
     Wrappers::IronSourceWrapper* ads = Service<Wrappers::IronSourceWrapper>::Get();

@@ -53,10 +53,8 @@ TEST_F(RewardedOffers, OnlyWhereAVideoPlaysDoTheOffersPromiseOne)
     RecordingBridge bridge;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Platform);
-        runtime.reset();
-        ResetServices();
         androidBridge = c.Android ? &bridge : nullptr;
-        Wrappers::IronSourceWrapper::DeclaredAdPlatform = c.Declared;
+        simulatedAds = c.Declared ? std::optional<Wrappers::SimulatedAdMode>(Wrappers::SimulatedAdMode::Reward) : std::nullopt;
         Boot(0);
         UntilReady();
 
@@ -71,8 +69,6 @@ TEST_F(RewardedOffers, OnlyWhereAVideoPlaysDoTheOffersPromiseOne)
         } else {
             EXPECT_EQ(price, "Free");
         }
-        Wrappers::IronSourceWrapper::DeclaredAdPlatform = false;
-        Wrappers::IronSourceWrapper::ReadyToWork = false;
     }
     androidBridge = nullptr;
 }
@@ -138,8 +134,7 @@ TEST_F(RewardedOffers, WithoutAnAdNetworkTheHintIsGrantedAtOnceAndOnlyOnceAtATim
 // A video that does not pay shows no hint, and the button can be tried again.
 TEST_F(RewardedOffers, AHintVideoWithoutItsRewardShowsNoHint)
 {
-    Wrappers::IronSourceWrapper::DeclaredAdPlatform = true;
-    Wrappers::SetSimulatedAdMode(Wrappers::SimulatedAdMode::Fail);
+    simulatedAds = Wrappers::SimulatedAdMode::Fail;
     Boot(0);
     UntilReady();
     Frames(120);

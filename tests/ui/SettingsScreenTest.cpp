@@ -21,12 +21,8 @@ void RecordVolume(float volume) { g_volume = volume; }
 
 class SettingsScreens : public PuzzleFixture {
 protected:
-    void TearDown() override
-    {
-        Progress::SetVolumeSetter(nullptr);
-        g_volume.reset();
-        PuzzleFixture::TearDown();
-    }
+    // The recorder is this file's, not the game's.
+    void TearDown() override { g_volume.reset(); }
 
     UI::SettingsScreen& Settings() { return *Ui()->SettingsScreen.Get(); }
     UI::LevelScreen& Levels() { return *Settings().LevelScreen.Get(); }

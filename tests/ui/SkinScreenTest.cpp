@@ -326,7 +326,6 @@ TEST_F(SkinScreenTest, ClosingTheScreenDuringAGrantStillGrantsExactlyOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "moment " << static_cast<int>(c.When) << ", closer " << static_cast<int>(c.How));
         runtime.reset();
-        ResetServices();
         Engine::Random::Seed(5);
         Start();
         Open();
@@ -401,11 +400,7 @@ TEST_F(SkinScreenTest, OnlyAVideoWatchedToItsRewardGrantsASkin)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Mode));
-        runtime.reset();
-        ResetServices();
-        Wrappers::IronSourceWrapper::DeclaredAdPlatform = true;
-        Wrappers::IronSourceWrapper::ReadyToWork = false;
-        Wrappers::SetSimulatedAdMode(c.Mode);
+        simulatedAds = c.Mode;
         Start();
         Open();
         QuickPunches();

@@ -80,11 +80,9 @@ protected:
         Engine::RuntimeOptions options;
         options.AssetsDirectory = folder;
         runtime = std::make_unique<Engine::Runtime>(std::move(options));
-        ObjectPool::Cached().clear();
     }
     void TearDown() override
     {
-        ObjectPool::Cached().clear();
         runtime.reset();
         std::filesystem::remove_all(folder);
     }

@@ -184,8 +184,6 @@ protected:
     void TearDown() override
     {
         _runtime.reset();
-        ResetServices();
-        Haptic::Reset();
     }
 
     bool Boot(int level)
@@ -214,7 +212,6 @@ protected:
     {
         for (int level = 3; level < 40; ++level) {
             _runtime.reset();
-            ResetServices();
             if (!Boot(level))
                 continue;
             std::vector<Engine::IdleMotion*> hands;
@@ -231,7 +228,6 @@ protected:
             data = Service<GameData>::Get();
             if (data && data->SwipeNumber > before) {
                 _runtime.reset();
-                ResetServices();
                 _demand = DrawDemand();
                 _frame = 0;
                 return level;

@@ -83,8 +83,6 @@ protected:
     void Shutdown()
     {
         _runtime.reset();
-        ResetServices();
-        Haptic::Reset();
     }
 
     // True once the level plays with its cubes registered.

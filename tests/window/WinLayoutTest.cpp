@@ -139,7 +139,6 @@ protected:
     void TearDown() override
     {
         _runtime.reset();
-        ResetServices();
     }
 
     void Boot(Vector2Int screen)

@@ -11,6 +11,7 @@
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/Tween.h"
 
 #include <fmt/format.h>
 
@@ -60,6 +61,11 @@ Engine::Routine Game::Starting()
         _systems->Inject(*Configuration);
     if (ui)
         _systems->Inject(*ui);
+    Engine::Runtime& runtime = GetRuntime();
+    _frame = std::make_unique<Engine::RuntimeFrameServices>(runtime);
+    _systems->InjectAs<Engine::IFrameClock, Engine::IBoardInput, Engine::ISceneObjects>(*_frame);
+    _systems->Inject(runtime.GetTweens());
+    _systems->Inject(static_cast<const Engine::Platform&>(runtime.GetPlatform()));
     _systems->Init();
 
     co_await Engine::NextFrame{};

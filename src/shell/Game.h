@@ -6,6 +6,7 @@
 
 #include "ecs/Systems.h"
 #include "ecs/World.h"
+#include "engine/FrameServices.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
@@ -36,6 +37,9 @@ private:
 
     // Shared with the registry, so a late reader never sees a freed world.
     std::shared_ptr<Ecs::World> _world;
+    // What the systems read of the frame and change in the scene, over this game's runtime;
+    // it outlives the pipeline that holds it.
+    std::unique_ptr<Engine::RuntimeFrameServices> _frame;
     std::unique_ptr<Ecs::Systems> _systems;
 };
 

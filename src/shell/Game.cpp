@@ -10,6 +10,7 @@
 #include "views/ObjectPool.h"
 
 #include "engine/Log.h"
+#include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "engine/Tween.h"
 
@@ -105,5 +106,14 @@ Engine::Routine Boot::Starting()
     co_await Engine::NextFrame{};
     Helper::LoadLevel();
 }
+
+// --- Fields a data file may set ---
+
+void Game::Describe(Engine::TypeBuilder<Game>& type)
+{
+    type.Field("SceneData", &Game::SceneData).Required().Field("Configuration", &Game::Configuration).Required();
+}
+
+void Boot::Describe(Engine::TypeBuilder<Boot>& type) { type.Field("Configuration", &Boot::Configuration).Required(); }
 
 } // namespace Tandrel

@@ -6,6 +6,7 @@
 
 #include "ecs/Systems.h"
 #include "ecs/World.h"
+#include "engine/Describe.h"
 #include "engine/FrameServices.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -19,6 +20,8 @@ namespace Tandrel {
 // scene starts, runs the pipeline every frame and tears both down with the scene.
 class Game final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<Game>& type);
+
     Engine::Ref<Tandrel::SceneData> SceneData;
     Tandrel::Configuration* Configuration = nullptr;
     std::shared_ptr<Tandrel::GameData> GameData;
@@ -47,6 +50,8 @@ private:
 // stored level.
 class Boot final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<Boot>& type);
+
     Tandrel::Configuration* Configuration = nullptr;
 
     void Validate() const override;

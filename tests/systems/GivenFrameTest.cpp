@@ -2,8 +2,11 @@
 #include "model/Configuration.h"
 #include "model/GameData.h"
 #include "systems/AnalyzeSwipeSystem.h"
+#include "systems/CheckShowSkipLevelForAdSystem.h"
 #include "systems/ControlSystem.h"
 #include "systems/DestroySystem.h"
+#include "ui/Screens.h"
+#include "ui/UI.h"
 #include "views/CubeView.h"
 
 #include "ecs/Systems.h"
@@ -76,6 +79,8 @@ protected:
         systems.Inject(gameData).Inject(configuration);
         systems.InjectAs<Engine::IFrameClock>(clock).InjectAs<Engine::IBoardInput>(input);
         systems.InjectAs<Engine::ISceneObjects>(scene);
+        if (ui)
+            systems.Inject(*ui);
         systems.Init();
     }
 
@@ -90,6 +95,7 @@ protected:
     StepClock clock;
     ScriptedBoardInput input;
     RecordingScene scene;
+    UI::UI* ui = nullptr;
 };
 
 // A pending swipe is tried every frame until the given clock has run through its lifetime.
@@ -175,6 +181,35 @@ TEST_F(GivenFrameTest, AMergedCubesViewIsRemovedThroughTheGivenScene)
     EXPECT_EQ(scene.Destroyed, std::vector<Engine::SceneObject*>{&object});
     EXPECT_FALSE(doomed.IsAlive());
     EXPECT_EQ(gameData.Cubes.count({1, 2}), 0u);
+}
+
+// The skip offer measures the time without a merge on the given clock: it comes once more than
+// NoMergeTimeBeforeSkipLevelPopup seconds of it have passed since the last merge.
+TEST_F(GivenFrameTest, TheSkipOfferWaitsOnTheGivenClock)
+{
+    Engine::SceneObject& root = runtime.CreateObject("UI");
+    ui = &root.AddComponent<UI::UI>();
+    auto& screen = runtime.CreateObject("GameScreen", &root).AddComponent<UI::GameScreen>();
+    auto& skip = runtime.CreateObject("Skip", &screen.Object()).AddComponent<Engine::Button>();
+    ui->GameScreen = Engine::Ref<UI::GameScreen>(&screen);
+    screen.SkipLevelButton = Engine::Ref<Engine::Button>(&skip);
+    configuration.NoMergeTimeBeforeSkipLevelPopup = 15.0f;
+    Start<CheckShowSkipLevelForAdSystem>();
+    ASSERT_FALSE(skip.Object().ActiveSelf()) << "no offer at the start";
+
+    clock.Time = 100.0;
+    gameData.LastMergeTime = 100.0f;
+    struct Step {
+        double Time;
+        bool Offered;
+    };
+    const Step steps[] = {{100.0, false}, {110.0, false}, {115.0, false}, {115.5, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Time);
+        clock.Time = step.Time;
+        systems.Run();
+        EXPECT_EQ(skip.Object().ActiveSelf(), step.Offered);
+    }
 }
 
 } // namespace

@@ -61,6 +61,10 @@ void GameScreen::Update()
     const GameData* gameData = Service<GameData>::Get();
     ShowLost(gameData);
     PlaceHintArrow(gameData);
+    // A hint is only offered where there is one to show: a video watched for nothing is a
+    // promise broken. The button comes back with the next slide.
+    if (Engine::Button* hint = HintButton.Get())
+        hint->Interactable = !(gameData && gameData->Unanswerable);
 }
 
 void GameScreen::ShowLost(const GameData* gameData)
@@ -152,7 +156,8 @@ void GameScreen::OnHintButtonClick()
     GameData* gameData = Service<GameData>::Get();
     Wrappers::IronSourceWrapper* ads = Service<Wrappers::IronSourceWrapper>::Get();
     // One hint at a time: the one on screen stands until the next slide.
-    if (!gameData || !ads || gameData->State != State::Playing || gameData->HintShown() || gameData->HintWanted)
+    if (!gameData || !ads || gameData->State != State::Playing || gameData->HintShown() || gameData->HintWanted ||
+        gameData->Unanswerable)
         return;
     Wrappers::AnalyticsWrapper::RewardedSuggested("Hint", gameData->Level);
     ads->ShowRewarded("Hint").Subscribe([gameData](const bool& rewarded) {

@@ -14,6 +14,7 @@
 #include "engine/backends/DrawDemand.h"
 #include "engine/backends/GlesRenderer.h"
 #include "engine/backends/ImGuiLayer.h"
+#include "engine/backends/PauseWatch.h"
 #include "engine/backends/RealClock.h"
 #include "engine/backends/Screenshot.h"
 #include "engine/backends/SdlAudio.h"
@@ -292,6 +293,8 @@ private:
     std::unique_ptr<Engine::Backends::ImGuiInterfacePass> _interface;
     std::unique_ptr<WindowDrawPass> _drawPass;
     std::unique_ptr<SwipeDriver> _driver;
+    // Goes before the session's store, which it flushes.
+    std::unique_ptr<Engine::Backends::PauseWatch> _pauseWatch;
     Engine::Backends::FramePacer _pacer;
     Clock::time_point _frameEnd;
     std::vector<double> _frameTimes;
@@ -403,6 +406,12 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
             drawPassForEvents->Force();
     });
 
+    // An app sent to the background may be stopped without another word: what the player did
+    // is made lasting then rather than up to a second later. The store's flusher does the
+    // work, so the event's thread, which may be the system's, only asks.
+    Engine::IPreferenceStore* store = &_runtime->Preferences();
+    _pauseWatch = std::make_unique<Engine::Backends::PauseWatch>([store] { store->Flush(); });
+
     const Engine::Vector2 centre{static_cast<float>(drawable.x) * 0.5f, static_cast<float>(drawable.y) * 0.5f};
     _driver = std::make_unique<SwipeDriver>(options.Swipes, _script, centre);
     return 0;
@@ -511,6 +520,7 @@ int WindowGame::Finish()
     }
     // The scene goes while GL and the mixer are still there; then the interface and the renderer,
     // whose GL objects need their context; the window and its context last.
+    _pauseWatch.reset();
     _session.Stop();
     _runtime = nullptr;
     Engine::Audio::SetOutput(nullptr);

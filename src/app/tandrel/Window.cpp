@@ -301,6 +301,8 @@ private:
     int _pacedAt = -1;
     int _presented = 0;
     bool _cellsReported = false;
+    // The window's background went up before the game's first frame.
+    bool _firstFrameShown = false;
     int _frames = 0;
     int _exitCode = 0;
 };
@@ -335,6 +337,23 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
                                   drawable.y, display.RefreshRate, display.Dpi, _window->Vsync() ? "on" : "off",
                                   reinterpret_cast<const char*>(glGetString(GL_VERSION))));
 
+#if !defined(__EMSCRIPTEN__)
+    // The window shows the game's background at once, as a phone's launch screen does: the
+    // interface's fonts, the store and the boot scene take many times longer than a clear,
+    // and a window left unpainted meanwhile shows whatever was under it. A page's canvas is
+    // shown only when the browser gets control back, so there the first game frame is the
+    // first one seen.
+    {
+        const Engine::Color clear = Engine::Backends::FallbackClearColor;
+        glViewport(0, 0, drawable.x, drawable.y);
+        glClearColor(clear.r, clear.g, clear.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        _window->Swap();
+        ++_presented;
+        _firstFrameShown = true;
+        Engine::Log::Info(fmt::format("First frame drawn after {:.0f} ms", MillisecondsBetween(_started, Clock::now())));
+    }
+#endif
     HostParts parts = CommandLineParts(options, argv0);
     const fs::path font = FindFont(parts.AssetsDirectory);
     // What the first frame (the boot scene under the loading overlay) does not need, the scene
@@ -453,7 +472,8 @@ bool WindowGame::Frame()
         InstallAudio(_audioOpening.get());
 #endif
     if (_frames == 1) {
-        Engine::Log::Info(fmt::format("First frame drawn after {:.0f} ms", MillisecondsBetween(_started, _frameEnd)));
+        Engine::Log::Info(fmt::format("{} drawn after {:.0f} ms", _firstFrameShown ? "First game frame" : "First frame",
+                                      MillisecondsBetween(_started, _frameEnd)));
         if (!_renderer->Initialize(_error)) {
             _exitCode = 1;
             std::fprintf(stderr, "tandrel: the scene renderer did not start: %s\n", _error.c_str());

@@ -110,18 +110,25 @@ void FitLevelCamera()
         *camera, sceneData->Size, configuration->CameraHeightMultiplier, configuration->CameraOffset));
 }
 
+// Whether a level takes swipes: playing, with its camera, and the loading overlay gone.
+bool LevelTakesSwipes()
+{
+    const GameData* gameData = Service<GameData>::Get();
+    const SceneData* sceneData = Service<SceneData>::Get();
+    const LoadingScreen* overlay = Service<LoadingScreen>::Get();
+    return gameData && gameData->State == State::Playing && sceneData && sceneData->Camera.Get() &&
+        !(overlay && overlay->Object().ActiveSelf());
+}
+
 // One line on standard output with the screen position of every cell's top face, so a test
 // driving the window with real pointer events knows where to look; false while the level
 // does not take swipes yet.
 bool ReportCells(Engine::Runtime& runtime)
 {
-    const GameData* gameData = Service<GameData>::Get();
-    const SceneData* sceneData = Service<SceneData>::Get();
-    const Engine::Camera* camera = sceneData ? sceneData->Camera.Get() : nullptr;
-    // Only once the level takes swipes: playing, and the loading overlay gone.
-    const LoadingScreen* overlay = Service<LoadingScreen>::Get();
-    if (!gameData || gameData->State != State::Playing || !camera || (overlay && overlay->Object().ActiveSelf()))
+    if (!LevelTakesSwipes())
         return false;
+    const SceneData* sceneData = Service<SceneData>::Get();
+    const Engine::Camera* camera = sceneData->Camera.Get();
     const Engine::Vector2Int screen = runtime.GetPlatform().ScreenSize;
     nlohmann::json cells = nlohmann::json::array();
     for (const auto& cellRef : sceneData->GridData.Cells) {
@@ -303,6 +310,9 @@ private:
     bool _cellsReported = false;
     // The window's background went up before the game's first frame.
     bool _firstFrameShown = false;
+    // Frames run back to back until the level takes swipes, for at most this many.
+    static constexpr int UnpacedStartFrames = 30;
+    bool _startDone = false;
     int _frames = 0;
     int _exitCode = 0;
 };
@@ -513,6 +523,14 @@ void WindowGame::InstallAudio(OpenedAudio opened)
 
 Clock::time_point WindowGame::NextStart()
 {
+    // The start's few frames (the boot scene, the level's load, its first look) follow one
+    // another at once: held to the frame rate they would spend longer waiting for their turn
+    // than working. Once the level takes swipes, or if it never comes to, the pace holds.
+    if (!_startDone && _frames < UnpacedStartFrames) {
+        if (!LevelTakesSwipes())
+            return _frameEnd;
+        _startDone = true;
+    }
     const Engine::Platform& platform = _runtime->GetPlatform();
     int rate = Engine::Backends::PacedFrameRate(platform.TargetFrameRate, platform.RefreshRate, _window->Vsync());
     if (rate != _pacedAt) {

@@ -1,5 +1,7 @@
 #include "engine/Camera.h"
 
+#include "engine/Reflection.h"
+
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -29,6 +31,16 @@ std::optional<Vector2> Camera::WorldToScreen(Vector3 world, Vector2Int screen) c
     if (!(clip.w > 0.0f))
         return std::nullopt;
     return Vector2{area.X + (clip.x / clip.w + 1.0f) * 0.5f * width, area.Y + (clip.y / clip.w + 1.0f) * 0.5f * height};
+}
+
+// --- Fields a data file may set ---
+
+void Camera::Describe(TypeBuilder<Camera>& type)
+{
+    type.Field("FieldOfView", &Camera::FieldOfView, Range<float>{1.0f, 179.0f})
+        .Field("NearClip", &Camera::NearClip, Range<float>{0.001f, 1000.0f})
+        .Field("FarClip", &Camera::FarClip, Range<float>{0.01f, 100000.0f})
+        .Field("AspectOverride", &Camera::AspectOverride, Range<float>{0.0f, 100.0f});
 }
 
 } // namespace Engine

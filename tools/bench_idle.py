@@ -17,7 +17,10 @@ Rows:
   resident memory       VmRSS at the end of the Level40 window
   launch to playable    from the process's start to its --report-cells line (the level takes
                         swipes); for the floor, to its first swap
-  first frame           the "First frame drawn after N ms" line (from main)
+  first frame           the "First frame drawn after N ms" line (from main): the window's first
+                        picture, its background colour as soon as it is open
+  first game frame      the "First game frame drawn after N ms" line: the boot scene under the
+                        title overlay (a build that logs no such line drew the boot scene first)
   preference commit     the close's "Preferences: ... commit(s)" line after a won level 1;
                         beside raw SQLite writes with WAL + FULL and WAL + NORMAL
   frames on Level39/40  with --render: tools/bench_render.sh (scene draw + glFinish)
@@ -238,12 +241,14 @@ def game_run(game, env, level, seconds, swipe_key=None):
         err = p.stop()
         shutil.rmtree(data, ignore_errors=True)
     first = re.search(r"First frame drawn after (\d+) ms", err)
+    game_first = re.search(r"First game frame drawn after (\d+) ms", err) or first
     presented = re.search(r"Presented (\d+) of (\d+) frames", err)
     return {
         "cpu": cpu,
         "rss": rss,
         "playable": playable * 1000.0,
         "first": float(first.group(1)) if first else float("nan"),
+        "game_first": float(game_first.group(1)) if game_first else float("nan"),
         "presented": presented.group(0) if presented else "",
     }
 
@@ -306,7 +311,8 @@ def main():
     time.sleep(1.0)
     env = dict(os.environ, DISPLAY=f":{display}")
     games = [("after", args.game)] + ([("before", args.before)] if args.before else [])
-    rows = {name: {"rest": [], "rss": [], "swipe": [], "playable": [], "first": [], "commit": [], "worst": []}
+    rows = {name: {"rest": [], "rss": [], "swipe": [], "playable": [], "first": [], "game_first": [], "commit": [],
+                   "worst": []}
             for name, _ in games}
     floors = {"clear": {"cpu": [], "rss": [], "playable": [], "first": []}, "triangle": {"rss": []}}
     raw = {"FULL": [], "NORMAL": []}
@@ -319,6 +325,7 @@ def main():
                 rows[name]["rss"].append(rest["rss"])
                 rows[name]["playable"].append(rest["playable"])
                 rows[name]["first"].append(rest["first"])
+                rows[name]["game_first"].append(rest["game_first"])
                 start = game_run(game, env, 0, args.seconds)
                 rows[name]["swipe"].append(start["cpu"])
                 commit = commit_run(game, env)
@@ -351,6 +358,7 @@ def main():
         spread(floors["clear"]["rss"]) + " clearing, " + spread(floors["triangle"]["rss"]) + " one triangle")
     row("launch to the level taking swipes, ms", "playable", spread(floors["clear"]["playable"]) + " (first swap)")
     row("first frame from main, ms", "first", spread(floors["clear"]["first"]))
+    row("first game frame from main, ms", "game_first", "")
     row("preference commit in play, median, ms", "commit", f"raw WAL+FULL {spread(raw['FULL'], 3)}, "
         f"WAL+NORMAL {spread(raw['NORMAL'], 3)}", 3)
     row("preference commit in play, worst, ms", "worst", "", 3)

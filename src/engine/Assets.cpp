@@ -14,9 +14,15 @@ namespace Engine {
 namespace fs = std::filesystem;
 
 namespace {
+// Where a path the folder's walk found lies under the folder. The walk's paths are the root's
+// own followed by what it found, and it follows no link, so the names can be taken apart as
+// written: fs::relative would resolve every part of both paths on the disk, a few hundred
+// system calls for the game's folder at each start.
+fs::path UnderRoot(const fs::path& root, const fs::path& found) { return found.lexically_relative(root); }
+
 std::string RelativeName(const fs::path& root, const fs::path& file)
 {
-    fs::path relative = fs::relative(file, root);
+    fs::path relative = UnderRoot(root, file);
     relative.replace_extension();
     return relative.generic_string();
 }
@@ -142,7 +148,7 @@ Assets::Assets(fs::path root) : _root(std::move(root))
             break;
         if (it->is_symlink()) {
             // Kept by name only, so that asking for one says why it is not there.
-            fs::path relative = fs::relative(it->path().parent_path(), _root) / it->path().filename();
+            fs::path relative = UnderRoot(_root, it->path().parent_path()) / it->path().filename();
             std::string linkName = relative.lexically_normal().generic_string();
             if (linkName.rfind("./", 0) == 0)
                 linkName = linkName.substr(2);

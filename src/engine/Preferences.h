@@ -24,6 +24,12 @@ public:
     virtual bool HasKey(std::string_view key) = 0;
     virtual void DeleteKey(std::string_view key) = 0;
 
+    // Makes every write so far lasting as soon as it can, without the caller waiting for the
+    // disk where the store can help it: for when the app goes to the background, where it may
+    // be stopped without another word. A store that keeps nothing past the run, or one whose
+    // every commit is already lasting, has nothing to do.
+    virtual void Flush() {}
+
 protected:
     IPreferenceStore() = default;
     IPreferenceStore(const IPreferenceStore&) = default;

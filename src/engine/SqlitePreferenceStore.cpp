@@ -57,6 +57,9 @@ constexpr const char* CreateTable = "CREATE TABLE preferences ("
                                     ") WITHOUT ROWID";
 
 constexpr const char* UpsertSql = "INSERT OR REPLACE INTO preferences (key, value) VALUES (?1, ?2)";
+// Two keys that go together (a win's level and best level) in one statement, which is a
+// transaction of its own: a good deal cheaper than BEGIN, two writes and COMMIT.
+constexpr const char* UpsertTwoSql = "INSERT OR REPLACE INTO preferences (key, value) VALUES (?1, ?2), (?3, ?4)";
 constexpr const char* RemoveSql = "DELETE FROM preferences WHERE key = ?1";
 
 // The companions SQLite keeps beside a database. A stale -wal or -journal left next to a fresh
@@ -93,7 +96,11 @@ struct Failure {
 struct Ready {
     Database Db;
     Statement Upsert;
+    Statement UpsertTwo;
     Statement Remove;
+    Statement Begin;
+    Statement Commit;
+    Statement Rollback;
     MemoryPreferenceStore Values;
 };
 
@@ -542,13 +549,15 @@ std::optional<Failure> SetUp(sqlite3* db, bool fresh)
     constexpr const char* JournalMode = "wal";
     constexpr const char* Synchronous = "PRAGMA synchronous=OFF; PRAGMA wal_autocheckpoint=0";
 #endif
+    // The sync level first: switching a new file to WAL is itself a transaction, which under
+    // the default level would wait for four syncs of the disk before the first frame.
+    if (int rc = sqlite3_exec(db, Synchronous, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return FailureOf(db, rc);
     auto mode = QuerySingle(db, fmt::format("PRAGMA journal_mode={}", JournalMode).c_str());
     if (auto* failure = std::get_if<Failure>(&mode))
         return std::move(*failure);
     if (std::get<std::string>(mode) != JournalMode)
         Log::Info(fmt::format("Preferences: journal mode is {}, not {}", std::get<std::string>(mode), JournalMode));
-    if (int rc = sqlite3_exec(db, Synchronous, nullptr, nullptr, nullptr); rc != SQLITE_OK)
-        return FailureOf(db, rc);
 
     if (fresh) {
         int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -606,14 +615,23 @@ Attempt TryOpen(const fs::path& path)
     }
 
     Statement upsert;
+    Statement upsertTwo;
     Statement remove;
+    Statement begin;
+    Statement commit;
+    Statement rollback;
     if ((rc = Prepare(db.get(), UpsertSql, upsert, SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK ||
-        (rc = Prepare(db.get(), RemoveSql, remove, SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK) {
+        (rc = Prepare(db.get(), UpsertTwoSql, upsertTwo, SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK ||
+        (rc = Prepare(db.get(), RemoveSql, remove, SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK ||
+        (rc = Prepare(db.get(), "BEGIN IMMEDIATE", begin, SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK ||
+        (rc = Prepare(db.get(), "COMMIT", commit, SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK ||
+        (rc = Prepare(db.get(), "ROLLBACK", rollback, SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK) {
         Failure failure = FailureOf(db.get(), rc);
         failure.Values = std::move(values);
         return failure;
     }
-    return Ready{std::move(db), std::move(upsert), std::move(remove), std::move(values)};
+    return Ready{std::move(db),     std::move(upsert), std::move(upsertTwo), std::move(remove),
+                 std::move(begin),  std::move(commit), std::move(rollback),  std::move(values)};
 }
 
 // Tries again what may be the device's passing fault: an I/O error, up to OpenAttempts
@@ -762,8 +780,11 @@ std::unique_ptr<IPreferenceStore> SqlitePreferenceStore::Open(const std::filesys
                                  "a new store from defaults for the rest",
                                  path.string(), reason, std::get<fs::path>(aside).string(), Kept(salvaged)));
         auto& ready = std::get<Ready>(attempt);
-        std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(
-            path, ready.Db.release(), ready.Upsert.release(), ready.Remove.release(), std::move(ready.Values)));
+        std::unique_ptr<SqlitePreferenceStore> store(
+            new SqlitePreferenceStore(path, ready.Db.release(),
+                                  Statements{ready.Upsert.release(), ready.UpsertTwo.release(), ready.Remove.release(),
+                                             ready.Begin.release(), ready.Commit.release(), ready.Rollback.release()},
+                                  std::move(ready.Values)));
         store->Adopt(salvaged);
         return store;
     }
@@ -785,8 +806,11 @@ std::unique_ptr<IPreferenceStore> SqlitePreferenceStore::Open(const std::filesys
     }
 
     auto& ready = std::get<Ready>(attempt);
-    return std::unique_ptr<IPreferenceStore>(new SqlitePreferenceStore(
-        path, ready.Db.release(), ready.Upsert.release(), ready.Remove.release(), std::move(ready.Values)));
+    return std::unique_ptr<IPreferenceStore>(
+        new SqlitePreferenceStore(path, ready.Db.release(),
+                                  Statements{ready.Upsert.release(), ready.UpsertTwo.release(), ready.Remove.release(),
+                                             ready.Begin.release(), ready.Commit.release(), ready.Rollback.release()},
+                                  std::move(ready.Values)));
 }
 
 #if defined(__EMSCRIPTEN__)
@@ -794,6 +818,8 @@ std::unique_ptr<IPreferenceStore> SqlitePreferenceStore::Open(const std::filesys
 class SqlitePreferenceStore::Flusher {
 public:
     void Committed() {}
+    void Now() {}
+    int Done() const { return 0; }
 };
 #else
 // Makes the commits of the main connection durable off the main thread: a second after a
@@ -835,6 +861,23 @@ public:
         _wake.notify_one();
     }
 
+    // Syncs and checkpoints the whole log without waiting out the second.
+    void Now()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _pending = true;
+            _urgent = true;
+        }
+        _wake.notify_one();
+    }
+
+    int Done() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _done;
+    }
+
 private:
     void Loop()
     {
@@ -842,17 +885,23 @@ private:
         for (;;) {
             _wake.wait(lock, [this] { return _stop || _pending; });
             // The close checkpoints whatever is left, so a stop needs nothing from here.
-            if (_wake.wait_for(lock, Delay, [this] { return _stop; }))
+            if (_wake.wait_for(lock, Delay, [this] { return _stop || _urgent; }) && _stop)
                 return;
             _pending = false;
-            const bool checkpoint = _commits >= CommitsPerCheckpoint;
+            // A flush asked for copies the log into the file: the app may not come back to
+            // the foreground, and the file then needs no log to be read whole.
+            const bool checkpoint = _urgent || _commits >= CommitsPerCheckpoint;
+            _urgent = false;
             lock.unlock();
             const bool done = Flush(checkpoint);
             lock.lock();
-            if (!done)
+            if (!done) {
                 _pending = true;
-            else if (checkpoint)
-                _commits = 0;
+            } else {
+                ++_done;
+                if (checkpoint)
+                    _commits = 0;
+            }
         }
     }
 
@@ -890,18 +939,20 @@ private:
 
     fs::path _path;
     sqlite3* _db = nullptr;
-    std::mutex _mutex;
+    mutable std::mutex _mutex;
     std::condition_variable _wake;
     bool _pending = false;
+    bool _urgent = false;
     bool _stop = false;
     int _commits = 0;
+    int _done = 0;
     std::thread _thread;
 };
 #endif
 
-SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, sqlite3_stmt* upsert,
-                                             sqlite3_stmt* remove, MemoryPreferenceStore values)
-    : _path(std::move(path)), _db(db), _upsert(upsert), _remove(remove), _values(std::move(values))
+SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, Statements statements,
+                                             MemoryPreferenceStore values)
+    : _path(std::move(path)), _db(db), _statements(statements), _values(std::move(values))
 {
 #if !defined(__EMSCRIPTEN__)
     _flusher = std::make_unique<Flusher>(_path);
@@ -915,15 +966,19 @@ SqlitePreferenceStore::~SqlitePreferenceStore()
         _batchDepth = 1;
         EndBatch();
     }
+    const int flushes = FlushesDone();
     _flusher.reset();
-    sqlite3_finalize(_upsert);
-    sqlite3_finalize(_remove);
+    for (sqlite3_stmt* statement : {_statements.Upsert, _statements.UpsertTwo, _statements.Remove,
+                                    _statements.Begin, _statements.Commit, _statements.Rollback})
+        sqlite3_finalize(statement);
 #if !defined(__EMSCRIPTEN__)
     // The last connection to close checkpoints the WAL back into the main file: synced, like
     // every checkpoint.
     sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 #endif
     sqlite3_close_v2(_db);
+    if (flushes > 0)
+        Log::Info(fmt::format("Preferences: made lasting {} time(s) off the game's thread", flushes));
     if (!_commitTimes.empty()) {
         std::vector<float> times = _commitTimes;
         std::sort(times.begin(), times.end());
@@ -980,6 +1035,14 @@ void SqlitePreferenceStore::DeleteKey(std::string_view key)
     Save(key);
 }
 
+void SqlitePreferenceStore::Flush()
+{
+    if (_flusher)
+        _flusher->Now();
+}
+
+int SqlitePreferenceStore::FlushesDone() const { return _flusher ? _flusher->Done() : 0; }
+
 void SqlitePreferenceStore::BeginBatch() { ++_batchDepth; }
 
 void SqlitePreferenceStore::EndBatch()
@@ -1034,21 +1097,25 @@ void SqlitePreferenceStore::Commit(const std::vector<std::string>& keys)
         rc = WriteKey(keys.front());
         if (rc != SQLITE_OK)
             message = LastError(rc);
+    } else if (keys.size() == 2 && _unsaved.empty() && _values.Find(keys[0]) && _values.Find(keys[1])) {
+        rc = WriteTwo(keys[0], keys[1]);
+        if (rc != SQLITE_OK)
+            message = LastError(rc);
     } else {
         // Earlier writes that failed go along with these, all or nothing, so the file
         // catches up with what the player did as soon as the device lets it.
-        rc = Execute("BEGIN IMMEDIATE");
+        rc = Step(_statements.Begin);
         for (auto it = keys.begin(); rc == SQLITE_OK && it != keys.end(); ++it)
             rc = WriteKey(*it);
         for (auto it = _unsaved.begin(); rc == SQLITE_OK && it != _unsaved.end(); ++it)
             if (std::find(keys.begin(), keys.end(), *it) == keys.end())
                 rc = WriteKey(*it);
         if (rc == SQLITE_OK)
-            rc = Execute("COMMIT");
+            rc = Step(_statements.Commit);
         if (rc != SQLITE_OK) {
             message = LastError(rc);
             if (!sqlite3_get_autocommit(_db))
-                Execute("ROLLBACK");
+                Step(_statements.Rollback);
         } else if (!_unsaved.empty()) {
             Log::Info(fmt::format("Preferences: saved {} value(s) that could not be saved earlier", _unsaved.size()));
         }
@@ -1072,17 +1139,27 @@ void SqlitePreferenceStore::Commit(const std::vector<std::string>& keys)
                            _path.string(), message));
 }
 
-int SqlitePreferenceStore::WriteKey(std::string_view key)
+namespace {
+// Binds a key and its value to the parameters at `index` and the one after it.
+int BindPair(sqlite3_stmt* statement, int index, std::string_view key, const MemoryPreferenceStore::Value* value)
 {
-    const MemoryPreferenceStore::Value* value = _values.Find(key);
-    sqlite3_stmt* statement = value ? _upsert : _remove;
-    int rc = BindText(statement, 1, key);
+    int rc = BindText(statement, index, key);
     if (rc == SQLITE_OK && value) {
         if (const auto* number = std::get_if<int32_t>(value))
-            rc = sqlite3_bind_int(statement, 2, *number);
+            rc = sqlite3_bind_int(statement, index + 1, *number);
         else
-            rc = BindText(statement, 2, std::get<std::string>(*value));
+            rc = BindText(statement, index + 1, std::get<std::string>(*value));
     }
+    return rc;
+}
+} // namespace
+
+int SqlitePreferenceStore::WriteTwo(std::string_view first, std::string_view second)
+{
+    sqlite3_stmt* statement = _statements.UpsertTwo;
+    int rc = BindPair(statement, 1, first, _values.Find(first));
+    if (rc == SQLITE_OK)
+        rc = BindPair(statement, 3, second, _values.Find(second));
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
     sqlite3_reset(statement);
@@ -1090,7 +1167,24 @@ int SqlitePreferenceStore::WriteKey(std::string_view key)
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-int SqlitePreferenceStore::Execute(const char* sql) { return sqlite3_exec(_db, sql, nullptr, nullptr, nullptr); }
+int SqlitePreferenceStore::WriteKey(std::string_view key)
+{
+    const MemoryPreferenceStore::Value* value = _values.Find(key);
+    sqlite3_stmt* statement = value ? _statements.Upsert : _statements.Remove;
+    int rc = BindPair(statement, 1, key, value);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int SqlitePreferenceStore::Step(sqlite3_stmt* statement)
+{
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
 
 std::string SqlitePreferenceStore::LastError(int code) const
 {

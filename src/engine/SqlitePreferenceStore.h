@@ -64,8 +64,15 @@ public:
     void SetString(std::string_view key, std::string_view value) override;
     bool HasKey(std::string_view key) override;
     void DeleteKey(std::string_view key) override;
+    // Asks the flusher to sync the log and copy it into the file now rather than a second
+    // after the last commit; the caller does not wait for it. Safe from any thread.
+    void Flush() override;
 
     const std::filesystem::path& Path() const { return _path; }
+
+    // How many times the file has been made lasting off the game's thread since the store
+    // opened: a flush asked for, or the flusher's own sync a second after a commit.
+    int FlushesDone() const;
 
     // What the commits of this run cost the thread that made them, in milliseconds; the close
     // logs a summary of them.
@@ -82,9 +89,17 @@ private:
     void EndBatch() override;
 
     static std::function<void()>& CommitListener();
-    // Takes ownership of the connection and its two prepared statements.
-    SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, sqlite3_stmt* upsert, sqlite3_stmt* remove,
-                          MemoryPreferenceStore values);
+    // Prepared once at open: a commit in play parses nothing.
+    struct Statements {
+        sqlite3_stmt* Upsert;
+        sqlite3_stmt* UpsertTwo;
+        sqlite3_stmt* Remove;
+        sqlite3_stmt* Begin;
+        sqlite3_stmt* Commit;
+        sqlite3_stmt* Rollback;
+    };
+    // Takes ownership of the connection and its prepared statements.
+    SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, Statements statements, MemoryPreferenceStore values);
 
     // Writes every value of a store that is being replaced, in one commit.
     void Adopt(const MemoryPreferenceStore& values);
@@ -96,13 +111,15 @@ private:
     void Commit(const std::vector<std::string>& keys);
     // Writes the in-memory state of one key (its value, or its absence) to the file.
     int WriteKey(std::string_view key);
-    int Execute(const char* sql);
+    // Writes the values of two keys, both held, in one statement.
+    int WriteTwo(std::string_view first, std::string_view second);
+    // Runs one of the transaction statements prepared at open.
+    int Step(sqlite3_stmt* statement);
     std::string LastError(int code) const;
 
     std::filesystem::path _path;
     sqlite3* _db;
-    sqlite3_stmt* _upsert;
-    sqlite3_stmt* _remove;
+    Statements _statements;
     MemoryPreferenceStore _values;
     // Keys whose in-memory state the file does not hold yet, because their write failed.
     std::set<std::string, std::less<>> _unsaved;

@@ -110,6 +110,45 @@ TEST_F(AssetsTest, TheCatalogueSortsFilesIntoScenesTemplatesAndAssets)
     EXPECT_TRUE(assets.PathOf("readme").empty());
 }
 
+// The names are the files' places under the folder, however the folder itself is written:
+// with a trailing separator, through a link to it, relative to the working folder, or with
+// "." and ".." in it.
+TEST_F(AssetsTest, TheNamesDoNotDependOnHowTheFolderIsWritten)
+{
+    Write("assets/scenes/Boot.json", R"({"objects": []})");
+    Write("assets/scenes/levels/One.json", R"({"objects": []})");
+    Write("assets/templates/Cube.json", R"({"object": {"name": "Cube"}})");
+    Write("assets/skins/classic.json", R"({"Size": 2})");
+    std::error_code ec;
+    fs::create_directory_symlink(root, top / "through-link", ec);
+    const bool linked = !ec;
+    const fs::path working = fs::current_path();
+    fs::current_path(top);
+    struct Spelling {
+        const char* Name;
+        fs::path Root;
+    };
+    std::vector<Spelling> spellings = {
+        {"Plain", root},
+        {"TrailingSeparator", fs::path(root.string() + "/")},
+        {"DotInside", root / "."},
+        {"UpAndBack", top / "outside" / ".." / "assets"},
+        {"Relative", fs::path("assets")},
+        {"RelativeWithSeparator", fs::path("./assets/")},
+    };
+    if (linked)
+        spellings.push_back({"ThroughALink", top / "through-link"});
+    for (const Spelling& spelling : spellings) {
+        SCOPED_TRACE(spelling.Name);
+        Engine::Assets assets(spelling.Root);
+        EXPECT_EQ(assets.SceneNames(), (std::vector<std::string>{"Boot", "levels/One"}));
+        EXPECT_TRUE(assets.HasTemplate("Cube"));
+        EXPECT_TRUE(assets.HasAsset("skins/classic"));
+        EXPECT_FALSE(assets.HasAsset("classic"));
+    }
+    fs::current_path(working);
+}
+
 TEST_F(AssetsTest, TheFolderIsScannedOnce)
 {
     Write("assets/scenes/Boot.json", R"({"objects": []})");

@@ -711,6 +711,58 @@ TEST_F(SqlitePreferenceStoreTest, BatchedWritesReachTheFileTogetherWhenTheOuterm
     EXPECT_FALSE(other.Find("bonus"));
 }
 
+// Two keys make one statement of their own when both are written with values; a deletion
+// takes the general path. Either way the pair reaches the file together, and as written.
+TEST_F(SqlitePreferenceStoreTest, ABatchOfTwoKeysReachesTheFileTogether)
+{
+    struct PairCase {
+        const char* Name;
+        std::function<void(IPreferenceStore&)> Write;
+        std::map<std::string, std::optional<RawDatabase::Row>> Expected;
+    };
+    const PairCase cases[] = {
+        {"TwoInts",
+         [](IPreferenceStore& s) {
+             s.SetInt("level", 6);
+             s.SetInt("best", 9);
+         },
+         {{"level", RawDatabase::Row{"integer", "6"}}, {"best", RawDatabase::Row{"integer", "9"}}}},
+        {"IntAndText",
+         [](IPreferenceStore& s) {
+             s.SetInt("level", 7);
+             s.SetString("best", "12");
+         },
+         {{"level", RawDatabase::Row{"integer", "7"}}, {"best", RawDatabase::Row{"text", "12"}}}},
+        {"WriteAndDelete",
+         [](IPreferenceStore& s) {
+             s.SetInt("level", 8);
+             s.DeleteKey("best");
+         },
+         {{"level", RawDatabase::Row{"integer", "8"}}, {"best", std::nullopt}}},
+    };
+    auto store = SqlitePreferenceStore::Open(Directory());
+    ASSERT_TRUE(IsOnDisk(*store));
+    RawDatabase other(StorePath());
+    for (const PairCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store->SetInt("level", 1);
+        store->SetInt("best", 1);
+        {
+            IPreferenceStore::Batch batch(*store);
+            c.Write(*store);
+            EXPECT_EQ(other.Find("level")->Text, "1") << "written before the batch ended";
+        }
+        for (const auto& [key, expected] : c.Expected) {
+            const auto row = other.Find(key);
+            ASSERT_EQ(row.has_value(), expected.has_value()) << key;
+            if (expected) {
+                EXPECT_EQ(row->Type, expected->Type) << key;
+                EXPECT_EQ(row->Text, expected->Text) << key;
+            }
+        }
+    }
+}
+
 TEST_F(SqlitePreferenceStoreTest, RefusedBatchIsKeptForTheRunAndSavedWithTheNextWrite)
 {
     LogCapture capture;
@@ -913,6 +965,28 @@ TEST_F(SqlitePreferenceStoreTest, ALongLogReachesTheMainFileWithoutAClose)
     const auto row = alone.Find("level");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->Text, "12");
+}
+
+// A flush asked for (the app going to the background) copies the log into the store's own
+// file at once, off the caller's thread: the file alone holds the write, a second before the
+// flusher's own sync would have come, and long before a long log's checkpoint.
+TEST_F(SqlitePreferenceStoreTest, AFlushAskedForPutsTheLogIntoTheFileWithoutAClose)
+{
+    auto store = SqlitePreferenceStore::Open(Directory());
+    ASSERT_TRUE(IsOnDisk(*store));
+    auto* sqlite = dynamic_cast<SqlitePreferenceStore*>(store.get());
+    store->SetInt("level", 14);
+    const int before = sqlite->FlushesDone();
+    store->Flush();
+    for (int i = 0; i < 200 && sqlite->FlushesDone() == before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(sqlite->FlushesDone(), before) << "the flush never happened";
+    const fs::path copy = Directory() / "copy.sqlite3";
+    fs::copy_file(StorePath(), copy);
+    RawDatabase alone(copy);
+    const auto row = alone.Find("level");
+    ASSERT_TRUE(row) << "the write is still only in the log";
+    EXPECT_EQ(row->Text, "14");
 }
 #endif
 

@@ -14,6 +14,7 @@
 #include "engine/backends/DrawDemand.h"
 #include "engine/backends/GlesRenderer.h"
 #include "engine/backends/ImGuiLayer.h"
+#include "engine/backends/PauseWatch.h"
 #include "engine/backends/RealClock.h"
 #include "engine/backends/Screenshot.h"
 #include "engine/backends/SdlAudio.h"
@@ -109,18 +110,25 @@ void FitLevelCamera()
         *camera, sceneData->Size, configuration->CameraHeightMultiplier, configuration->CameraOffset));
 }
 
+// Whether a level takes swipes: playing, with its camera, and the loading overlay gone.
+bool LevelTakesSwipes()
+{
+    const GameData* gameData = Service<GameData>::Get();
+    const SceneData* sceneData = Service<SceneData>::Get();
+    const LoadingScreen* overlay = Service<LoadingScreen>::Get();
+    return gameData && gameData->State == State::Playing && sceneData && sceneData->Camera.Get() &&
+        !(overlay && overlay->Object().ActiveSelf());
+}
+
 // One line on standard output with the screen position of every cell's top face, so a test
 // driving the window with real pointer events knows where to look; false while the level
 // does not take swipes yet.
 bool ReportCells(Engine::Runtime& runtime)
 {
-    const GameData* gameData = Service<GameData>::Get();
-    const SceneData* sceneData = Service<SceneData>::Get();
-    const Engine::Camera* camera = sceneData ? sceneData->Camera.Get() : nullptr;
-    // Only once the level takes swipes: playing, and the loading overlay gone.
-    const LoadingScreen* overlay = Service<LoadingScreen>::Get();
-    if (!gameData || gameData->State != State::Playing || !camera || (overlay && overlay->Object().ActiveSelf()))
+    if (!LevelTakesSwipes())
         return false;
+    const SceneData* sceneData = Service<SceneData>::Get();
+    const Engine::Camera* camera = sceneData->Camera.Get();
     const Engine::Vector2Int screen = runtime.GetPlatform().ScreenSize;
     nlohmann::json cells = nlohmann::json::array();
     for (const auto& cellRef : sceneData->GridData.Cells) {
@@ -292,12 +300,19 @@ private:
     std::unique_ptr<Engine::Backends::ImGuiInterfacePass> _interface;
     std::unique_ptr<WindowDrawPass> _drawPass;
     std::unique_ptr<SwipeDriver> _driver;
+    // Goes before the session's store, which it flushes.
+    std::unique_ptr<Engine::Backends::PauseWatch> _pauseWatch;
     Engine::Backends::FramePacer _pacer;
     Clock::time_point _frameEnd;
     std::vector<double> _frameTimes;
     int _pacedAt = -1;
     int _presented = 0;
     bool _cellsReported = false;
+    // The window's background went up before the game's first frame.
+    bool _firstFrameShown = false;
+    // Frames run back to back until the level takes swipes, for at most this many.
+    static constexpr int UnpacedStartFrames = 30;
+    bool _startDone = false;
     int _frames = 0;
     int _exitCode = 0;
 };
@@ -332,6 +347,23 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
                                   drawable.y, display.RefreshRate, display.Dpi, _window->Vsync() ? "on" : "off",
                                   reinterpret_cast<const char*>(glGetString(GL_VERSION))));
 
+#if !defined(__EMSCRIPTEN__)
+    // The window shows the game's background at once, as a phone's launch screen does: the
+    // interface's fonts, the store and the boot scene take many times longer than a clear,
+    // and a window left unpainted meanwhile shows whatever was under it. A page's canvas is
+    // shown only when the browser gets control back, so there the first game frame is the
+    // first one seen.
+    {
+        const Engine::Color clear = Engine::Backends::FallbackClearColor;
+        glViewport(0, 0, drawable.x, drawable.y);
+        glClearColor(clear.r, clear.g, clear.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        _window->Swap();
+        ++_presented;
+        _firstFrameShown = true;
+        Engine::Log::Info(fmt::format("First frame drawn after {:.0f} ms", MillisecondsBetween(_started, Clock::now())));
+    }
+#endif
     HostParts parts = CommandLineParts(options, argv0);
     const fs::path font = FindFont(parts.AssetsDirectory);
     // What the first frame (the boot scene under the loading overlay) does not need, the scene
@@ -403,6 +435,12 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
             drawPassForEvents->Force();
     });
 
+    // An app sent to the background may be stopped without another word: what the player did
+    // is made lasting then rather than up to a second later. The store's flusher does the
+    // work, so the event's thread, which may be the system's, only asks.
+    Engine::IPreferenceStore* store = &_runtime->Preferences();
+    _pauseWatch = std::make_unique<Engine::Backends::PauseWatch>([store] { store->Flush(); });
+
     const Engine::Vector2 centre{static_cast<float>(drawable.x) * 0.5f, static_cast<float>(drawable.y) * 0.5f};
     _driver = std::make_unique<SwipeDriver>(options.Swipes, _script, centre);
     return 0;
@@ -444,7 +482,8 @@ bool WindowGame::Frame()
         InstallAudio(_audioOpening.get());
 #endif
     if (_frames == 1) {
-        Engine::Log::Info(fmt::format("First frame drawn after {:.0f} ms", MillisecondsBetween(_started, _frameEnd)));
+        Engine::Log::Info(fmt::format("{} drawn after {:.0f} ms", _firstFrameShown ? "First game frame" : "First frame",
+                                      MillisecondsBetween(_started, _frameEnd)));
         if (!_renderer->Initialize(_error)) {
             _exitCode = 1;
             std::fprintf(stderr, "tandrel: the scene renderer did not start: %s\n", _error.c_str());
@@ -484,6 +523,14 @@ void WindowGame::InstallAudio(OpenedAudio opened)
 
 Clock::time_point WindowGame::NextStart()
 {
+    // The start's few frames (the boot scene, the level's load, its first look) follow one
+    // another at once: held to the frame rate they would spend longer waiting for their turn
+    // than working. Once the level takes swipes, or if it never comes to, the pace holds.
+    if (!_startDone && _frames < UnpacedStartFrames) {
+        if (!LevelTakesSwipes())
+            return _frameEnd;
+        _startDone = true;
+    }
     const Engine::Platform& platform = _runtime->GetPlatform();
     int rate = Engine::Backends::PacedFrameRate(platform.TargetFrameRate, platform.RefreshRate, _window->Vsync());
     if (rate != _pacedAt) {
@@ -511,6 +558,7 @@ int WindowGame::Finish()
     }
     // The scene goes while GL and the mixer are still there; then the interface and the renderer,
     // whose GL objects need their context; the window and its context last.
+    _pauseWatch.reset();
     _session.Stop();
     _runtime = nullptr;
     Engine::Audio::SetOutput(nullptr);

@@ -69,6 +69,13 @@ int main(int argc, char** argv)
                     }
                 });
         };
+        // A page sent away (its tab hidden, the phone's app switcher, the tab closing) may never
+        // run again: whatever copy is owed goes now.
+        document.addEventListener('visibilitychange', function() {
+            if (document.visibilityState === 'hidden')
+                Module.tandrelFlush();
+        });
+        window.addEventListener('pagehide', function() { Module.tandrelFlush(); });
         FS.syncfs(
             true, function(err) {
                 if (err)

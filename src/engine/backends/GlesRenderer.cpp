@@ -12,6 +12,9 @@
 #include "engine/SceneObject.h"
 
 #include <GLES3/gl3.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fmt/format.h>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -241,9 +244,14 @@ void ClearPass(const Color& clear, int framebufferWidth, int framebufferHeight)
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    // The stencil is unused, but a depth buffer cleared without its stencil is cleared by a
+    // read and a write of every pixel to keep the stencil bits; cleared together it is a plain
+    // fill (and a tiled GPU need not load the old buffer at all).
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 } // namespace
 
@@ -439,6 +447,12 @@ GlesRenderer::~GlesRenderer() = default;
 
 bool GlesRenderer::Initialize(std::string& error)
 {
+#if defined(__GLIBC__)
+    // Process-wide by nature (it is the C library's heap): a software GL driver frees and takes
+    // back megabytes every frame, and trimming the heap's top after each made it fault those
+    // pages in again the next, about a tenth of a frame on the largest boards.
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
     _state.reset();
     auto state = std::make_unique<State>();
     if (!state->BuildPrograms(error))
@@ -590,11 +604,11 @@ void GlesRenderer::State::DrawMeshes(const std::vector<DrawItem>& items, Stats& 
 
 void GlesRenderer::State::OpaquePass(const View& view, Stats& stats)
 {
-    // Opaque shapes go in order of their farthest extent: near to far lets the depth test
-    // throw hidden pixels away before they are shaded. Blended ones go far to near by their
-    // middle.
+    // Opaque shapes go near to far by their nearest extent, so the depth test throws hidden
+    // pixels away before they are shaded: a tall cube comes before the tile it stands on and
+    // the tiles it hides behind it. Blended ones go far to near by their middle.
     for (DrawItem& item : Opaque)
-        item.Depth = glm::dot(item.Origin - view.EyePosition, view.EyeForward) + item.Radius;
+        item.Depth = glm::dot(item.Origin - view.EyePosition, view.EyeForward) - item.Radius;
     for (DrawItem& item : Transparent)
         item.Depth = glm::dot(item.Origin - view.EyePosition, view.EyeForward);
     std::sort(Opaque.begin(), Opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.Depth < b.Depth; });

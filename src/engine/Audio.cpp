@@ -1,5 +1,6 @@
 #include "engine/Audio.h"
 
+#include "engine/Reflection.h"
 #include "engine/Runtime.h"
 
 #include <fmt/format.h>
@@ -272,6 +273,30 @@ void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale, float pi
     if (!clip || !IsActiveAndEnabled() || IsDestroyRequested())
         return;
     Audio::Output().PlayOneShot(*clip, volumeScale, pitch);
+}
+
+// --- Fields a data file may set ---
+
+void AudioNote::Describe(TypeBuilder<AudioNote>& type)
+{
+    type.Field("Start", &AudioNote::Start, Bounds::Seconds)
+        .Field("Frequency", &AudioNote::Frequency, Bounds::Hertz)
+        .Field("EndFrequency", &AudioNote::EndFrequency, Bounds::Hertz)
+        .Field("Duration", &AudioNote::Duration, Bounds::Seconds)
+        .Field("Volume", &AudioNote::Volume, Range<float>{0.0f, 1.0f});
+}
+
+void AudioClip::Describe(TypeBuilder<AudioClip>& type)
+{
+    type.Field("Wave", &AudioClip::Wave)
+        .Field("Frequency", &AudioClip::Frequency, Bounds::Hertz)
+        .Field("EndFrequency", &AudioClip::EndFrequency, Bounds::Hertz)
+        .Field("Duration", &AudioClip::Duration, Bounds::Seconds)
+        .Field("Volume", &AudioClip::Volume, Range<float>{0.0f, 1.0f})
+        .Field("Attack", &AudioClip::Attack, Bounds::Seconds)
+        .Field("Decay", &AudioClip::Decay, Range<float>{0.0f, 1000.0f})
+        .Field("BandLimit", &AudioClip::BandLimit, Bounds::Hertz)
+        .Field("Notes", &AudioClip::Notes);
 }
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Assets.h"
+#include "engine/Describe.h"
 #include "engine/SceneObject.h"
 
 #include <cstddef>
@@ -13,6 +14,8 @@ namespace Engine {
 // One note of a clip: when it starts, its pitch (swept linearly to EndFrequency when that is
 // above 0), how long it lasts and how loud it is beside the clip's other notes.
 struct AudioNote {
+    static void Describe(Engine::TypeBuilder<AudioNote>& type);
+
     float Start = 0.0f;        // seconds into the clip
     float Frequency = 440.0f;  // Hz at the note's start
     float EndFrequency = 0.0f; // Hz at its end; 0: the pitch stays put
@@ -30,6 +33,8 @@ struct AudioNote {
 // sample by sample folds its upper harmonics back down as audible aliases, these do not.
 class AudioClip final : public Asset {
 public:
+    static void Describe(Engine::TypeBuilder<AudioClip>& type);
+
     std::string Wave = "sine";  // the harmonics of "sine", "triangle", "square" or "saw"
     float Frequency = 440.0f;   // Hz at the start (the clip's one note when Notes is empty)
     float EndFrequency = 0.0f;  // Hz at the end, swept linearly; 0: the pitch stays put

@@ -1,5 +1,7 @@
 #include "engine/Camera.h"
 
+#include "engine/Reflection.h"
+
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -42,6 +44,16 @@ std::optional<Vector2> ScreenProjection::ToScreen(Vector3 world) const
 std::optional<Vector2> Camera::WorldToScreen(Vector3 world, Vector2Int screen) const
 {
     return ProjectionOn(screen).ToScreen(world);
+}
+
+// --- Fields a data file may set ---
+
+void Camera::Describe(TypeBuilder<Camera>& type)
+{
+    type.Field("FieldOfView", &Camera::FieldOfView, Range<float>{1.0f, 179.0f})
+        .Field("NearClip", &Camera::NearClip, Range<float>{0.001f, 1000.0f})
+        .Field("FarClip", &Camera::FarClip, Range<float>{0.01f, 100000.0f})
+        .Field("AspectOverride", &Camera::AspectOverride, Range<float>{0.0f, 100.0f});
 }
 
 } // namespace Engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Describe.h"
 #include "engine/Math.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -26,6 +27,8 @@ struct ScreenProjection {
 // follows the screen unless a test pins it.
 class Camera final : public Component {
 public:
+    static void Describe(Engine::TypeBuilder<Camera>& type);
+
     float FieldOfView = 60.0f; // vertical, degrees
     float NearClip = 0.1f;
     float FarClip = 200.0f;

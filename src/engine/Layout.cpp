@@ -1,5 +1,7 @@
 #include "engine/Layout.h"
 
+#include "engine/Reflection.h"
+
 #include <algorithm>
 
 namespace Engine {
@@ -48,6 +50,16 @@ bool SetWidgetColor(Widget& widget, Color color)
     else
         return false;
     return true;
+}
+
+// --- Fields a data file may set ---
+
+void GridLayout::Describe(TypeBuilder<GridLayout>& type)
+{
+    type.Field("CellSize", &GridLayout::CellSize, Bounds::ReferenceLength)
+        .Field("Spacing", &GridLayout::Spacing, Bounds::ReferenceLength)
+        .Field("Columns", &GridLayout::Columns, Range<int32_t>{1, 100})
+        .Field("Top", &GridLayout::Top, Bounds::ReferencePixels);
 }
 
 } // namespace Engine

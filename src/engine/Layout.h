@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Describe.h"
 #include "engine/Math.h"
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
@@ -13,6 +14,8 @@ namespace Engine {
 // each child's first widget's anchor, pivot, offset and size.
 class GridLayout final : public Component {
 public:
+    static void Describe(Engine::TypeBuilder<GridLayout>& type);
+
     Vector2 CellSize{120.0f, 120.0f}; // reference pixels
     Vector2 Spacing{16.0f, 16.0f};
     int32_t Columns = 4; // at least 1

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Assets.h"
+#include "engine/Describe.h"
 #include "engine/Math.h"
 
 #include <map>
@@ -13,6 +14,8 @@ namespace Engine {
 // renderer drawn with it changes together when a property changes.
 class Material final : public Asset {
 public:
+    static void Describe(Engine::TypeBuilder<Material>& type);
+
     std::map<std::string, Color, std::less<>> Colors;
 
     void SetColor(std::string_view property, const Color& color) { Colors[std::string(property)] = color; }

@@ -2,7 +2,9 @@
 
 #include "engine/AnimationCurve.h"
 #include "engine/Easing.h"
+#include "engine/Describe.h"
 #include "engine/Math.h"
+#include "engine/Range.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 
@@ -36,14 +38,6 @@ public:
 // A short quote of a value for a message: at most 40 characters, however large or deeply
 // nested the value is.
 std::string DescribeJson(const Json& value);
-
-// The bounds a number read from a file must lie within, both included. For a vector field the
-// bounds hold for each coordinate.
-template <class N>
-struct Range {
-    N Min;
-    N Max;
-};
 
 // Throws FieldError saying `value` lies outside [min, max].
 [[noreturn]] void ThrowOutOfRange(double value, double min, double max);
@@ -134,7 +128,11 @@ public:
         return *this;
     }
 
-    // Takes over the fields of a registered base type (a start cube is a cube view).
+    // Takes over the fields of a base type registered before this one (a start cube is a
+    // cube view).
+    template <class B>
+    TypeBuilder& Base();
+
     template <class B>
     TypeBuilder& Base(const TypeInfo& base)
     {
@@ -175,12 +173,35 @@ private:
     TypeInfo& _info;
 };
 
+// Whether T lists its own fields with `static void Describe(TypeBuilder<T>&)`.
+template <class T, class = void>
+struct DescribesFields : std::false_type {};
+template <class T>
+struct DescribesFields<T, std::void_t<decltype(&T::Describe)>> : std::true_type {};
+
 // Every type that a data file can name: components, assets and plain records. Filled once at
-// start-up by explicit registration functions (static constructors in static libraries are
-// dropped by the linker, and their order is unspecified).
+// start-up from one list of the types that exist (static constructors in static libraries are
+// dropped by the linker, and their order is unspecified); each type's fields come from its
+// own Describe.
 class TypeRegistry {
 public:
     static TypeRegistry& Instance();
+
+    // Registers T under `name` as a component, an asset or a plain record, by what it derives
+    // from, with the fields its Describe lists; a type without a Describe has no fields.
+    template <class T>
+    TypeBuilder<T> Register(std::string name)
+    {
+        TypeBuilder<T> builder = KindOf<T>(std::move(name));
+        if constexpr (DescribesFields<T>::value) {
+            // An inherited Describe would read the base's fields only: a derived type lists
+            // its own, taking its base's over with Base<B>().
+            static_assert(std::is_same_v<decltype(&T::Describe), void (*)(TypeBuilder<T>&)>,
+                          "a registered type declares its own static void Describe(TypeBuilder<T>&)");
+            T::Describe(builder);
+        }
+        return builder;
+    }
 
     template <class T>
     TypeBuilder<T> Component(std::string name)
@@ -209,10 +230,41 @@ public:
     bool IsRegistered(std::string_view name) const { return Find(name) != nullptr; }
 
 private:
+    template <class T>
+    TypeBuilder<T> KindOf(std::string name)
+    {
+        if constexpr (std::is_base_of_v<Engine::Component, T>)
+            return Component<T>(std::move(name));
+        else if constexpr (std::is_base_of_v<Asset, T>)
+            return AssetType<T>(std::move(name));
+        else
+            return Record<T>(std::move(name));
+    }
+
     TypeInfo& Add(std::string name, std::type_index type);
     std::unordered_map<std::string, std::unique_ptr<TypeInfo>> _byName;
     std::unordered_map<std::type_index, TypeInfo*> _byType;
 };
+
+template <class T>
+template <class B>
+TypeBuilder<T>& TypeBuilder<T>::Base()
+{
+    return Base<B>(TypeRegistry::Instance().Get(std::type_index(typeid(B))));
+}
+
+// Bounds that fields of several types share. Far beyond anything a designer means, near
+// enough that no product, quotient or conversion to int can overflow when the value is used.
+namespace Bounds {
+constexpr Range<float> ShareOfParent{-10.0f, 10.0f};
+constexpr Range<float> ReferencePixels{-100000.0f, 100000.0f};
+constexpr Range<float> ReferenceLength{0.0f, 100000.0f};
+constexpr Range<int32_t> DrawOrder{-100000, 100000};
+constexpr Range<float> WorldLength{0.0f, 10000.0f};
+constexpr Range<float> WorldOffset{-10000.0f, 10000.0f};
+constexpr Range<float> Seconds{0.0f, 3600.0f};
+constexpr Range<float> Hertz{0.0f, 24000.0f};
+} // namespace Bounds
 
 // Registers the engine's own component and asset types; safe to call more than once.
 void RegisterEngineTypes();

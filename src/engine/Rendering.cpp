@@ -1,6 +1,7 @@
 #include "engine/Rendering.h"
 
 #include "engine/Log.h"
+#include "engine/Reflection.h"
 #include "engine/Runtime.h"
 
 #include <fmt/format.h>
@@ -120,6 +121,45 @@ void Animator::Update()
         const float angle = glm::radians(DegreesPerSecond * dt);
         transform.LocalRotation = glm::normalize(transform.LocalRotation * glm::angleAxis(angle, VectorUp));
     }
+}
+
+// --- Fields a data file may set ---
+
+void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& type)
+{
+    type.Field("Mesh", &MeshRenderer::Mesh)
+        .Field("SharedMaterial", &MeshRenderer::SharedMaterial)
+        .Field("Visible", &MeshRenderer::Visible);
+}
+
+void TextLabel::Describe(TypeBuilder<TextLabel>& type)
+{
+    type.Field("Text", &TextLabel::Text)
+        .Field("Color", &TextLabel::Color)
+        .Field("FontSize", &TextLabel::FontSize, Range<float>{0.001f, 100.0f});
+}
+
+void TrailRenderer::Describe(TypeBuilder<TrailRenderer>& type)
+{
+    type.Field("StartColor", &TrailRenderer::StartColor)
+        .Field("EndColor", &TrailRenderer::EndColor)
+        .Field("Time", &TrailRenderer::Time, Bounds::Seconds)
+        .Field("Width", &TrailRenderer::Width, Bounds::WorldLength)
+        .Field("Emitting", &TrailRenderer::Emitting);
+}
+
+void Animator::Describe(TypeBuilder<Animator>& type)
+{
+    type.Field("State", &Animator::State)
+        .Field("Amplitude", &Animator::Amplitude, Range<float>{-100.0f, 100.0f})
+        .Field("Period", &Animator::Period, Range<float>{0.01f, 3600.0f})
+        .Field("DegreesPerSecond", &Animator::DegreesPerSecond, Range<float>{-100000.0f, 100000.0f});
+}
+
+void BoxCollider::Describe(TypeBuilder<BoxCollider>& type)
+{
+    type.Field("Center", &BoxCollider::Center, Bounds::WorldOffset)
+        .Field("Size", &BoxCollider::Size, Bounds::WorldLength);
 }
 
 } // namespace Engine

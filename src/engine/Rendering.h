@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Describe.h"
 #include "engine/Material.h"
 #include "engine/Math.h"
 #include "engine/SceneObject.h"
@@ -33,6 +34,8 @@ private:
 // is the whole truth about what the player would see.
 class MeshRenderer final : public Component {
 public:
+    static void Describe(Engine::TypeBuilder<MeshRenderer>& type);
+
     std::string Mesh;
     Material* SharedMaterial = nullptr;
     bool Visible = true;
@@ -51,6 +54,8 @@ private:
 // Text drawn in the scene, facing the camera (tile numbers, level titles).
 class TextLabel final : public Component {
 public:
+    static void Describe(Engine::TypeBuilder<TextLabel>& type);
+
     std::string Text;
     // Qualified: a member named like its type would otherwise change what `Color` means here.
     Engine::Color Color{1.0f, 1.0f, 1.0f, 1.0f};
@@ -67,6 +72,8 @@ struct TrailPoint {
 // newest, blending EndColor to StartColor.
 class TrailRenderer final : public Component {
 public:
+    static void Describe(Engine::TypeBuilder<TrailRenderer>& type);
+
     Color StartColor{1.0f, 1.0f, 1.0f, 1.0f};
     Color EndColor{1.0f, 1.0f, 1.0f, 0.0f};
     float Time = 0.3f; // seconds a point lives
@@ -93,6 +100,8 @@ private:
 // puts the scale back.
 class Animator final : public Component {
 public:
+    static void Describe(Engine::TypeBuilder<Animator>& type);
+
     std::string State = "Idle";
     float Amplitude = 0.08f; // Pulse: fraction of the base scale
     float Period = 1.2f;     // Pulse: seconds per breath
@@ -126,6 +135,8 @@ class IdleMotion final : public Component {};
 // the hooks below are defined there.
 class BoxCollider final : public Component {
 public:
+    static void Describe(Engine::TypeBuilder<BoxCollider>& type);
+
     Vector3 Center{0.0f, 0.0f, 0.0f};
     Vector3 Size{1.0f, 1.0f, 1.0f};
 

@@ -39,10 +39,11 @@ void Sprite::Validate() const
         throw FieldError("Colors: at most nine swatches fit on a tile");
 }
 
-void RegisterSpriteTypes(TypeRegistry& registry)
+// --- Fields a data file may set ---
+
+void Sprite::Describe(TypeBuilder<Sprite>& type)
 {
-    registry.AssetType<Sprite>("Sprite")
-        .Field("Background", &Sprite::Background)
+    type.Field("Background", &Sprite::Background)
         .Field("Colors", &Sprite::Colors)
         .Field("CornerShare", &Sprite::CornerShare);
 }

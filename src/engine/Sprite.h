@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Assets.h"
+#include "engine/Describe.h"
 #include "engine/Math.h"
 
 #include <string_view>
@@ -17,6 +18,8 @@ class TypeRegistry;
 // sprites/skin_classic.json; the image's colour tints the whole picture.
 class Sprite final : public Asset {
 public:
+    static void Describe(Engine::TypeBuilder<Sprite>& type);
+
     Color Background{0.0f, 0.0f, 0.0f, 0.0f};
     std::vector<Color> Colors;
     float CornerShare = 0.24f; // corner radius, as a share of the tile's shorter side
@@ -28,6 +31,5 @@ public:
     void Validate() const override;
 };
 
-void RegisterSpriteTypes(TypeRegistry& registry);
 
 } // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/Widgets.h"
 
+#include "engine/Reflection.h"
 #include "engine/Runtime.h"
 
 #include <algorithm>
@@ -217,5 +218,70 @@ void EventDispatcher::OnDestroy() { Forget(EnabledDispatchers(), this); }
 
 // --- Codec -----------------------------------------------------------------------------------
 
+// --- Fields a data file may set ---
+namespace {
+// The layout fields every widget type shares. Spelled with the widget's own type so the
+// builder reads them through it.
+template <class W>
+void LayoutFields(TypeBuilder<W>& type)
+{
+    type.template Field<Vector2>("Anchor", &W::Anchor, Bounds::ShareOfParent)
+        .template Field<Vector2>("Pivot", &W::Pivot, Bounds::ShareOfParent)
+        .template Field<Vector2>("Offset", &W::Offset, Bounds::ReferencePixels)
+        .template Field<Vector2>("Size", &W::Size, Bounds::ReferenceLength)
+        .template Field<bool>("BlocksPointer", &W::BlocksPointer)
+        .template Field<int32_t>("Order", &W::Order, Bounds::DrawOrder);
+}
+
+} // namespace
+
+void Button::Describe(TypeBuilder<Button>& type)
+{
+    LayoutFields(type);
+    type.Field("Interactable", &Button::Interactable)
+        .Field("Label", &Button::Label)
+        .Field("Icon", &Button::Icon)
+        .Field("Tint", &Button::Tint);
+}
+
+void Toggle::Describe(TypeBuilder<Toggle>& type)
+{
+    LayoutFields(type);
+    type.Field("Interactable", &Toggle::Interactable).Field("IsOn", &Toggle::_isOn);
+}
+
+void Text::Describe(TypeBuilder<Text>& type)
+{
+    LayoutFields(type);
+    type.Field("Value", &Text::Value)
+        .Field("Color", &Text::Color)
+        .Field("FontSize", &Text::FontSize, Range<float>{1.0f, 1000.0f})
+        .Field("Align", &Text::Align);
+}
+
+void Image::Describe(TypeBuilder<Image>& type)
+{
+    LayoutFields(type);
+    type.Field("Sprite", &Image::Sprite).Field("Color", &Image::Color);
+}
+
+void SliderWidget::Describe(TypeBuilder<SliderWidget>& type)
+{
+    LayoutFields(type);
+    type.Field("Interactable", &SliderWidget::Interactable)
+        .Field("MinValue", &SliderWidget::MinValue, Range<float>{-1e9f, 1e9f})
+        .Field("MaxValue", &SliderWidget::MaxValue, Range<float>{-1e9f, 1e9f})
+        .Field("Value", &SliderWidget::Value, Range<float>{-1e9f, 1e9f});
+}
+
+void TextInput::Describe(TypeBuilder<TextInput>& type)
+{
+    LayoutFields(type);
+    type.Field("Interactable", &TextInput::Interactable)
+        .Field("Value", &TextInput::Value)
+        .Field("Placeholder", &TextInput::Placeholder);
+}
+
+void Canvas::Describe(TypeBuilder<Canvas>& type) { type.Field("SortOrder", &Canvas::SortOrder, Bounds::DrawOrder); }
 
 } // namespace Engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Describe.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Platform.h"
@@ -71,6 +72,8 @@ private:
 
 class Button final : public Widget {
 public:
+    static void Describe(Engine::TypeBuilder<Button>& type);
+
     bool Interactable = true;
     std::string Label;
     std::string Icon;
@@ -97,6 +100,8 @@ private:
 
 class Toggle final : public Widget {
 public:
+    static void Describe(Engine::TypeBuilder<Toggle>& type);
+
     bool Interactable = true;
     Event<bool> OnValueChanged;
 
@@ -105,7 +110,6 @@ public:
     void SetIsOn(bool on);
 
 private:
-    friend void RegisterEngineTypes();
     bool HandlesPointer() const override { return true; }
     bool AcceptsPointer() const override { return Interactable; }
     void PointerClick() override { SetIsOn(!_isOn); }
@@ -115,6 +119,8 @@ private:
 
 class Text final : public Widget {
 public:
+    static void Describe(Engine::TypeBuilder<Text>& type);
+
     // May carry markup such as "<sprite=0 tint=1>"; the drawer reads the tags.
     std::string Value;
     Engine::Color Color{1.0f, 1.0f, 1.0f, 1.0f};
@@ -127,12 +133,16 @@ public:
 
 class Image final : public Widget {
 public:
+    static void Describe(Engine::TypeBuilder<Image>& type);
+
     std::string Sprite;
     Engine::Color Color{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 class SliderWidget final : public Widget {
 public:
+    static void Describe(Engine::TypeBuilder<SliderWidget>& type);
+
     bool Interactable = true;
     float MinValue = 0.0f;
     float MaxValue = 1.0f;
@@ -152,6 +162,8 @@ private:
 
 class TextInput final : public Widget {
 public:
+    static void Describe(Engine::TypeBuilder<TextInput>& type);
+
     bool Interactable = true;
     std::string Value; // read it freely; change it through SetText so listeners hear of it
     std::string Placeholder;
@@ -184,6 +196,8 @@ private:
 // still hides its part.
 class Canvas final : public Component {
 public:
+    static void Describe(Engine::TypeBuilder<Canvas>& type);
+
     int SortOrder = 0; // canvases with a higher order are on top
 
     ~Canvas() override;

@@ -1,5 +1,7 @@
 #include "model/Colors.h"
 
+#include "model/Limits.h"
+
 #include "engine/Reflection.h"
 
 #include <algorithm>
@@ -108,6 +110,30 @@ void SkinData::Validate() const
 {
     if (!Colors)
         throw Engine::FieldError("field 'Colors': a skin needs a palette");
+}
+
+// --- Fields a data file may set ---
+
+void Colors::Pair::Describe(Engine::TypeBuilder<Pair>& type)
+{
+    type.Field("Number", &Pair::Number, Limits::CubeNumbers)
+        .Field("Color", &Pair::Color)
+        .Field("LabelColor", &Pair::LabelColor);
+}
+
+void Colors::Describe(Engine::TypeBuilder<Colors>& type)
+{
+    type.Field("EmissionPower", &Colors::EmissionPower, Engine::Range<float>{0.0f, 100.0f})
+        .Field("DefaultColor", &Colors::DefaultColor)
+        .Field("DefaultLabelColor", &Colors::DefaultLabelColor)
+        .Field("Pairs", &Colors::Pairs)
+        .Field("BackgroundColors", &Colors::BackgroundColors)
+        .Field("CellColors", &Colors::CellColors);
+}
+
+void SkinData::Describe(Engine::TypeBuilder<SkinData>& type)
+{
+    type.Field("Name", &SkinData::Name).Field("Colors", &SkinData::Colors).Field("Icon", &SkinData::Icon);
 }
 
 } // namespace Tandrel

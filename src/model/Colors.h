@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Assets.h"
+#include "engine/Describe.h"
 #include "engine/Math.h"
 #include "engine/Rendering.h"
 
@@ -15,7 +16,11 @@ namespace Tandrel {
 // A skin's palette: the colours of every cube number, of the background and of the cells.
 class Colors final : public Engine::Asset {
 public:
+    static void Describe(Engine::TypeBuilder<Colors>& type);
+
     struct Pair {
+        static void Describe(Engine::TypeBuilder<Pair>& type);
+
         int32_t Number = 0;
         Engine::Color Color;
         Engine::Color LabelColor;
@@ -46,6 +51,8 @@ public:
 
 class SkinData final : public Engine::Asset {
 public:
+    static void Describe(Engine::TypeBuilder<SkinData>& type);
+
     std::string Name; // what the skin is called where players pick it
     Tandrel::Colors* Colors = nullptr;
     std::string Icon; // name of the picture on the skin's button

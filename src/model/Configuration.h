@@ -2,6 +2,7 @@
 
 #include "engine/AnimationCurve.h"
 #include "engine/Assets.h"
+#include "engine/Describe.h"
 #include "engine/Easing.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ class SkinData;
 // The game's settings: one designer-authored asset for the whole run.
 class Configuration final : public Engine::Asset {
 public:
+    static void Describe(Engine::TypeBuilder<Configuration>& type);
+
     std::vector<std::string> Levels; // scene names in playing order
     const Engine::Template* GameAnalytics = nullptr;
     const Engine::Template* UI = nullptr;

@@ -31,9 +31,12 @@ struct GameData {
     // What the rules say of the position the player's cubes rest in (CheckLostSystem).
     // Checking: the search for a win from it is still under way. Lost: no win is left, and
     // the game says so; it stays said, for nothing reachable from there can win. BestMove:
-    // the first swipe of a shortest win, None when not known.
+    // the first swipe of a shortest win, None when not known. Unanswerable: the check ended
+    // without an answer (beyond its budget, or the outcome hangs on the order of several
+    // player's cubes), so a hint would have nothing to show until the next slide.
     bool Checking = false;
     bool Lost = false;
+    bool Unanswerable = false;
     SwipeDirection BestMove = SwipeDirection::None;
     // The hint: granted and waiting for the check (HintWanted), or shown until the next slide:
     // a swipe (Hint) or, on a lost position, the restart button (HintAtRestart).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Range.h"
+
 #include <cstdint>
 
 namespace Tandrel::Limits {
@@ -16,5 +18,7 @@ constexpr int MaxBoardSide = 32;
 // Numbers double as cubes merge; starting at most 2^24, 64 merges of a level stay in 32 bits.
 constexpr int32_t LargestNumber = int32_t{1} << 24;
 constexpr int32_t LargestTarget = int32_t{1} << 30;
+// What a file may give as a cube's number.
+constexpr Engine::Range<int32_t> CubeNumbers{1, LargestNumber};
 
 } // namespace Tandrel::Limits

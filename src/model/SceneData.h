@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Camera.h"
+#include "engine/Describe.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
@@ -13,6 +14,9 @@ namespace Tandrel {
 class CellView;
 
 struct GridData {
+    // Defined in views/CellView.cpp, where a cell view is a complete type.
+    static void Describe(Engine::TypeBuilder<GridData>& type);
+
     // Every cell view of the level, collected when the level is built; the running game
     // never searches the scene for cells.
     std::vector<Engine::Ref<CellView>> Cells;
@@ -21,6 +25,8 @@ struct GridData {
 // What the level's author set: one per level scene.
 class SceneData final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<SceneData>& type);
+
     int32_t TargetNumber = 32;
     Tandrel::GridData GridData;
     Engine::Ref<Engine::SceneObject> TutorialGO;

@@ -10,7 +10,9 @@
 #include "views/ObjectPool.h"
 
 #include "engine/Log.h"
+#include "engine/Reflection.h"
 #include "engine/Runtime.h"
+#include "engine/Tween.h"
 
 #include <fmt/format.h>
 
@@ -60,6 +62,11 @@ Engine::Routine Game::Starting()
         _systems->Inject(*Configuration);
     if (ui)
         _systems->Inject(*ui);
+    Engine::Runtime& runtime = GetRuntime();
+    _frame = std::make_unique<Engine::RuntimeFrameServices>(runtime);
+    _systems->InjectAs<Engine::IFrameClock, Engine::IBoardInput, Engine::ISceneObjects>(*_frame);
+    _systems->Inject(runtime.GetTweens());
+    _systems->Inject(static_cast<const Engine::Platform&>(runtime.GetPlatform()));
     _systems->Init();
 
     co_await Engine::NextFrame{};
@@ -99,5 +106,14 @@ Engine::Routine Boot::Starting()
     co_await Engine::NextFrame{};
     Helper::LoadLevel();
 }
+
+// --- Fields a data file may set ---
+
+void Game::Describe(Engine::TypeBuilder<Game>& type)
+{
+    type.Field("SceneData", &Game::SceneData).Required().Field("Configuration", &Game::Configuration).Required();
+}
+
+void Boot::Describe(Engine::TypeBuilder<Boot>& type) { type.Field("Configuration", &Boot::Configuration).Required(); }
 
 } // namespace Tandrel

@@ -6,6 +6,8 @@
 
 #include "ecs/Systems.h"
 #include "ecs/World.h"
+#include "engine/Describe.h"
+#include "engine/FrameServices.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
@@ -18,6 +20,8 @@ namespace Tandrel {
 // scene starts, runs the pipeline every frame and tears both down with the scene.
 class Game final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<Game>& type);
+
     Engine::Ref<Tandrel::SceneData> SceneData;
     Tandrel::Configuration* Configuration = nullptr;
     std::shared_ptr<Tandrel::GameData> GameData;
@@ -36,6 +40,9 @@ private:
 
     // Shared with the registry, so a late reader never sees a freed world.
     std::shared_ptr<Ecs::World> _world;
+    // What the systems read of the frame and change in the scene, over this game's runtime;
+    // it outlives the pipeline that holds it.
+    std::unique_ptr<Engine::RuntimeFrameServices> _frame;
     std::unique_ptr<Ecs::Systems> _systems;
 };
 
@@ -43,6 +50,8 @@ private:
 // stored level.
 class Boot final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<Boot>& type);
+
     Tandrel::Configuration* Configuration = nullptr;
 
     void Validate() const override;

@@ -7,8 +7,6 @@
 #include "ui/Screens.h"
 #include "views/CubeView.h"
 
-#include "engine/Runtime.h"
-
 namespace Tandrel {
 
 void AnalyzeSwipeSystem::Run()
@@ -16,7 +14,7 @@ void AnalyzeSwipeSystem::Run()
     if (_swipe->IsEmpty())
         return;
     bool started = false;
-    const float dt = Engine::Runtime::Current().DeltaTime();
+    const float dt = _clock->DeltaTime();
     for (int s : _swipe->Pass()) {
         Swipe& swipe = _swipe->Get<Swipe>(s);
         const Engine::Vector2Int step = DirectionHelper::ToVector2Int(swipe.Direction);

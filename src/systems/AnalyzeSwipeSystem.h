@@ -7,6 +7,7 @@
 
 #include "ecs/Filter.h"
 #include "ecs/Systems.h"
+#include "engine/FrameServices.h"
 
 namespace Tandrel {
 
@@ -31,6 +32,7 @@ private:
     ECS_NEED(SlidingPlayers, _sliding);
     ECS_NEED(GameData, _gameData);
     ECS_NEED(Configuration, _configuration);
+    ECS_NEED(const Engine::IFrameClock, _clock);
     ECS_MAYBE(UI::UI, _ui);
 };
 

@@ -6,8 +6,6 @@
 #include "services/Haptic.h"
 #include "ui/Screens.h"
 
-#include "engine/Runtime.h"
-
 #include <stdexcept>
 #include <string>
 
@@ -45,7 +43,7 @@ void ChangeStateSystem::Run()
 
 void ChangeStateSystem::EnterPlaying()
 {
-    _gameData->LastMergeTime = static_cast<float>(Engine::Time::Now());
+    _gameData->LastMergeTime = static_cast<float>(_clock->Now());
     Wrappers::AnalyticsWrapper::LogLevelStart(Progress::CurrentLevel());
     if (_ui)
         if (UI::GameScreen* game = _ui->GameScreen.Get())
@@ -58,7 +56,7 @@ void ChangeStateSystem::EnterWin()
         if (Engine::AudioSource* source = _ui->AudioSource.Get())
             source->PlayOneShot(_configuration->WinSound);
     Haptic::Strong();
-    _gameData->LastMergeTime = static_cast<float>(Engine::Time::Now());
+    _gameData->LastMergeTime = static_cast<float>(_clock->Now());
     if (_ui)
         if (UI::GameScreen* game = _ui->GameScreen.Get())
             game->Show(false);

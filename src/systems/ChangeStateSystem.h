@@ -9,6 +9,7 @@
 
 #include "ecs/Filter.h"
 #include "ecs/Systems.h"
+#include "engine/FrameServices.h"
 
 #include <memory>
 
@@ -33,6 +34,7 @@ private:
     ECS_NEED(GameData, _gameData);
     ECS_NEED(SceneData, _sceneData);
     ECS_NEED(Ecs::World, _world);
+    ECS_NEED(const Engine::IFrameClock, _clock);
     std::unique_ptr<ReviewManager> _reviewManager;
 };
 

@@ -58,6 +58,7 @@ void CheckLostSystem::Run()
         if (_gameData->Checking)
             _search.Cancel();
         _gameData->Checking = false;
+        _gameData->Unanswerable = false;
         _gameData->BestMove = SwipeDirection::None;
         _gameData->Hint = SwipeDirection::None;
         return;
@@ -105,6 +106,7 @@ void CheckLostSystem::Settle(Levels::WinSearch::Verdict verdict)
 {
     _gameData->Checking = false;
     _gameData->Lost = verdict == Levels::WinSearch::Verdict::Lost;
+    _gameData->Unanswerable = verdict == Levels::WinSearch::Verdict::Unknown;
     Levels::Move move{};
     _gameData->BestMove =
         _search.FirstMove(move) ? static_cast<SwipeDirection>(static_cast<int32_t>(move) + 1) : SwipeDirection::None;

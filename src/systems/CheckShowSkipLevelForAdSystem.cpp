@@ -3,8 +3,6 @@
 #include "services/AnalyticsWrapper.h"
 #include "ui/Screens.h"
 
-#include "engine/Runtime.h"
-
 namespace Tandrel {
 namespace {
 Engine::SceneObject* SkipButton(UI::UI* ui)
@@ -28,13 +26,13 @@ void CheckShowSkipLevelForAdSystem::Run()
 {
     if (_gameData->State != State::Playing)
         return;
-    const double now = Engine::Time::Now();
+    const double now = _clock->Now();
     // The merges and the level's start write it earlier in this frame's pipeline, from the
     // clock of this frame; a value from anywhere else is taken as the time it says.
     if (!_seenMergeTime || _gameData->LastMergeTime != *_seenMergeTime) {
         _seenMergeTime = _gameData->LastMergeTime;
         if (*_seenMergeTime == static_cast<float>(now))
-            _mergedAt = Engine::Time::Stamp();
+            _mergedAt = _clock->Stamp();
         else
             _mergedAt.reset();
     }
@@ -43,7 +41,7 @@ void CheckShowSkipLevelForAdSystem::Run()
         return;
     const double limit = _configuration->NoMergeTimeBeforeSkipLevelPopup;
     const bool waited =
-        _mergedAt ? Engine::Time::SecondsSince(*_mergedAt) > limit : now > static_cast<double>(*_seenMergeTime) + limit;
+        _mergedAt ? _clock->SecondsSince(*_mergedAt) > limit : now > static_cast<double>(*_seenMergeTime) + limit;
     if (waited) {
         button->SetActive(true);
         Wrappers::AnalyticsWrapper::RewardedSuggested("SkipLevel", _gameData->Level);

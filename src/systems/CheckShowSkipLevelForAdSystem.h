@@ -5,6 +5,7 @@
 #include "ui/UI.h"
 
 #include "ecs/Systems.h"
+#include "engine/FrameServices.h"
 #include "engine/Platform.h"
 
 #include <optional>
@@ -21,6 +22,7 @@ public:
 private:
     ECS_NEED(GameData, _gameData);
     ECS_NEED(Configuration, _configuration);
+    ECS_NEED(const Engine::IFrameClock, _clock);
     ECS_MAYBE(UI::UI, _ui);
     // GameData::LastMergeTime is a float, and a float of the game clock is often a little
     // before the frame it was read in, which would bring the offer a frame early. So the

@@ -7,8 +7,6 @@
 #include "views/ObjectPool.h"
 
 #include "engine/Rendering.h"
-#include "engine/Runtime.h"
-#include "engine/Tween.h"
 
 namespace Tandrel {
 
@@ -28,7 +26,7 @@ void CheckWinSystem::Run()
 
 void CheckWinSystem::Celebrate(CubeView& view)
 {
-    Engine::Tweens& tweens = Engine::Runtime::Current().GetTweens();
+    Engine::Tweens& tweens = *_tweens;
     // The body is the Root's child: its scale is only ever the cube's height, while the slide
     // squashes the Root and the nudge moves it, so the pop plays on top of either.
     if (Engine::MeshRenderer* body = view.Renderer.Get()) {

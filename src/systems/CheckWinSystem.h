@@ -7,6 +7,7 @@
 
 #include "ecs/Filter.h"
 #include "ecs/Systems.h"
+#include "engine/Tween.h"
 
 namespace Tandrel {
 
@@ -39,6 +40,7 @@ private:
     ECS_NEED(SceneData, _sceneData);
     ECS_NEED(Ecs::World, _world);
     ECS_NEED(Configuration, _configuration);
+    ECS_NEED(Engine::Tweens, _tweens);
 };
 
 } // namespace Tandrel

@@ -3,40 +3,28 @@
 #include "model/Components.h"
 
 #include "ecs/World.h"
-#include "engine/Runtime.h"
-#include "engine/Widgets.h"
 
 #include <cmath>
 
 namespace Tandrel {
-namespace {
-// A text field with the keyboard takes the keys: W, A, S and D are letters there, not swipes.
-bool TextFieldHasKeyboard(const Engine::Runtime& runtime)
-{
-    for (const Engine::TextInput* field : runtime.FindAll<Engine::TextInput>())
-        if (field->Focused())
-            return true;
-    return false;
-}
-} // namespace
 
 void ControlSystem::Run()
 {
     if (_gameData->State != State::Playing)
         return;
-    Engine::Runtime& runtime = Engine::Runtime::Current();
-    const Engine::Input& input = runtime.GetInput();
-    // On desktop the direction keys make the same swipe a drag would. A key is no reason to
-    // miss a press in the same frame: the drag must still be anchored where it began.
+    const Engine::Input& input = _input->Frame();
+    // On desktop the direction keys make the same swipe a drag would, unless a text field has
+    // the keyboard (W, A, S and D are letters there). A key is no reason to miss a press in
+    // the same frame: the drag must still be anchored where it began.
     bool swiped = false;
-    if (const int32_t key = input.DirectionKeyPressed(); key >= 1 && key <= 4 && !TextFieldHasKeyboard(runtime)) {
+    if (const int32_t key = input.DirectionKeyPressed(); key >= 1 && key <= 4 && !_input->KeyboardTaken()) {
         Swipe& swipe = _world->NewEntity().Get<Swipe>();
         swipe.LifeTime = _configuration->SwipeLifeTime;
         swipe.Direction = static_cast<SwipeDirection>(key);
         swiped = true;
     }
     // A finger on a button is not a drag on the board.
-    if (Engine::EventDispatcher::Current() && input.IsPointerOverUi())
+    if (_input->PointerOverUi())
         return;
     const Engine::Vector2 pointer = input.PointerPosition();
     const Engine::Vector3 position{pointer.x, pointer.y, 0.0f};

@@ -4,6 +4,7 @@
 #include "model/GameData.h"
 
 #include "ecs/Systems.h"
+#include "engine/FrameServices.h"
 
 namespace Tandrel {
 
@@ -17,6 +18,7 @@ private:
     ECS_NEED(GameData, _gameData);
     ECS_NEED(Ecs::World, _world);
     ECS_NEED(Configuration, _configuration);
+    ECS_NEED(const Engine::IBoardInput, _input);
 };
 
 } // namespace Tandrel

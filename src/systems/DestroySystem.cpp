@@ -4,7 +4,6 @@
 #include "views/CubeView.h"
 
 #include "ecs/World.h"
-#include "engine/Runtime.h"
 
 namespace Tandrel {
 
@@ -13,7 +12,7 @@ void DestroySystem::Run()
     for (int i : _filter->Pass()) {
         Ecs::Entity self = _filter->GetEntity(i);
         if (CubeView* view = _filter->Get<Cube>(i).View.Get())
-            Engine::Runtime::Current().Destroy(view->Object());
+            _scene->Destroy(view->Object());
         Helper::Unregister(*_gameData, _filter->Get<Position>(i).value, self);
         self.Destroy();
     }

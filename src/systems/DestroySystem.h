@@ -5,6 +5,7 @@
 
 #include "ecs/Filter.h"
 #include "ecs/Systems.h"
+#include "engine/FrameServices.h"
 
 namespace Tandrel {
 
@@ -18,6 +19,7 @@ public:
 private:
     ECS_NEED(Doomed, _filter);
     ECS_NEED(GameData, _gameData);
+    ECS_NEED(Engine::ISceneObjects, _scene);
 };
 
 } // namespace Tandrel

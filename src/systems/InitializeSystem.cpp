@@ -12,7 +12,6 @@
 
 #include "engine/Material.h"
 #include "engine/Log.h"
-#include "engine/Runtime.h"
 
 #include <fmt/format.h>
 
@@ -35,10 +34,9 @@ void InitializeSystem::Init()
     _gameData->Level = Progress::CurrentLevel();
 
     const int32_t cycle = Helper::GetCycleIndex(_gameData->Level);
-    Engine::Runtime& runtime = Engine::Runtime::Current();
     if (Levels::MirroredPass(cycle, _sceneData->Flip)) {
         const float mirror = static_cast<float>(_sceneData->Size.x);
-        for (Engine::SceneObject* root : runtime.RootObjects()) {
+        for (Engine::SceneObject* root : _scene->RootObjects()) {
             if (!root->ActiveInHierarchy())
                 continue;
             Engine::Transform& t = root->GetTransform();
@@ -76,16 +74,16 @@ void InitializeSystem::Init()
     Helper::ChangeState(*_world, State::Playing);
     // One line per level start: what a player reports, and what a test driving a page waits for.
     Engine::Log::Info(fmt::format("Level {0} is playing: {1}, make {2}", static_cast<int64_t>(_gameData->Level) + 1,
-                                  runtime.ActiveSceneName(), _sceneData->TargetNumber));
+                                  _scene->SceneName(), _sceneData->TargetNumber));
 
     const auto& backgrounds = _gameData->CurrentSkin->Colors->BackgroundColors;
     for (Engine::Material* material : _configuration->RepaintMaterials)
         if (material)
             material->SetColor("_BaseColor", backgrounds[static_cast<std::size_t>(cycle) % backgrounds.size()]);
 
-    if (_sceneData->ShowAdSlider && runtime.GetPlatform().IsDevelopmentBuild && _configuration->AdSlider) {
+    if (_sceneData->ShowAdSlider && _platform->IsDevelopmentBuild && _configuration->AdSlider) {
         // The meter registers itself as GameData::Slider once it has run a frame.
-        runtime.Instantiate(*_configuration->AdSlider);
+        _scene->Instantiate(*_configuration->AdSlider);
         // The meter replaces the interface for the rest of the run.
         if (_ui)
             if (Engine::Canvas* canvas = _ui->Object().GetComponent<Engine::Canvas>())

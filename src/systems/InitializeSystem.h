@@ -7,6 +7,7 @@
 
 #include "ecs/Systems.h"
 #include "engine/Camera.h"
+#include "engine/FrameServices.h"
 #include "engine/Math.h"
 
 namespace Tandrel {
@@ -27,6 +28,8 @@ private:
     ECS_NEED(GameData, _gameData);
     ECS_MAYBE(UI::UI, _ui);
     ECS_NEED(Configuration, _configuration);
+    ECS_NEED(Engine::ISceneObjects, _scene);
+    ECS_NEED(const Engine::Platform, _platform);
 };
 
 } // namespace Tandrel

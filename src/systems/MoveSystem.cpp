@@ -8,8 +8,6 @@
 #include "views/CubeView.h"
 #include "views/ObjectPool.h"
 
-#include "engine/Runtime.h"
-#include "engine/Tween.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +41,7 @@ float MoveSystem::MergePitch(int32_t earlier)
 
 void MoveSystem::Run()
 {
-    const float dt = Engine::Runtime::Current().DeltaTime();
+    const float dt = _clock->DeltaTime();
     for (int i : _filter->Pass()) {
         const Engine::Vector2Int next = _filter->Get<Position>(i).value + _filter->Get<Velocity>(i).Logic;
         if (!Helper::CanMoveTo(*_gameData, _filter->Get<Cube>(i), next))
@@ -98,7 +96,7 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
         Ecs::Entity other = registered->second;
         if (Levels::EnterCell(true, Helper::Occupant(registered, _gameData->Cubes.end()), cube.Number) ==
             Levels::Entry::Merge) {
-            _gameData->LastMergeTime = static_cast<float>(Engine::Time::Now());
+            _gameData->LastMergeTime = static_cast<float>(_clock->Now());
             cube.Number = cube.Number * 2;
             self.Get<Sync>();
             other.Get<Destroy>();
@@ -156,8 +154,7 @@ void MoveSystem::Stop(int index)
             label->LocalPosition = {0.0f, LabelRestHeight, 0.0f};
         if (Engine::SceneObject* root = view->Root.Get()) {
             if (_configuration->SquashAnimation)
-                Engine::Runtime::Current().GetTweens().Scale(*root, Engine::VectorOne, _configuration->ScaleTime,
-                                                             _configuration->FinalScaleEase);
+                _tweens->Scale(*root, Engine::VectorOne, _configuration->ScaleTime, _configuration->FinalScaleEase);
             else
                 root->GetTransform().LocalScale = Engine::VectorOne;
         }

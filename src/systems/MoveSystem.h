@@ -8,6 +8,8 @@
 
 #include "ecs/Filter.h"
 #include "ecs/Systems.h"
+#include "engine/FrameServices.h"
+#include "engine/Tween.h"
 
 namespace Tandrel {
 
@@ -40,6 +42,8 @@ private:
     ECS_NEED(Configuration, _configuration);
     ECS_MAYBE(UI::UI, _ui);
     ECS_NEED(SceneData, _sceneData);
+    ECS_NEED(const Engine::IFrameClock, _clock);
+    ECS_NEED(Engine::Tweens, _tweens);
 };
 
 } // namespace Tandrel

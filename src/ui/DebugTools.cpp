@@ -284,34 +284,6 @@ void Quit::GoBack()
     GetRuntime().RequestQuit();
 }
 
-void RegisterDebugToolTypes(Engine::TypeRegistry& registry)
-{
-    registry.Component<ChoseMissionScreen>("ChoseMissionScreen")
-        .Field("Sensitivity", &ChoseMissionScreen::Sensitivity)
-        .Field("StartSpeed", &ChoseMissionScreen::StartSpeed)
-        .Field("Acceleration", &ChoseMissionScreen::Acceleration)
-        .Field("InputField", &ChoseMissionScreen::InputField)
-        .Field("GoToLevel", &ChoseMissionScreen::GoToLevel)
-        .Field("Root", &ChoseMissionScreen::Root)
-        .Field("Template", &ChoseMissionScreen::Template);
-    registry.Component<MissionButton>("MissionButton")
-        .Field("Label", &MissionButton::Label)
-        .Field("Button", &MissionButton::Button)
-        .Field("Index", &MissionButton::Index);
-    registry.Component<Quit>("Quit");
-    registry.Component<UI::AdSlider>("AdSlider")
-        .Field("MinMessage", &UI::AdSlider::MinMessage)
-        .Field("MaxMessage", &UI::AdSlider::MaxMessage)
-        .Field("MinLabel", &UI::AdSlider::MinLabel)
-        .Field("MaxLabel", &UI::AdSlider::MaxLabel)
-        .Field("Slider", &UI::AdSlider::Slider)
-        .Field("MinValue", &UI::AdSlider::MinValue)
-        .Field("MaxValue", &UI::AdSlider::MaxValue)
-        .Field("Current", &UI::AdSlider::Current)
-        .Field("DeltaMinus", &UI::AdSlider::DeltaMinus)
-        .Field("DeltaPlus", &UI::AdSlider::DeltaPlus);
-}
-
 } // namespace Tandrel
 
 namespace Tandrel::UI {
@@ -353,5 +325,49 @@ void AdSlider::StepBy(int64_t delta)
 void AdSlider::Minus() { StepBy(-static_cast<int64_t>(DeltaMinus)); }
 
 void AdSlider::Plus() { StepBy(DeltaPlus); }
+
+} // namespace Tandrel::UI
+
+// --- Fields a data file may set ---
+
+namespace Tandrel {
+
+void ChoseMissionScreen::Describe(Engine::TypeBuilder<ChoseMissionScreen>& type)
+{
+    type.Field("Sensitivity", &ChoseMissionScreen::Sensitivity)
+        .Field("StartSpeed", &ChoseMissionScreen::StartSpeed)
+        .Field("Acceleration", &ChoseMissionScreen::Acceleration)
+        .Field("InputField", &ChoseMissionScreen::InputField)
+        .Field("GoToLevel", &ChoseMissionScreen::GoToLevel)
+        .Field("Root", &ChoseMissionScreen::Root)
+        .Field("Template", &ChoseMissionScreen::Template);
+}
+
+void MissionButton::Describe(Engine::TypeBuilder<MissionButton>& type)
+{
+    type.Field("Label", &MissionButton::Label)
+        .Field("Button", &MissionButton::Button)
+        .Field("Index", &MissionButton::Index);
+}
+
+} // namespace Tandrel
+
+// --- Fields a data file may set ---
+
+namespace Tandrel::UI {
+
+void AdSlider::Describe(Engine::TypeBuilder<AdSlider>& type)
+{
+    type.Field("MinMessage", &AdSlider::MinMessage)
+        .Field("MaxMessage", &AdSlider::MaxMessage)
+        .Field("MinLabel", &AdSlider::MinLabel)
+        .Field("MaxLabel", &AdSlider::MaxLabel)
+        .Field("Slider", &AdSlider::Slider)
+        .Field("MinValue", &AdSlider::MinValue)
+        .Field("MaxValue", &AdSlider::MaxValue)
+        .Field("Current", &AdSlider::Current)
+        .Field("DeltaMinus", &AdSlider::DeltaMinus)
+        .Field("DeltaPlus", &AdSlider::DeltaPlus);
+}
 
 } // namespace Tandrel::UI

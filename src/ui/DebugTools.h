@@ -2,6 +2,7 @@
 
 #include "ui/Screen.h"
 
+#include "engine/Describe.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Subscriptions.h"
@@ -22,6 +23,8 @@ namespace Tandrel {
 // Changes live in memory for the rest of the run and are never stored.
 class ChoseMissionScreen : public UI::Screen {
 public:
+    static void Describe(Engine::TypeBuilder<ChoseMissionScreen>& type);
+
     Engine::Ref<Engine::TextInput> Sensitivity; // Configuration::SwipeSensitivityInInches
     Engine::Ref<Engine::TextInput> StartSpeed; // Configuration::Speed
     Engine::Ref<Engine::TextInput> Acceleration; // Configuration::Acceleration
@@ -60,6 +63,8 @@ private:
 // One level of the tuning screen's list.
 class MissionButton final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<MissionButton>& type);
+
     Engine::Ref<Engine::Text> Label; // the level's scene name
     Engine::Ref<Engine::Button> Button;
     int32_t Index = 0;
@@ -92,7 +97,6 @@ protected:
     void Update() override;
 };
 
-void RegisterDebugToolTypes(Engine::TypeRegistry& registry);
 
 } // namespace Tandrel
 
@@ -102,6 +106,8 @@ namespace Tandrel::UI {
 // down.
 class AdSlider final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<AdSlider>& type);
+
     std::string MinMessage = "IQ\n60";
     std::string MaxMessage = "IQ\n60";
     Engine::Ref<Engine::Text> MinLabel;

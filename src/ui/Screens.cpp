@@ -21,6 +21,7 @@
 #include "engine/Easing.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
+#include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "engine/Tween.h"
 
@@ -60,6 +61,10 @@ void GameScreen::Update()
     const GameData* gameData = Service<GameData>::Get();
     ShowLost(gameData);
     PlaceHintArrow(gameData);
+    // A hint is only offered where there is one to show: a video watched for nothing is a
+    // promise broken. The button comes back with the next slide.
+    if (Engine::Button* hint = HintButton.Get())
+        hint->Interactable = !(gameData && gameData->Unanswerable);
 }
 
 void GameScreen::ShowLost(const GameData* gameData)
@@ -151,7 +156,8 @@ void GameScreen::OnHintButtonClick()
     GameData* gameData = Service<GameData>::Get();
     Wrappers::IronSourceWrapper* ads = Service<Wrappers::IronSourceWrapper>::Get();
     // One hint at a time: the one on screen stands until the next slide.
-    if (!gameData || !ads || gameData->State != State::Playing || gameData->HintShown() || gameData->HintWanted)
+    if (!gameData || !ads || gameData->State != State::Playing || gameData->HintShown() || gameData->HintWanted ||
+        gameData->Unanswerable)
         return;
     Wrappers::AnalyticsWrapper::RewardedSuggested("Hint", gameData->Level);
     ads->ShowRewarded("Hint").Subscribe([gameData](const bool& rewarded) {
@@ -440,6 +446,44 @@ void SwitchToggle::OnDestroy()
 {
     if (Engine::Button* tap = Object().GetComponent<Engine::Button>())
         tap->OnClick.RemoveListener(_tapListener);
+}
+
+// --- Fields a data file may set ---
+
+void GameScreen::Describe(Engine::TypeBuilder<GameScreen>& type)
+{
+    type.Field("RestartButton", &GameScreen::RestartButton)
+        .Field("SkipLevelButton", &GameScreen::SkipLevelButton)
+        .Field("SkinsButton", &GameScreen::SkinsButton)
+        .Field("LevelLabel", &GameScreen::LevelLabel)
+        .Field("TargetLabel", &GameScreen::TargetLabel)
+        .Field("SettingsButton", &GameScreen::SettingsButton)
+        .Field("DebugScreenButton", &GameScreen::DebugScreenButton)
+        .Field("HintButton", &GameScreen::HintButton)
+        .Field("HintArrow", &GameScreen::HintArrow)
+        .Field("LostLabel", &GameScreen::LostLabel)
+        .Field("PulsePeriod", &GameScreen::PulsePeriod, Engine::Range<float>{0.1f, 5.0f})
+        .Field("PulseScale", &GameScreen::PulseScale, Engine::Range<float>{0.0f, 0.5f})
+        .Field("HintReach", &GameScreen::HintReach, Engine::Range<float>{0.0f, 400.0f});
+}
+
+void WinScreen::Describe(Engine::TypeBuilder<WinScreen>& type)
+{
+    type.Field("NextLevelButton", &WinScreen::NextLevelButton)
+        .Field("Title", &WinScreen::Title)
+        .Field("Dim", &WinScreen::Dim)
+        .Field("EntranceSeconds", &WinScreen::EntranceSeconds, Engine::Range<float>{0.0f, 0.6f})
+        .Field("Rise", &WinScreen::Rise, Engine::Range<float>{0.0f, 400.0f})
+        .Field("Margin", &WinScreen::Margin, Engine::Range<float>{0.0f, 400.0f})
+        .Field("Inset", &WinScreen::Inset, Engine::Range<float>{0.0f, 400.0f})
+        .Field("ColumnHeight", &WinScreen::ColumnHeight, Engine::Range<float>{0.0f, 10.0f});
+}
+
+void SwitchToggle::Describe(Engine::TypeBuilder<SwitchToggle>& type)
+{
+    type.Field("Active", &SwitchToggle::Active)
+        .Field("Disabled", &SwitchToggle::Disabled)
+        .Field("Icon", &SwitchToggle::Icon);
 }
 
 } // namespace Tandrel::UI

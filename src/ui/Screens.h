@@ -2,6 +2,7 @@
 
 #include "ui/Screen.h"
 
+#include "engine/Describe.h"
 #include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Subscriptions.h"
@@ -19,6 +20,8 @@ namespace Tandrel::UI {
 // The screen over the board while a level is played.
 class GameScreen final : public Screen {
 public:
+    static void Describe(Engine::TypeBuilder<GameScreen>& type);
+
     Engine::Ref<Engine::Button> RestartButton;
     Engine::Ref<Engine::Button> SkipLevelButton;
     Engine::Ref<Engine::Button> SkinsButton;
@@ -68,6 +71,8 @@ private:
 // light dimming; then its look eases in (fade and rise) while the button already takes taps.
 class WinScreen final : public Screen {
 public:
+    static void Describe(Engine::TypeBuilder<WinScreen>& type);
+
     Engine::Ref<Engine::Button> NextLevelButton;
     Engine::Ref<Engine::Text> Title;
     Engine::Ref<Engine::Image> Dim; // its authored colour is the dimming at rest
@@ -116,6 +121,8 @@ class MenuScreen final : public Screen {};
 // An on/off control that reacts to taps on itself and swaps its picture.
 class SwitchToggle final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<SwitchToggle>& type);
+
     std::string Active;   // picture while on
     std::string Disabled; // picture while off
     Engine::Ref<Engine::Image> Icon;

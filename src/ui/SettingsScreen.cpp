@@ -246,17 +246,21 @@ void LevelScreen::UpdateButtons()
         next->Interactable = CurrentPage < pages - 1;
 }
 
-void RegisterSettingsScreenTypes(Engine::TypeRegistry& registry)
+// --- Fields a data file may set ---
+
+void SettingsScreen::Describe(Engine::TypeBuilder<SettingsScreen>& type)
 {
-    registry.Component<SettingsScreen>("SettingsScreen")
-        .Field("InvertToggle", &SettingsScreen::InvertToggle)
+    type.Field("InvertToggle", &SettingsScreen::InvertToggle)
         .Field("SoundsToggle", &SettingsScreen::SoundsToggle)
         .Field("CloseButton", &SettingsScreen::CloseButton)
         .Field("LevelButton", &SettingsScreen::LevelButton)
         .Field("LevelScreen", &SettingsScreen::LevelScreen)
         .Field("ClickCounter", &SettingsScreen::ClickCounter);
-    registry.Component<LevelButton>("LevelButton")
-        .Field("Button", &LevelButton::Button)
+}
+
+void LevelButton::Describe(Engine::TypeBuilder<LevelButton>& type)
+{
+    type.Field("Button", &LevelButton::Button)
         .Field("Label", &LevelButton::Label)
         .Field("Level", &LevelButton::Level)
         .Field("Current", &LevelButton::Current)
@@ -268,8 +272,11 @@ void RegisterSettingsScreenTypes(Engine::TypeRegistry& registry)
         .Field("Image", &LevelButton::Image)
         .Field("Lock", &LevelButton::Lock)
         .Field("ColorChangeDuration", &LevelButton::ColorChangeDuration);
-    registry.Component<LevelScreen>("LevelScreen")
-        .Field("CloseButton", &LevelScreen::CloseButton)
+}
+
+void LevelScreen::Describe(Engine::TypeBuilder<LevelScreen>& type)
+{
+    type.Field("CloseButton", &LevelScreen::CloseButton)
         .Field("NextButton", &LevelScreen::NextButton)
         .Field("PrevButton", &LevelScreen::PrevButton)
         .Field("Root", &LevelScreen::Root)

@@ -2,6 +2,7 @@
 
 #include "ui/Screen.h"
 
+#include "engine/Describe.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Subscriptions.h"
@@ -23,6 +24,8 @@ class LevelScreen;
 // element in one opening make every configured level selectable.
 class SettingsScreen : public Screen {
 public:
+    static void Describe(Engine::TypeBuilder<SettingsScreen>& type);
+
     Engine::Ref<Engine::Toggle> InvertToggle; // vibration: shows and sets Progress::Vibrate
     Engine::Ref<Engine::Toggle> SoundsToggle; // sound: shows and sets Progress::MusicOn
     Engine::Ref<Engine::Button> CloseButton;
@@ -53,6 +56,8 @@ private:
 // One level of the level screen's grid.
 class LevelButton final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<LevelButton>& type);
+
     enum class ButtonState : int32_t { None = 0, Finished = 1, Current = 2, Locked = 3 };
 
     Engine::Ref<Engine::Button> Button;
@@ -86,6 +91,8 @@ private:
 // Every configured level as a button, PerPage to a page.
 class LevelScreen : public Screen {
 public:
+    static void Describe(Engine::TypeBuilder<LevelScreen>& type);
+
     Engine::Ref<Engine::Button> CloseButton;
     Engine::Ref<Engine::Button> NextButton;
     Engine::Ref<Engine::Button> PrevButton;
@@ -112,6 +119,5 @@ private:
 };
 
 // Registers the settings and level screens' component types with the scene reader.
-void RegisterSettingsScreenTypes(Engine::TypeRegistry& registry);
 
 } // namespace Tandrel::UI

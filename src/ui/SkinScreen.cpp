@@ -343,17 +343,19 @@ void VideoOfferIcon::OnEnable()
         button->Icon = Wrappers::IronSourceWrapper::PlaysVideos() ? _videoIcon : std::string();
 }
 
-// --- Registration ----------------------------------------------------------------------------
+// --- Fields a data file may set ---
 
-void RegisterSkinScreenTypes(Engine::TypeRegistry& registry)
+void TweenParameters::Describe(Engine::TypeBuilder<TweenParameters>& type)
 {
-    registry.Record<TweenParameters>("TweenParameters")
-        .Field("Value", &TweenParameters::Value)
+    type.Field("Value", &TweenParameters::Value)
         .Field("Duration", &TweenParameters::Duration)
         .Field("Curve", &TweenParameters::Curve)
         .Field("Delay", &TweenParameters::Delay);
-    registry.Component<SkinButton>("SkinButton")
-        .Field("Button", &SkinButton::Button)
+}
+
+void SkinButton::Describe(Engine::TypeBuilder<SkinButton>& type)
+{
+    type.Field("Button", &SkinButton::Button)
         .Field("Index", &SkinButton::Index)
         .Field("Icon", &SkinButton::Icon)
         .Field("Selected", &SkinButton::Selected)
@@ -361,8 +363,11 @@ void RegisterSkinScreenTypes(Engine::TypeRegistry& registry)
         .Field("LockedRoot", &SkinButton::LockedRoot)
         .Field("State", &SkinButton::State)
         .Field("PunchParameters", &SkinButton::PunchParameters);
-    registry.Component<SkinScreen>("SkinScreen")
-        .Field("BackButton", &SkinScreen::BackButton)
+}
+
+void SkinScreen::Describe(Engine::TypeBuilder<SkinScreen>& type)
+{
+    type.Field("BackButton", &SkinScreen::BackButton)
         .Field("UnlockButton", &SkinScreen::UnlockButton)
         .Field("Amount", &SkinScreen::Amount)
         .Field("Root", &SkinScreen::Root)
@@ -370,7 +375,6 @@ void RegisterSkinScreenTypes(Engine::TypeRegistry& registry)
         .Field("Price", &SkinScreen::Price)
         .Field("ButtonRoot", &SkinScreen::ButtonRoot)
         .Field("FreePrice", &SkinScreen::FreePrice);
-    registry.Component<VideoOfferIcon>("VideoOfferIcon");
 }
 
 } // namespace Tandrel::UI

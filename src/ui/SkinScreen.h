@@ -3,6 +3,7 @@
 #include "ui/Screen.h"
 
 #include "engine/AnimationCurve.h"
+#include "engine/Describe.h"
 #include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -28,6 +29,8 @@ enum class ButtonState : int32_t { None = 0, Unlocked = 1, Locked = 2 };
 
 // An animation as a designer tunes it in the interface template.
 struct TweenParameters {
+    static void Describe(Engine::TypeBuilder<TweenParameters>& type);
+
     float Value = 0.0f;    // how far it swings
     float Duration = 0.0f; // seconds
     Engine::AnimationCurve Curve;
@@ -37,6 +40,8 @@ struct TweenParameters {
 // One skin of the collection: its icon, whether it is received, whether it is in use.
 class SkinButton final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<SkinButton>& type);
+
     Engine::Ref<Engine::Button> Button;
     int32_t Index = 0; // position of its skin in the configured list
     std::vector<Engine::Ref<Engine::Image>> Icon;
@@ -68,6 +73,8 @@ private:
 // watched grants one more, drawn at random from those still locked.
 class SkinScreen final : public Screen {
 public:
+    static void Describe(Engine::TypeBuilder<SkinScreen>& type);
+
     Engine::Ref<Engine::Button> BackButton;
     Engine::Ref<Engine::Button> UnlockButton;
     Engine::Ref<Engine::Text> Amount;
@@ -137,7 +144,6 @@ private:
 
 // Registers the skin screen's component, record and enumeration types with the scene reader,
 // and the video offers' icon.
-void RegisterSkinScreenTypes(Engine::TypeRegistry& registry);
 
 } // namespace Tandrel::UI
 

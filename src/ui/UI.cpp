@@ -7,6 +7,7 @@
 
 #include "progress/Progress.h"
 
+#include "engine/Reflection.h"
 #include "engine/Runtime.h"
 
 namespace Tandrel::UI {
@@ -39,6 +40,20 @@ void UI::ResetAll()
     // Never a second dispatcher beside one the level scene brought.
     if (Engine::EventDispatcher* own = EventSystem.Get())
         own->Object().SetActive(Engine::EventDispatcher::Current() == own);
+}
+
+// --- Fields a data file may set ---
+
+void UI::Describe(Engine::TypeBuilder<UI>& type)
+{
+    type.Field("GameScreen", &UI::GameScreen)
+        .Field("WinScreen", &UI::WinScreen)
+        .Field("AudioSource", &UI::AudioSource)
+        .Field("SettingsScreen", &UI::SettingsScreen)
+        .Field("ChoseMissionScreen", &UI::ChoseMissionScreen)
+        .Field("SkinScreen", &UI::SkinScreen)
+        .Field("EventSystem", &UI::EventSystem)
+        .Field("TapSound", &UI::TapSound);
 }
 
 } // namespace Tandrel::UI

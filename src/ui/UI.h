@@ -3,6 +3,7 @@
 #include "ui/Screen.h"
 
 #include "engine/Audio.h"
+#include "engine/Describe.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
@@ -22,6 +23,8 @@ class SkinScreen;
 // level load, with the game's screens under it.
 class UI final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<UI>& type);
+
     Engine::Ref<Tandrel::UI::GameScreen> GameScreen;
     Engine::Ref<Tandrel::UI::WinScreen> WinScreen;
     Engine::Ref<Engine::AudioSource> AudioSource;

@@ -2,6 +2,7 @@
 
 #include "engine/Easing.h"
 #include "engine/Material.h"
+#include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "engine/Tween.h"
 
@@ -52,6 +53,17 @@ void BurstEffect::OnDisable()
     tweens.Kill(*this);
     tweens.Kill(Object());
     GetTransform().LocalScale = _restScale;
+}
+
+// --- Fields a data file may set ---
+
+void BurstEffect::Describe(Engine::TypeBuilder<BurstEffect>& type)
+{
+    type.Field("Renderer", &BurstEffect::Renderer)
+        .Field("Seconds", &BurstEffect::Seconds, Engine::Bounds::Seconds)
+        .Field("StartScale", &BurstEffect::StartScale, Engine::Range<float>{0.0f, 100.0f})
+        .Field("EndScale", &BurstEffect::EndScale, Engine::Range<float>{0.0f, 100.0f})
+        .Field("Glow", &BurstEffect::Glow, Engine::Range<float>{0.0f, 10.0f});
 }
 
 } // namespace Tandrel

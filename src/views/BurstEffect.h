@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Describe.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Rendering.h"
@@ -15,6 +16,8 @@ namespace Tandrel {
 // bursts come in the skin's colours). It has played out before the pool takes it back.
 class BurstEffect final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<BurstEffect>& type);
+
     Engine::Ref<Engine::MeshRenderer> Renderer;
     float Seconds = 0.35f;
     float StartScale = 0.6f; // of the object's scale when it was made

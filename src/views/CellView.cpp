@@ -1,6 +1,9 @@
 #include "views/CellView.h"
 
+#include "model/SceneData.h"
+
 #include "engine/Material.h"
+#include "engine/Reflection.h"
 
 namespace Tandrel {
 
@@ -18,5 +21,12 @@ void CellView::SetColor(const Engine::Color& cellColor)
         if (renderer->SharedMaterial)
             renderer->SharedMaterial->SetColor("_BaseColor", cellColor);
 }
+
+// --- Fields a data file may set ---
+
+// Read here rather than beside GridData: a cell is a view, and the model never includes one.
+void GridData::Describe(Engine::TypeBuilder<GridData>& type) { type.Field("Cells", &GridData::Cells).Required(); }
+
+void CellView::Describe(Engine::TypeBuilder<CellView>& type) { type.Field("Renderer", &CellView::Renderer); }
 
 } // namespace Tandrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ecs/Entity.h"
+#include "engine/Describe.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Rendering.h"
@@ -11,6 +12,8 @@ namespace Tandrel {
 // The visual of one open grid cell.
 class CellView final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<CellView>& type);
+
     Ecs::Entity Entity; // set when the level registers the cell
     Engine::Ref<Engine::MeshRenderer> Renderer;
 

@@ -3,10 +3,12 @@
 #include "model/Colors.h"
 #include "model/Components.h"
 #include "model/GameData.h"
+#include "model/Limits.h"
 #include "model/Rules.h"
 #include "model/Service.h"
 
 #include "ecs/World.h"
+#include "engine/Reflection.h"
 #include "engine/Runtime.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -107,6 +109,24 @@ void StartCube::PlaceNudged(const Engine::Vector3& offset)
         p.x = offset.x;
         p.z = offset.z;
     }
+}
+
+// --- Fields a data file may set ---
+
+void CubeView::Describe(Engine::TypeBuilder<CubeView>& type)
+{
+    type.Field("Number", &CubeView::Number, Limits::CubeNumbers)
+        .Field("Label", &CubeView::Label)
+        .Field("Renderer", &CubeView::Renderer)
+        .Field("Root", &CubeView::Root);
+}
+
+void StartCube::Describe(Engine::TypeBuilder<StartCube>& type)
+{
+    type.Base<CubeView>()
+        .Field("Arrow", &StartCube::Arrow)
+        .Field("TrailRenderer", &StartCube::TrailRenderer)
+        .Field("StartAnimation", &StartCube::StartAnimation);
 }
 
 } // namespace Tandrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ecs/Entity.h"
+#include "engine/Describe.h"
 #include "engine/Ref.h"
 #include "engine/Rendering.h"
 #include "engine/Routine.h"
@@ -18,6 +19,8 @@ class Colors;
 // which is how cubes enter the level's world.
 class CubeView : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<CubeView>& type);
+
     int32_t Number = 0;
     Engine::Ref<Engine::TextLabel> Label;
     Ecs::Entity Entity;
@@ -45,6 +48,8 @@ private:
 // other cube of its number for the whole level.
 class StartCube final : public CubeView {
 public:
+    static void Describe(Engine::TypeBuilder<StartCube>& type);
+
     // The nudge: the body and its number swing out by a little over half of NudgePunch
     // (world units) and settle back, in NudgeSeconds.
     static constexpr float NudgeSeconds = 0.15f;

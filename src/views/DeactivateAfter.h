@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Describe.h"
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
 
@@ -9,6 +10,8 @@ namespace Tandrel {
 // themselves back to the pool when they have played.
 class DeactivateAfter final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<DeactivateAfter>& type);
+
     float Seconds = 0.5f;
 
 protected:

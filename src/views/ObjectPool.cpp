@@ -2,6 +2,7 @@
 
 #include "model/Configuration.h"
 
+#include "engine/Reflection.h"
 #include "engine/Runtime.h"
 
 namespace Tandrel {
@@ -58,5 +59,12 @@ void DestroyAllChildren(Engine::Transform& transform)
         runtime.Destroy(transform.Child(i).Object());
 }
 } // namespace Helper
+
+// --- Fields a data file may set ---
+
+void HeightScaler::Describe(Engine::TypeBuilder<HeightScaler>& type)
+{
+    type.Field("Configuration", &HeightScaler::Configuration);
+}
 
 } // namespace Tandrel

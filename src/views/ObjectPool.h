@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Assets.h"
+#include "engine/Describe.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
@@ -40,6 +41,8 @@ public:
 // Gives its object the configured cube height once, when the object is made.
 class HeightScaler final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<HeightScaler>& type);
+
     const Tandrel::Configuration* Configuration = nullptr;
 
 protected:

@@ -211,4 +211,18 @@ void TutorialHand::Finish()
     Object().SetActive(false);
 }
 
+// --- Fields a data file may set ---
+
+void TutorialHand::Describe(Engine::TypeBuilder<TutorialHand>& type)
+{
+    type.Field("Steps", &TutorialHand::Steps)
+        .Field("Finger", &TutorialHand::Finger)
+        .Field("Tip", &TutorialHand::Tip)
+        .Field("Trails", &TutorialHand::Trails)
+        .Field("Height", &TutorialHand::Height, Engine::Range<float>{0.0f, 10.0f})
+        .Field("StartOffset", &TutorialHand::StartOffset, Engine::Range<float>{0.0f, 2.0f})
+        .Field("Distance", &TutorialHand::Distance, Engine::Range<float>{0.1f, 10.0f})
+        .Field("Seconds", &TutorialHand::Seconds, Engine::Range<float>{0.2f, 60.0f});
+}
+
 } // namespace Tandrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ecs/Entity.h"
+#include "engine/Describe.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Rendering.h"
@@ -25,6 +26,8 @@ class StartCube;
 // It draws and nothing else: no collider, no widget, nothing the pointer or the rules see.
 class TutorialHand final : public Engine::Component {
 public:
+    static void Describe(Engine::TypeBuilder<TutorialHand>& type);
+
     std::string Steps; // R, L, U, D
     Engine::Ref<Engine::SceneObject> Finger; // moved along the stroke; carries the trails
     Engine::Ref<Engine::SceneObject> Tip; // the fingertip, scaled in and out

@@ -1,9 +1,14 @@
+#include "app/levels/MapReader.h"
 #include "app/levels/SceneLoader.h"
+#include "app/levels/SceneWriter.h"
 #include "levels/LevelCycle.h"
 #include "model/Configuration.h"
 #include "model/Rules.h"
 #include "model/Solver.h"
 #include "systems/CheckLostSystem.h"
+#include "services/GameAnalyticsSdk.h"
+#include "services/IronSourceWrapper.h"
+#include "support/Files.h"
 #include "systems/PuzzleFixture.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +100,10 @@ protected:
         PressHint();
         const GameData& data = *Data();
         const bool answered = data.Lost || data.BestMove != SwipeDirection::None;
+        // Where the game has no answer the hint is not offered: no video for nothing.
+        const Engine::Button* hint = Ui()->GameScreen.Get()->HintButton.Get();
+        EXPECT_EQ(hint->Interactable, answered);
+        EXPECT_FALSE(data.HintWanted);
         // Never a wrong "lost": where the solver cannot tell, the game says nothing either.
         if (!truth.Known || model.OrderDependent) {
             EXPECT_FALSE(data.Lost);
@@ -190,6 +199,38 @@ TEST_F(LostCheck, FindsEveryShippedLevelsNearestDeadEnd)
         ++found;
     }
     EXPECT_GT(found, 10);
+}
+
+// Two player's cubes chasing each other along a row: where a swipe would move them both the
+// answer hangs on which goes first, so the check has none. The hint is not offered there (a
+// video would buy nothing).
+TEST_F(LostCheck, AHintIsNotOfferedWhereTheCheckHasNoAnswer)
+{
+    const AssetsCopy copy;
+    std::vector<std::string> faults;
+    const Levels::LevelMap map =
+        Levels::ParseMap("target 8\nmap\n.  .  .  .\n@2 @2 .  .\n.  .  .  .\n", "Chase.txt", "Chase", faults);
+    ASSERT_TRUE(faults.empty()) << faults.front();
+    copy.Write("scenes/Chase.json", Levels::Dump(Levels::WriteScene(map)));
+    copy.EditJson("configuration.json", [](nlohmann::json& settings) {
+        settings["Levels"] = {"Chase"};
+        settings["NonRepeatLevelOffset"] = 0;
+    });
+    Boot(0, copy.Path());
+    UntilReady();
+    for (int i = 0; i < 600 && (Data()->Checking || !Data()->Unanswerable); ++i)
+        Frames(1);
+    ASSERT_TRUE(Data()->Unanswerable) << "the chase has an answer after all";
+    Frames(1);
+    Service<Wrappers::GameAnalyticsSdk>::Get()->Events().ClearRecent();
+    Engine::Button& hint = *Ui()->GameScreen.Get()->HintButton.Get();
+    EXPECT_FALSE(hint.Interactable);
+    hint.Click();
+    Ui()->GameScreen.Get()->OnHintButtonClick();
+    Frames(2);
+    EXPECT_FALSE(Data()->HintWanted);
+    for (const std::string& line : Service<Wrappers::GameAnalyticsSdk>::Get()->Events().Recent())
+        EXPECT_EQ(line.find("Rewarded:Hint"), std::string::npos) << line;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -38,17 +39,19 @@ namespace fs = std::filesystem;
 
 #ifdef TANDREL_KILL_TEST
 
-// Says on `ready` when the store is open, so the kill lands among the wins however slowly
-// a loaded machine starts the process.
+// Says on `ready` once its first win is written, so the kill lands among the wins however
+// slowly a loaded machine starts the process, and that win must be found after the kill.
 [[noreturn]] void WinForEver(const fs::path& directory, int ready)
 {
     Engine::RuntimeOptions options;
     options.Preferences = Engine::SqlitePreferenceStore::Open(directory);
     Engine::Runtime runtime(std::move(options));
+    int32_t level = Progress::CurrentLevel() + 1;
+    Progress::SetCurrentLevel(level);
     const char go = 1;
     if (write(ready, &go, 1) != 1)
         _exit(1);
-    for (int32_t level = Progress::CurrentLevel() + 1;; ++level)
+    for (++level;; ++level)
         Progress::SetCurrentLevel(level);
 }
 
@@ -86,11 +89,10 @@ TEST(ProgressKill, AKillAtAnyMomentOfAWinLeavesTheLevelAtMostTheBestLevel)
     const fs::path store = folder.Path() / Engine::SqlitePreferenceStore::FileName;
     // Fixed, so a failing run can be told apart from bad luck by running it again.
     std::mt19937 random(20240611);
-    // A win takes about a millisecond here; the kill lands anywhere in the first dozen.
+    // A win takes well under a millisecond here; the kill lands anywhere in the next dozen.
     std::uniform_int_distribution<int> delay(0, 12000);
 
     int32_t lastLevel = 0;
-    int advanced = 0;
     for (int trial = 0; trial < trials; ++trial) {
         SCOPED_TRACE("kill " + std::to_string(trial + 1));
         int ready[2];
@@ -121,16 +123,13 @@ TEST(ProgressKill, AKillAtAnyMomentOfAWinLeavesTheLevelAtMostTheBestLevel)
         const int32_t level = preferences->GetInt("CurrentLevel", 0);
         const int32_t best = preferences->GetInt("MaxLevel", 0);
         EXPECT_LE(level, best) << "the level was committed without its best level";
-        EXPECT_GE(level, lastLevel) << "a committed win was lost";
+        EXPECT_GT(level, lastLevel) << "a committed win was lost";
         EXPECT_EQ(capture.Count(Engine::LogLevel::Warning), 0u);
         EXPECT_EQ(capture.Count(Engine::LogLevel::Error), 0u);
         EXPECT_FALSE(AnythingSetAside(folder.Path()));
-        advanced += level > lastLevel ? 1 : 0;
-        lastLevel = level;
+        lastLevel = std::max(lastLevel, level);
     }
-    // Kills that all landed before the first win would show nothing.
-    EXPECT_GT(advanced, trials / 2) << "most kills should land while wins are being written";
-    std::cout << trials << " kills, " << advanced << " after some wins, level " << lastLevel << " reached\n";
+    std::cout << trials << " kills, level " << lastLevel << " reached\n";
 }
 
 #endif

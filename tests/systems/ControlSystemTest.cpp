@@ -5,6 +5,7 @@
 
 #include "ecs/Systems.h"
 #include "ecs/World.h"
+#include "engine/FrameServices.h"
 #include "engine/Runtime.h"
 #include "engine/UiPass.h"
 #include "engine/Widgets.h"
@@ -17,7 +18,7 @@
 namespace Tandrel {
 namespace {
 
-// The control system alone over a real runtime: a press, then one move, as two frames.
+// The control system alone over a real runtime's input: a press, then one move, as two frames.
 class ControlSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -25,11 +26,12 @@ protected:
         Engine::RuntimeOptions options;
         options.InputSource = &input;
         runtime = std::make_unique<Engine::Runtime>(std::move(options));
+        frame = std::make_unique<Engine::RuntimeFrameServices>(*runtime);
         configuration.SwipeLifeTime = 0.2f;
         gameData.State = State::Playing;
         systems = std::make_unique<Ecs::Systems>(world);
         systems->Add<ControlSystem>();
-        systems->Inject(gameData).Inject(configuration);
+        systems->Inject(gameData).Inject(configuration).InjectAs<Engine::IBoardInput>(*frame);
         systems->Init();
     }
 
@@ -74,6 +76,7 @@ protected:
 
     Engine::InjectedInput input;
     std::unique_ptr<Engine::Runtime> runtime;
+    std::unique_ptr<Engine::RuntimeFrameServices> frame;
     Ecs::World world;
     GameData gameData;
     Configuration configuration;

@@ -464,7 +464,7 @@ TEST_F(SkinScreenTest, EveryOpeningSuggestsTheUnlockVideoOnceAlsoWithNothingLeft
 
 TEST_F(SkinScreenTest, EverySkinsIconIsASpriteTheGameShips)
 {
-    Engine::RegisterSpriteTypes(Engine::TypeRegistry::Instance());
+    Engine::RegisterEngineTypes();
     Start();
     for (const SkinData* skin : Settings().Skins) {
         SCOPED_TRACE(skin->Name);

@@ -5,8 +5,9 @@
 #               measurement, over 200 frames once the level has settled: median and 95th
 #               percentile;
 #   level load  the level loaded again as the restart button loads it (Helper::LoadLevel),
-#               ten times: the slowest whole frame (RunFrame, Render, glFinish) of the load
-#               over the median whole frame at rest, as the median of the ten and their range.
+#               ten times: the whole frame (RunFrame, Render, glFinish) that builds the new
+#               scene and draws it over the median whole frame at rest, as the median of the
+#               ten and their range.
 # Each run is a fresh process; with several runs it prints each run and then the median of
 # the runs' figures with their range.
 #   tools/bench_render.sh [build-dir] [level-number (from 1)] [width] [height]   (RUNS=3)
@@ -146,12 +147,10 @@ int main(int argc, char** argv)
     // The restart button's load: the overlay shows, the scene is built again, the overlay goes.
     std::vector<double> loads;
     for (int i = 0; i < 10; ++i) {
+        // The scene asked for is built at the start of the next frame.
         Tandrel::Helper::LoadLevel();
-        double slowest = 0.0;
-        for (int f = 0; f < 10; ++f)
-            slowest = std::max(slowest, frame());
-        loads.push_back(slowest - restingFrame);
-        for (int f = 0; f < 110; ++f)
+        loads.push_back(frame() - restingFrame);
+        for (int f = 0; f < 119; ++f)
             frame();
     }
     std::printf("%s at %dx%d on %s (%s): frame median %.2f ms, 95th percentile %.2f ms over %zu frames; "

@@ -22,15 +22,28 @@ glm::mat4 Camera::ViewProjection(float aspect) const
     return glm::perspective(fov, aspect, nearClip, farClip) * toGlEye * glm::affineInverse(eyeToWorld);
 }
 
-std::optional<Vector2> Camera::WorldToScreen(Vector3 world, Vector2Int screen) const
+ScreenProjection Camera::ProjectionOn(Vector2Int screen) const
 {
-    const Rect area = GameArea(screen);
-    const float width = std::max(area.Width, 1.0f);
-    const float height = std::max(area.Height, 1.0f);
-    const glm::vec4 clip = ViewProjection(width / height) * glm::vec4(world, 1.0f);
+    ScreenProjection projection;
+    projection.Area = GameArea(screen);
+    projection.ViewProjection =
+        ViewProjection(std::max(projection.Area.Width, 1.0f) / std::max(projection.Area.Height, 1.0f));
+    return projection;
+}
+
+std::optional<Vector2> ScreenProjection::ToScreen(Vector3 world) const
+{
+    const float width = std::max(Area.Width, 1.0f);
+    const float height = std::max(Area.Height, 1.0f);
+    const glm::vec4 clip = ViewProjection * glm::vec4(world, 1.0f);
     if (!(clip.w > 0.0f))
         return std::nullopt;
-    return Vector2{area.X + (clip.x / clip.w + 1.0f) * 0.5f * width, area.Y + (clip.y / clip.w + 1.0f) * 0.5f * height};
+    return Vector2{Area.X + (clip.x / clip.w + 1.0f) * 0.5f * width, Area.Y + (clip.y / clip.w + 1.0f) * 0.5f * height};
+}
+
+std::optional<Vector2> Camera::WorldToScreen(Vector3 world, Vector2Int screen) const
+{
+    return ProjectionOn(screen).ToScreen(world);
 }
 
 // --- Fields a data file may set ---

@@ -9,6 +9,20 @@
 
 namespace Engine {
 
+// How the scene shows on a screen: the game area it is drawn into, in pixels from the screen's
+// bottom-left corner with y up (the pointer's and the widgets' space), and the matrix from
+// world space to GL's clip space for a picture of that area's shape.
+struct ScreenProjection {
+    Rect Area;
+    glm::mat4 ViewProjection{1.0f};
+
+    // Whether the area has pixels to draw into (a minimised window's has none).
+    bool Drawable() const { return Area.Width > 0.0f && Area.Height > 0.0f; }
+    // Where `world` shows, in the area's screen pixels; nothing when it is not in front of the
+    // eye. Points off the sides still get their (outside) position.
+    std::optional<Vector2> ToScreen(Vector3 world) const;
+};
+
 // The scene's eye. Position and orientation are its object's transform; the aspect ratio
 // follows the screen unless a test pins it.
 class Camera final : public Component {
@@ -29,14 +43,14 @@ public:
     }
     Vector3 Forward() const { return GetTransform().Forward(); }
 
-    // World space to GL's clip space for a picture `aspect` (width / height) wide: the matrix
-    // the scene renderer draws with. Anything that must know where a point of the scene shows
-    // asks here, so there is one projection to keep right.
+    // World space to GL's clip space for a picture `aspect` (width / height) wide.
     glm::mat4 ViewProjection(float aspect) const;
-    // Where `world` shows on a screen of `screen` pixels, from its bottom-left corner with y
-    // up (the pointer's and the widgets' space), the scene being drawn in the screen's game
-    // area; nothing when the point is not in front of the eye. Points off the sides still get
-    // their (outside) position.
+    // The projection onto a screen of `screen` pixels, the scene being drawn in its game area:
+    // the scene renderer draws with it and everything that must know where a point of the
+    // scene shows (the window's cell report, the interface's markers) maps with it, so there is
+    // one projection to keep right.
+    ScreenProjection ProjectionOn(Vector2Int screen) const;
+    // ProjectionOn(screen).ToScreen(world).
     std::optional<Vector2> WorldToScreen(Vector3 world, Vector2Int screen) const;
 };
 

@@ -1,6 +1,7 @@
 #include "window/OffscreenGl.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace Tandrel::Testing {
 
@@ -62,7 +63,7 @@ void OffscreenGl::Close()
     *this = OffscreenGl{};
 }
 
-void RendererRig::Open(const char* title, int width, int height)
+void RendererRig::Open(const char* title, int width, int height, Engine::Backends::SceneContent content)
 {
     if (!_target.Open(_noContext, title))
         return;
@@ -70,7 +71,8 @@ void RendererRig::Open(const char* title, int width, int height)
         _noContext = "the test framebuffer is incomplete";
         return;
     }
-    _renderer = std::make_unique<Engine::Backends::GlesRenderer>("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    _renderer = std::make_unique<Engine::Backends::GlesRenderer>("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                                                 std::move(content));
     if (!_renderer->Initialize(_initializeError))
         _renderer.reset();
 }

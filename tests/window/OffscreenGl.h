@@ -35,8 +35,8 @@ private:
 // says there is no context here, failing them where the renderer did not initialise.
 class RendererRig {
 public:
-    // With a width and a height, also a framebuffer of that size.
-    void Open(const char* title, int width = 0, int height = 0);
+    // With a width and a height, also a framebuffer of that size; the renderer is told `content`.
+    void Open(const char* title, int width = 0, int height = 0, Engine::Backends::SceneContent content = {});
     void Close();
 
     const std::string& NoContext() const { return _noContext; }

@@ -1,3 +1,4 @@
+#include "app/tandrel/Presentation.h"
 #include "support/LevelReady.h"
 #include "engine/backends/GlesRenderer.h"
 
@@ -67,7 +68,7 @@ struct Box {
 // renderer with parts of the player's cube switched off to see which pixels are whose.
 class PlayerMarkerPixels : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_rig.Open("marker test"); }
+    static void SetUpTestSuite() { s_rig.Open("marker test", 0, 0, App::SceneContent()); }
     static void TearDownTestSuite() { s_rig.Close(); }
 
     void SetUp() override

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -67,7 +68,9 @@ protected:
     static constexpr int W = TargetWidth;
     static constexpr int H = TargetHeight;
 
-    static void SetUpTestSuite() { s_rig.Open("renderer test", W, H); }
+    // The backdrop's material has a name of the suite's own: the renderer knows only the one
+    // it is told.
+    static void SetUpTestSuite() { s_rig.Open("renderer test", W, H, Engine::Backends::SceneContent{"materials/Backdrop"}); }
     static void TearDownTestSuite() { s_rig.Close(); }
 
     void SetUp() override
@@ -128,17 +131,19 @@ protected:
         return renderer;
     }
 
-    // Starts on an assets folder of its own (the caller removes it) whose background material
-    // has the colour `hex`.
-    std::filesystem::path StartWithBackground(const char* hex)
+    // Starts on an assets folder of its own (the caller removes it) whose backdrop material has
+    // the colour `hex`; a material of the name the game gives its backdrop has `otherHex`.
+    std::filesystem::path StartWithBackground(const char* hex, const char* otherHex = "#00ff00")
     {
         Engine::RegisterEngineTypes();
         const auto assets = std::filesystem::temp_directory_path() /
                             ("tandrel-renderer-" +
                              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         std::filesystem::create_directories(assets / "materials");
-        std::ofstream(assets / "materials" / "Background.json")
+        std::ofstream(assets / "materials" / "Backdrop.json")
             << R"({ "Colors": { "_BaseColor": ")" << hex << R"(" } })";
+        std::ofstream(assets / "materials" / "Background.json")
+            << R"({ "Colors": { "_BaseColor": ")" << otherHex << R"(" } })";
         Start(assets);
         return assets;
     }
@@ -166,12 +171,14 @@ protected:
     }
     Rgba Centre() const { return Pixel(W / 2, H / 2); }
 
-    // Where a point of the ground plane lands under AddTopDownCamera.
-    static std::pair<int, int> TopDownPixel(float cameraX, float cameraZ, float height, float x, float z)
+    // The pixel (row 0 at the top) where a point of the ground plane shows through `camera`,
+    // by the projection the renderer draws with.
+    static std::pair<int, int> GroundPixel(const Engine::Camera& camera, float x, float z)
     {
-        const float pixelsPerUnit = (static_cast<float>(H) * 0.5f) / (height * std::tan(glm::radians(30.0f)));
-        return {static_cast<int>(std::floor(static_cast<float>(W) * 0.5f + (x - cameraX) * pixelsPerUnit)),
-                static_cast<int>(std::floor(static_cast<float>(H) * 0.5f - (z - cameraZ) * pixelsPerUnit))};
+        const std::optional<Engine::Vector2> at = camera.WorldToScreen({x, 0.0f, z}, {W, H});
+        if (!at)
+            return {-1, -1};
+        return {static_cast<int>(std::floor(at->x)), static_cast<int>(std::floor(static_cast<float>(H) - at->y))};
     }
 
     struct Blob {
@@ -272,7 +279,7 @@ TEST_F(RendererTest, TheBackgroundPlaneShowsAsTheClearColourWithoutADraw)
 {
     const std::filesystem::path assets = StartWithBackground("#336699");
     AddCamera({0.0f, 2.5f, -2.5f}, {0.0f, 0.5f, 0.0f});
-    Engine::Material& background = Scene().GetAssets().Get<Engine::Material>("materials/Background");
+    Engine::Material& background = Scene().GetAssets().Get<Engine::Material>("materials/Backdrop");
     AddMesh("plane", {0.0f, -0.3f, 0.0f}, {40.0f, 1.0f, 40.0f}, &background);
     AddMesh("cube", {0.0f, 0.0f, 0.0f}, Engine::VectorOne, &NewMaterial(Red));
     Draw();
@@ -283,6 +290,23 @@ TEST_F(RendererTest, TheBackgroundPlaneShowsAsTheClearColourWithoutADraw)
     const Color colour{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1.0f};
     for (auto [x, y] : {std::pair{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}})
         EXPECT_TRUE(Near(Pixel(x, y), colour, 1)) << "corner " << x << "," << y;
+}
+
+TEST_F(RendererTest, AMaterialNotNamedAsTheBackdropIsDrawnLikeAnyOther)
+{
+    // The name the game's own backdrop has means nothing to the renderer unless it is told.
+    const std::filesystem::path assets = StartWithBackground("#336699", "#00ff00");
+    AddTopDownCamera(0.0f, 4.0f, 0.0f);
+    Engine::Material& other = Scene().GetAssets().Get<Engine::Material>("materials/Background");
+    AddMesh("plane", {0.0f, 0.0f, 0.0f}, {40.0f, 1.0f, 40.0f}, &other);
+    Draw();
+    std::filesystem::remove_all(assets);
+
+    EXPECT_EQ(Stats().DrawCalls, 1);
+    const Rgba centre = Centre();
+    EXPECT_GT(centre.g, 200);
+    EXPECT_LT(centre.r, 20);
+    EXPECT_LT(centre.b, 20);
 }
 
 TEST(LabelAtlasMips, EachLevelIsTheRoundedMeanOfTheBlocksOfTheOneAbove)
@@ -310,7 +334,7 @@ TEST(LabelAtlasMips, EachLevelIsTheRoundedMeanOfTheBlocksOfTheOneAbove)
 
 TEST_F(RendererTest, TileTopsShowTheirBlockColourOrElseTheMaterialColourUnchanged)
 {
-    AddTopDownCamera(0.5f, 4.0f, 0.0f);
+    const Engine::Camera& camera = AddTopDownCamera(0.5f, 4.0f, 0.0f);
     Engine::Material& cells = NewMaterial({0.80f, 0.60f, 0.40f, 1.0f});
     const Color painted{0.20f, 0.45f, 0.85f, 1.0f};
     auto block = std::make_shared<Engine::ColorBlock>();
@@ -319,9 +343,9 @@ TEST_F(RendererTest, TileTopsShowTheirBlockColourOrElseTheMaterialColourUnchange
     AddTile(1.0f, 0.0f, &cells);
     Draw();
 
-    auto [px, py] = TopDownPixel(0.5f, 0.0f, 4.0f, 0.0f, 0.0f);
+    auto [px, py] = GroundPixel(camera, 0.0f, 0.0f);
     EXPECT_TRUE(Near(Pixel(px, py), painted)) << "painted tile";
-    std::tie(px, py) = TopDownPixel(0.5f, 0.0f, 4.0f, 1.0f, 0.0f);
+    std::tie(px, py) = GroundPixel(camera, 1.0f, 0.0f);
     EXPECT_TRUE(Near(Pixel(px, py), cells.GetColor("_BaseColor"))) << "plain tile";
 }
 
@@ -582,7 +606,7 @@ TEST_F(RendererTest, NearerShapesHideFartherOnesWhateverTheirOrder)
 TEST_F(RendererTest, TrailRunsFromItsStartColourToAFadedOldEnd)
 {
     // High enough that the whole run fits across a portrait picture.
-    AddTopDownCamera(0.0f, 6.0f, 0.0f);
+    const Engine::Camera& camera = AddTopDownCamera(0.0f, 6.0f, 0.0f);
     Engine::SceneObject& mover = Scene().CreateObject("Mover");
     auto& trail = mover.AddComponent<Engine::TrailRenderer>();
     const Color yellow{1.0f, 0.9f, 0.0f, 1.0f};
@@ -598,9 +622,9 @@ TEST_F(RendererTest, TrailRunsFromItsStartColourToAFadedOldEnd)
     ASSERT_GE(trail.Points().size(), 20u);
     Draw();
 
-    auto [newX, newY] = TopDownPixel(0.0f, 0.0f, 6.0f, 1.3f, 0.0f);
-    auto [oldX, oldY] = TopDownPixel(0.0f, 0.0f, 6.0f, -1.3f, 0.0f);
-    auto [offX, offY] = TopDownPixel(0.0f, 0.0f, 6.0f, 0.0f, 0.8f);
+    auto [newX, newY] = GroundPixel(camera, 1.3f, 0.0f);
+    auto [oldX, oldY] = GroundPixel(camera, -1.3f, 0.0f);
+    auto [offX, offY] = GroundPixel(camera, 0.0f, 0.8f);
     const Rgba young = Pixel(newX, newY);
     const Rgba old = Pixel(oldX, oldY);
     const Rgba beside = Pixel(offX, offY);

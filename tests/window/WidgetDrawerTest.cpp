@@ -1,3 +1,4 @@
+#include "app/tandrel/Presentation.h"
 #include "engine/backends/ImGuiIcons.h"
 #include "engine/backends/ImGuiWidgets.h"
 
@@ -171,6 +172,7 @@ protected:
     WidgetDrawer() : runtime(OptionsFor(input)), frames({720.0f, 1280.0f}), drawer(&pass)
     {
         runtime.SetUiPass(&pass);
+        drawer.SetIcons(&icons);
         runtime.CreateObject("EventSystem").AddComponent<Engine::EventDispatcher>();
         canvasObject = &runtime.CreateObject("Canvas");
         canvas = &canvasObject->AddComponent<Engine::Canvas>();
@@ -213,6 +215,9 @@ protected:
     Engine::UiPass pass;
     Engine::Runtime runtime;
     ImGuiFrames frames;
+    // The names these tests give their buttons' icons.
+    const Engine::Backends::IconSet icons{{"restart", Engine::Backends::Drawing::CircularArrow},
+                                          {"next", Engine::Backends::Drawing::BoldArrowRight}};
     ImGuiWidgetDrawer drawer;
     Engine::SceneObject* canvasObject = nullptr;
     Engine::Canvas* canvas = nullptr;
@@ -507,14 +512,14 @@ TEST_F(WidgetDrawer, ATextFieldLosingFocusToAPressElsewhereEndsItsEditWithWhatWa
 
 // --- Icons ------------------------------------------------------------------------------------
 
-class Icon : public ::testing::TestWithParam<const char*> {};
+class Picture : public ::testing::TestWithParam<Engine::Backends::Drawing> {};
 
-TEST_P(Icon, IsDrawnInsideItsBox)
+TEST_P(Picture, IsDrawnInsideItsBox)
 {
     ImGuiFrames frames({400.0f, 400.0f});
     const std::vector<ImDrawVert> drawn = frames.Frame([] {
-        EXPECT_TRUE(Engine::Backends::DrawIcon(*ImGui::GetBackgroundDrawList(), GetParam(), {200.0f, 200.0f}, 100.0f,
-                                               IM_COL32_WHITE));
+        Engine::Backends::DrawPicture(*ImGui::GetBackgroundDrawList(), GetParam(), {200.0f, 200.0f}, 100.0f,
+                                      IM_COL32_WHITE);
     });
     ASSERT_FALSE(drawn.empty());
     const Box box = Bounds(drawn);
@@ -523,24 +528,66 @@ TEST_P(Icon, IsDrawnInsideItsBox)
     EXPECT_LE(box.MaxX, 251.0f);
     EXPECT_GE(box.MinY, 149.0f);
     EXPECT_LE(box.MaxY, 251.0f);
-    // And it fills a fair part of it: an icon drawn at a tenth of its size would pass the above.
-    EXPECT_GT(box.MaxX - box.MinX, 60.0f);
+    // And it fills a fair part of it (the bulb, the narrowest, half its width): a picture drawn
+    // at a tenth of its size would pass the above.
+    EXPECT_GT(box.MaxX - box.MinX, 50.0f);
     EXPECT_GT(box.MaxY - box.MinY, 50.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, Icon,
-                         ::testing::Values("restart", "settings", "skins", "video", "debug", "next", "back", "lock", "check",
-                                           "coin", "circle", "frame", "star"));
+INSTANTIATE_TEST_SUITE_P(Every, Picture, ::testing::ValuesIn(Engine::Backends::AllDrawings));
 
-TEST(Icons, AnUnknownNameDrawsNothing)
+TEST(Pictures, EachDrawingIsAPictureOfItsOwn)
 {
-    ImGuiFrames frames({400.0f, 400.0f});
-    const std::vector<ImDrawVert> drawn = frames.Frame([] {
-        EXPECT_FALSE(Engine::Backends::DrawIcon(*ImGui::GetBackgroundDrawList(), "trophy", {200, 200}, 100.0f,
-                                                IM_COL32_WHITE));
-        EXPECT_FALSE(Engine::Backends::DrawIcon(*ImGui::GetBackgroundDrawList(), "", {200, 200}, 100.0f, IM_COL32_WHITE));
+    // A table of painters out of step with the drawings would draw one picture twice.
+    std::set<std::vector<std::pair<float, float>>> seen;
+    for (Engine::Backends::Drawing drawing : Engine::Backends::AllDrawings) {
+        ImGuiFrames frames({400.0f, 400.0f});
+        const std::vector<ImDrawVert> drawn = frames.Frame([drawing] {
+            Engine::Backends::DrawPicture(*ImGui::GetBackgroundDrawList(), drawing, {200.0f, 200.0f}, 100.0f,
+                                          IM_COL32_WHITE);
+        });
+        std::vector<std::pair<float, float>> points;
+        for (const ImDrawVert& v : drawn)
+            points.emplace_back(v.pos.x, v.pos.y);
+        EXPECT_TRUE(seen.insert(points).second) << "drawing " << static_cast<int>(drawing) << " repeats another";
+    }
+}
+
+TEST(IconSet, ANameDrawsTheDrawingItStandsForAndNoOtherNameDrawsAnything)
+{
+    const Engine::Backends::IconSet icons{{"money", Engine::Backends::Drawing::Coin},
+                                          {"again", Engine::Backends::Drawing::CircularArrow}};
+    auto draw = [](const std::function<void(ImDrawList&)>& paint) {
+        ImGuiFrames frames({400.0f, 400.0f});
+        std::vector<std::pair<float, float>> points;
+        for (const ImDrawVert& v : frames.Frame([&] { paint(*ImGui::GetBackgroundDrawList()); }))
+            points.emplace_back(v.pos.x, v.pos.y);
+        return points;
+    };
+    const auto coin = draw([](ImDrawList& list) {
+        Engine::Backends::DrawPicture(list, Engine::Backends::Drawing::Coin, {200, 200}, 100.0f, IM_COL32_WHITE);
     });
-    EXPECT_TRUE(drawn.empty());
+    EXPECT_EQ(draw([&](ImDrawList& list) { EXPECT_TRUE(icons.Draw(list, "money", {200, 200}, 100.0f, IM_COL32_WHITE)); }),
+              coin);
+    struct Case {
+        const char* Name;
+        float Size;
+    };
+    for (const Case& c : {Case{"coin", 100.0f}, Case{"", 100.0f}, Case{"Money", 100.0f}, Case{"money", 0.0f}}) {
+        const auto drawn = draw([&](ImDrawList& list) {
+            EXPECT_FALSE(icons.Draw(list, c.Name, {200, 200}, c.Size, IM_COL32_WHITE)) << "'" << c.Name << "'";
+        });
+        EXPECT_TRUE(drawn.empty()) << "'" << c.Name << "' at " << c.Size;
+    }
+}
+
+TEST(IconSet, ANameAddedAgainStandsForItsNewDrawing)
+{
+    Engine::Backends::IconSet icons{{"go", Engine::Backends::Drawing::BoldArrowLeft}};
+    icons.Add("go", Engine::Backends::Drawing::BoldArrowRight);
+    ASSERT_NE(icons.Find("go"), nullptr);
+    EXPECT_EQ(*icons.Find("go"), Engine::Backends::Drawing::BoldArrowRight);
+    EXPECT_EQ(icons.Entries().size(), 1u);
 }
 
 // The icons of every button component in a scene or template file.
@@ -558,7 +605,7 @@ void CollectIcons(const nlohmann::json& node, std::set<std::string>& out)
     }
 }
 
-TEST(Icons, EveryIconTheShippedScreensNameCanBeDrawn)
+TEST(GameIcons, EveryIconTheShippedScreensNameCanBeDrawn)
 {
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(TANDREL_SOURCE_ASSETS))) {
@@ -569,7 +616,7 @@ TEST(Icons, EveryIconTheShippedScreensNameCanBeDrawn)
     }
     ASSERT_FALSE(names.empty()) << "the shipped screens name no icons at all";
     for (const std::string& name : names)
-        EXPECT_TRUE(Engine::Backends::HasIcon(name)) << "'" << name << "' has no drawing";
+        EXPECT_TRUE(Tandrel::App::Icons().Has(name)) << "'" << name << "' has no drawing";
 }
 
 } // namespace

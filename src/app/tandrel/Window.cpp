@@ -1,5 +1,6 @@
 #include "app/tandrel/Window.h"
 
+#include "app/tandrel/Presentation.h"
 #include "app/tandrel/Startup.h"
 #include "app/tandrel/SwipeDriver.h"
 #include "levels/LoadingScreen.h"
@@ -130,13 +131,14 @@ bool ReportCells(Engine::Runtime& runtime)
     const SceneData* sceneData = Service<SceneData>::Get();
     const Engine::Camera* camera = sceneData->Camera.Get();
     const Engine::Vector2Int screen = runtime.GetPlatform().ScreenSize;
+    const Engine::ScreenProjection projection = camera->ProjectionOn(screen);
     nlohmann::json cells = nlohmann::json::array();
     for (const auto& cellRef : sceneData->GridData.Cells) {
         const CellView* view = cellRef.Get();
         if (!view)
             continue;
         const Engine::Vector3 p = view->GetTransform().Position();
-        const std::optional<Engine::Vector2> at = camera->WorldToScreen({p.x, 0.0f, p.z}, screen);
+        const std::optional<Engine::Vector2> at = projection.ToScreen({p.x, 0.0f, p.z});
         if (!at)
             continue;
         // The cell as the grid counts it: truncated toward zero, as the level start reads it.
@@ -369,7 +371,7 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     // What the first frame (the boot scene under the loading overlay) does not need, the scene
     // renderer and the sound device, starts once that frame is on screen: the player sees the
     // game a good deal sooner, and the overlay hides the wait.
-    _renderer = std::make_unique<Engine::Backends::GlesRenderer>(font);
+    _renderer = std::make_unique<Engine::Backends::GlesRenderer>(font, SceneContent());
     _layer = std::make_unique<Engine::Backends::ImGuiLayer>(_window->Handle(), _window->Context(), font);
     if (!_layer->Initialize(_error))
         return Fail(1, fmt::format("the interface did not start: {}", _error));
@@ -379,6 +381,7 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     Engine::Backends::ImGuiLayer* layerForEvents = _layer.get();
     _sdlInput->AddObserver([layerForEvents](const SDL_Event& event) { layerForEvents->ProcessEvent(event); });
     _interface = std::make_unique<Engine::Backends::ImGuiInterfacePass>(*_layer, &_session.Interface());
+    _interface->Drawer().SetIcons(&Icons());
     _drawPass = std::make_unique<WindowDrawPass>(*_window, *_interface);
 
     parts.DataDirectory = options.DataDirectory.empty() ? DefaultDataDirectory() : fs::path(options.DataDirectory);

@@ -84,7 +84,7 @@ struct Walk {
     bool Fading = false;
     bool IdleFading = false;
     bool CameraSeen = false;
-    float Aspect = 1.0f;
+    Vector2Int Screen{0, 0};
 
     void Visit(const SceneObject& object, Idleness inherited)
     {
@@ -121,7 +121,7 @@ struct Walk {
             } else if (type == typeid(Camera) && !CameraSeen) {
                 CameraSeen = true;
                 Still.Word(3);
-                Still.Value(static_cast<const Camera*>(c)->ViewProjection(Aspect));
+                Still.Value(static_cast<const Camera*>(c)->ProjectionOn(Screen).ViewProjection);
             }
         }
         if (placed) {
@@ -138,7 +138,7 @@ struct Walk {
 SceneLook LookOf(Runtime& runtime, Vector2Int screen)
 {
     Walk walk;
-    walk.Aspect = screen.y > 0 ? static_cast<float>(screen.x) / static_cast<float>(screen.y) : 1.0f;
+    walk.Screen = screen;
     walk.Still.Value(screen);
     for (const SceneObject* root : runtime.RootObjects())
         walk.Visit(*root, Idleness::None);

@@ -12,6 +12,9 @@
 #include "engine/SceneObject.h"
 
 #include <GLES3/gl3.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fmt/format.h>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -23,6 +26,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <typeinfo>
@@ -36,7 +40,6 @@ Vector3 SceneLighting::Direction() { return glm::normalize(Vector3{DirectionX, D
 
 namespace {
 
-constexpr std::string_view BackgroundMaterial = "materials/Background";
 // Trails lie on the cells; this keeps them off the tile tops without floating visibly.
 constexpr float TrailLift = 0.02f;
 // Indices are 16-bit, so one stream draw holds at most this many quads.
@@ -225,6 +228,33 @@ Color Lerp(const Color& a, const Color& b, float t)
 
 } // namespace
 
+namespace {
+// What a frame is seen through: the camera's projection onto the framebuffer's game area.
+struct View {
+    glm::mat4 ViewProjection{1.0f};
+    Vector3 EyePosition{0.0f};
+    Vector3 EyeForward{0.0f, 0.0f, 1.0f};
+};
+
+// The whole framebuffer in the background's colour, the depth buffer emptied.
+void ClearPass(const Color& clear, int framebufferWidth, int framebufferHeight)
+{
+    // Whatever drew before us (the interface) may have left any state behind.
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClearDepthf(1.0f);
+    glClearStencil(0);
+    // The stencil is unused, but a depth buffer cleared without its stencil is cleared by a
+    // read and a write of every pixel to keep the stencil bits; cleared together it is a plain
+    // fill (and a tiled GPU need not load the old buffer at all).
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+} // namespace
+
 struct GlesRenderer::State {
     std::array<GpuMesh, BuiltInMeshNames.size()> Meshes;
     std::array<float, BuiltInMeshNames.size()> MeshRadius{}; // farthest vertex from the origin
@@ -237,7 +267,9 @@ struct GlesRenderer::State {
     std::size_t StreamCapacity = 0; // vertices
     FontAtlas Font;
 
-    // Per-frame lists, kept to reuse their storage.
+    // What the last gather found, its lists kept to reuse their storage.
+    const Camera* Eye = nullptr;
+    const Material* Background = nullptr;
     std::vector<const SceneObject*> Stack;
     std::vector<DrawItem> Opaque;
     std::vector<DrawItem> Transparent;
@@ -245,6 +277,10 @@ struct GlesRenderer::State {
     std::vector<const TrailRenderer*> Trails;
     std::vector<GlyphQuad> Glyphs;
     std::vector<StreamVertex> Vertices;
+    std::size_t TrailQuads = 0;
+    std::size_t TextQuads = 0;
+    // Whether face culling is on, so a run of shapes of one kind switches it once.
+    bool Culling = false;
 
     std::set<std::string, std::less<>> WarnedMeshes;
     bool WarnedBackground = false;
@@ -265,61 +301,63 @@ struct GlesRenderer::State {
         glDeleteProgram(Stream.Id);
     }
 
+    // Start-up, in the order Initialize runs them; each false with `error` set on failure.
+    bool BuildPrograms(std::string& error);
+    void UploadMeshes();
+    void MakeStreamBuffers();
+    bool UploadLabelAtlas(const std::filesystem::path& fontFile, std::string& error);
+
+    // The passes of a frame, in the order Render runs them.
+    void Gather(Runtime& runtime, const SceneContent& content);
+    Color ClearColour(Runtime& runtime, const SceneContent& content);
+    void OpaquePass(const View& view, Stats& stats);
+    void BuildTrailRibbons(double now);
+    void BuildLabelGlyphs();
+    void StreamPass(const View& view, Stats& stats);
+    void TransparentPass(Stats& stats);
+
+    void GatherMesh(const SceneObject& object, const MeshRenderer& renderer, const SceneContent& content);
+    void DrawMeshes(const std::vector<DrawItem>& items, Stats& stats);
+    void DrawQuads(std::size_t first, std::size_t count, Stats& stats);
     void AddQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Vector2& uvA,
                  const Vector2& uvB, const Vector2& uvC, const Vector2& uvD, const Color& tintA, const Color& tintB,
-                 const Color& tintC, const Color& tintD)
-    {
-        if (Vertices.size() / 4 >= MaxStreamQuads) {
-            if (!WarnedStream) {
-                WarnedStream = true;
-                Log::Warning(fmt::format("GlesRenderer: more than {} text and trail quads in a frame; the rest are "
-                                         "not drawn", MaxStreamQuads));
-            }
-            return;
-        }
-        Vertices.push_back({a, uvA, tintA});
-        Vertices.push_back({b, uvB, tintB});
-        Vertices.push_back({c, uvC, tintC});
-        Vertices.push_back({d, uvD, tintD});
-    }
+                 const Color& tintC, const Color& tintD);
 };
 
-GlesRenderer::GlesRenderer(std::filesystem::path fontFile) : _fontFile(std::move(fontFile)) {}
+// --- Start-up ------------------------------------------------------------------------------
 
-GlesRenderer::~GlesRenderer() = default;
-
-bool GlesRenderer::Initialize(std::string& error)
+// Every program the renderer draws with is compiled and linked here, once, at Initialize.
+bool GlesRenderer::State::BuildPrograms(std::string& error)
 {
-    _state.reset();
-    auto state = std::make_unique<State>();
-
-    state->Lit.Id = LinkProgram(LitVertexShader, LitFragmentShader, error);
-    if (!state->Lit.Id)
+    Lit.Id = LinkProgram(LitVertexShader, LitFragmentShader, error);
+    if (!Lit.Id)
         return false;
-    LitProgram& lit = state->Lit;
-    lit.ViewProjection = glGetUniformLocation(lit.Id, "uViewProjection");
-    lit.Model = glGetUniformLocation(lit.Id, "uModel");
-    lit.NormalMatrix = glGetUniformLocation(lit.Id, "uNormalMatrix");
-    lit.BaseColor = glGetUniformLocation(lit.Id, "uBaseColor");
-    lit.Emission = glGetUniformLocation(lit.Id, "uEmission");
-    lit.LightDirection = glGetUniformLocation(lit.Id, "uLightDirection");
-    lit.Ambient = glGetUniformLocation(lit.Id, "uAmbient");
-    lit.Diffuse = glGetUniformLocation(lit.Id, "uDiffuse");
+    Lit.ViewProjection = glGetUniformLocation(Lit.Id, "uViewProjection");
+    Lit.Model = glGetUniformLocation(Lit.Id, "uModel");
+    Lit.NormalMatrix = glGetUniformLocation(Lit.Id, "uNormalMatrix");
+    Lit.BaseColor = glGetUniformLocation(Lit.Id, "uBaseColor");
+    Lit.Emission = glGetUniformLocation(Lit.Id, "uEmission");
+    Lit.LightDirection = glGetUniformLocation(Lit.Id, "uLightDirection");
+    Lit.Ambient = glGetUniformLocation(Lit.Id, "uAmbient");
+    Lit.Diffuse = glGetUniformLocation(Lit.Id, "uDiffuse");
 
-    state->Stream.Id = LinkProgram(StreamVertexShader, StreamFragmentShader, error);
-    if (!state->Stream.Id)
+    Stream.Id = LinkProgram(StreamVertexShader, StreamFragmentShader, error);
+    if (!Stream.Id)
         return false;
-    StreamProgram& stream = state->Stream;
-    stream.ViewProjection = glGetUniformLocation(stream.Id, "uViewProjection");
-    stream.Atlas = glGetUniformLocation(stream.Id, "uAtlas");
-    stream.Textured = glGetUniformLocation(stream.Id, "uTextured");
+    Stream.ViewProjection = glGetUniformLocation(Stream.Id, "uViewProjection");
+    Stream.Atlas = glGetUniformLocation(Stream.Id, "uAtlas");
+    Stream.Textured = glGetUniformLocation(Stream.Id, "uTextured");
+    return true;
+}
 
+void GlesRenderer::State::UploadMeshes()
+{
     for (std::size_t i = 0; i < BuiltInMeshNames.size(); ++i) {
         MeshData data;
         BuildMesh(BuiltInMeshNames[i], data);
-        GpuMesh& mesh = state->Meshes[i];
+        GpuMesh& mesh = Meshes[i];
         for (const MeshVertex& v : data.Vertices)
-            state->MeshRadius[i] = std::max(state->MeshRadius[i], glm::length(v.Position));
+            MeshRadius[i] = std::max(MeshRadius[i], glm::length(v.Position));
         mesh.IndexCount = static_cast<GLsizei>(data.Indices.size());
         mesh.DoubleSided = data.DoubleSided;
         glGenVertexArrays(1, &mesh.Vao);
@@ -338,57 +376,58 @@ bool GlesRenderer::Initialize(std::string& error)
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), ByteOffset(offsetof(MeshVertex, Normal)));
         glBindVertexArray(0);
     }
+}
 
-    // Every text glyph and trail segment is a quad, so one index pattern serves them all.
-    {
-        std::vector<std::uint16_t> indices;
-        indices.reserve(MaxStreamQuads * 6);
-        for (std::size_t q = 0; q < MaxStreamQuads; ++q) {
-            const auto base = static_cast<std::uint16_t>(q * 4);
-            indices.insert(indices.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
-                                           base, static_cast<std::uint16_t>(base + 2),
-                                           static_cast<std::uint16_t>(base + 3)});
-        }
-        glGenVertexArrays(1, &state->StreamVao);
-        glGenBuffers(1, &state->StreamVbo);
-        glGenBuffers(1, &state->QuadIbo);
-        glBindVertexArray(state->StreamVao);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state->QuadIbo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
-                     indices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, state->StreamVbo);
-        state->StreamCapacity = 1024;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(state->StreamCapacity * sizeof(StreamVertex)), nullptr,
-                     GL_DYNAMIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), ByteOffset(offsetof(StreamVertex, Position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), ByteOffset(offsetof(StreamVertex, Uv)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), ByteOffset(offsetof(StreamVertex, Tint)));
-        glBindVertexArray(0);
-        state->Vertices.reserve(state->StreamCapacity);
+// Every text glyph and trail segment is a quad, so one index pattern serves them all.
+void GlesRenderer::State::MakeStreamBuffers()
+{
+    std::vector<std::uint16_t> indices;
+    indices.reserve(MaxStreamQuads * 6);
+    for (std::size_t q = 0; q < MaxStreamQuads; ++q) {
+        const auto base = static_cast<std::uint16_t>(q * 4);
+        indices.insert(indices.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
+                                       base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
     }
+    glGenVertexArrays(1, &StreamVao);
+    glGenBuffers(1, &StreamVbo);
+    glGenBuffers(1, &QuadIbo);
+    glBindVertexArray(StreamVao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, QuadIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, StreamVbo);
+    StreamCapacity = 1024;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(StreamCapacity * sizeof(StreamVertex)), nullptr,
+                 GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), ByteOffset(offsetof(StreamVertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), ByteOffset(offsetof(StreamVertex, Uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), ByteOffset(offsetof(StreamVertex, Tint)));
+    glBindVertexArray(0);
+    Vertices.reserve(StreamCapacity);
+}
 
-    if (!state->Font.Bake(_fontFile, LabelEmPixels, error))
+bool GlesRenderer::State::UploadLabelAtlas(const std::filesystem::path& fontFile, std::string& error)
+{
+    if (!Font.Bake(fontFile, LabelEmPixels, error))
         return false;
-    glGenTextures(1, &state->Atlas);
-    glBindTexture(GL_TEXTURE_2D, state->Atlas);
+    glGenTextures(1, &Atlas);
+    glBindTexture(GL_TEXTURE_2D, Atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    {
-        // The chain is made here rather than by glGenerateMipmap, which a software rasteriser
-        // runs on this thread for a tenth of a second at the atlas's size.
-        std::vector<unsigned char> level = state->Font.Pixels();
-        int width = state->Font.Width();
-        int height = state->Font.Height();
-        for (GLint mip = 0;; ++mip) {
-            glTexImage2D(GL_TEXTURE_2D, mip, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
-            if (width == 1 && height == 1)
-                break;
-            level = HalveImage(level, width, height);
-            width = std::max(1, width / 2);
-            height = std::max(1, height / 2);
-        }
+    // The chain is made here rather than by glGenerateMipmap, which a software rasteriser
+    // runs on this thread for a tenth of a second at the atlas's size.
+    std::vector<unsigned char> level = Font.Pixels();
+    int width = Font.Width();
+    int height = Font.Height();
+    for (GLint mip = 0;; ++mip) {
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+        if (width == 1 && height == 1)
+            break;
+        level = HalveImage(level, width, height);
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -396,7 +435,32 @@ bool GlesRenderer::Initialize(std::string& error)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
 
+GlesRenderer::GlesRenderer(std::filesystem::path fontFile, SceneContent content)
+    : _fontFile(std::move(fontFile)), _content(std::move(content))
+{
+}
+
+GlesRenderer::~GlesRenderer() = default;
+
+bool GlesRenderer::Initialize(std::string& error)
+{
+#if defined(__GLIBC__)
+    // Process-wide by nature (it is the C library's heap): a software GL driver frees and takes
+    // back megabytes every frame, and trimming the heap's top after each made it fault those
+    // pages in again the next, about a tenth of a frame on the largest boards.
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
+    _state.reset();
+    auto state = std::make_unique<State>();
+    if (!state->BuildPrograms(error))
+        return false;
+    state->UploadMeshes();
+    state->MakeStreamBuffers();
+    if (!state->UploadLabelAtlas(_fontFile, error))
+        return false;
     if (GLenum status = glGetError(); status != GL_NO_ERROR) {
         error = fmt::format("GL error 0x{:04X} while creating the renderer's resources", status);
         return false;
@@ -405,32 +469,28 @@ bool GlesRenderer::Initialize(std::string& error)
     return true;
 }
 
-void GlesRenderer::Render(Runtime& runtime, int framebufferWidth, int framebufferHeight)
-{
-    _stats = Stats{};
-    if (!_state || framebufferWidth <= 0 || framebufferHeight <= 0)
-        return;
-    State& s = *_state;
+// --- Gather --------------------------------------------------------------------------------
 
-    // --- Gather --------------------------------------------------------------------------
-    // One walk over the live tree in scene order (what FindAll would visit), skipping
-    // inactive branches whole.
-    s.Opaque.clear();
-    s.Transparent.clear();
-    s.Labels.clear();
-    s.Trails.clear();
-    s.Stack.clear();
-    const Camera* camera = nullptr;
-    const Material* background = nullptr;
+// One walk over the live tree in scene order (what FindAll would visit), skipping inactive
+// branches whole: the shapes, labels and trails to draw and the eye to draw them from.
+void GlesRenderer::State::Gather(Runtime& runtime, const SceneContent& content)
+{
+    Opaque.clear();
+    Transparent.clear();
+    Labels.clear();
+    Trails.clear();
+    Stack.clear();
+    Eye = nullptr;
+    Background = nullptr;
     {
         // The one allocation a frame still makes: the runtime hands its roots out by value.
         const std::vector<SceneObject*> roots = runtime.RootObjects();
         for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-            s.Stack.push_back(*it);
+            Stack.push_back(*it);
     }
-    while (!s.Stack.empty()) {
-        const SceneObject* object = s.Stack.back();
-        s.Stack.pop_back();
+    while (!Stack.empty()) {
+        const SceneObject* object = Stack.back();
+        Stack.pop_back();
         if (!object->ActiveSelf())
             continue;
         for (const auto& component : object->Components()) {
@@ -440,157 +500,147 @@ void GlesRenderer::Render(Runtime& runtime, int framebufferWidth, int framebuffe
             // The drawable types are final, so the exact type says it all.
             const std::type_info& type = typeid(*c);
             if (type == typeid(MeshRenderer)) {
-                const auto& renderer = static_cast<const MeshRenderer&>(*c);
-                // The background plane faces straight up, where the light gives a face its
-                // palette colour exactly: the clear colour shows the same, with no lit
-                // full-screen plane to shade under the board every frame.
-                if (renderer.SharedMaterial && renderer.SharedMaterial->AssetName() == BackgroundMaterial) {
-                    if (!background)
-                        background = renderer.SharedMaterial;
-                    continue;
-                }
-                if (!renderer.Visible)
-                    continue;
-                const auto found = std::find(BuiltInMeshNames.begin(), BuiltInMeshNames.end(), renderer.Mesh);
-                if (found == BuiltInMeshNames.end()) {
-                    if (s.WarnedMeshes.find(renderer.Mesh) == s.WarnedMeshes.end()) {
-                        s.WarnedMeshes.insert(renderer.Mesh);
-                        Log::Warning(fmt::format("MeshRenderer on '{}': no mesh named '{}'; it draws nothing",
-                                                 object->Name(), renderer.Mesh));
-                    }
-                    continue;
-                }
-                DrawItem item;
-                item.Base = renderer.EffectiveColor("_BaseColor");
-                if (item.Base.a <= 0.0f)
-                    continue;
-                item.Mesh = static_cast<std::size_t>(found - BuiltInMeshNames.begin());
-                item.Model = object->GetTransform().LocalToWorld();
-                const glm::mat3 linear(item.Model);
-                // A cube popping in from zero scale has no surface to light yet.
-                if (std::fabs(glm::determinant(linear)) < 1e-12f)
-                    continue;
-                item.NormalMatrix = glm::inverseTranspose(linear);
-                item.Origin = Vector3(item.Model[3]);
-                item.Radius = s.MeshRadius[item.Mesh] *
-                              std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
-                item.Emission = EmissionOf(renderer);
-                (item.Base.a < 1.0f ? s.Transparent : s.Opaque).push_back(item);
+                GatherMesh(*object, static_cast<const MeshRenderer&>(*c), content);
             } else if (type == typeid(TextLabel)) {
                 const auto& label = static_cast<const TextLabel&>(*c);
                 if (!label.Text.empty() && label.FontSize > 0.0f && label.Color.a > 0.0f)
-                    s.Labels.push_back(&label);
+                    Labels.push_back(&label);
             } else if (type == typeid(TrailRenderer)) {
                 const auto& trail = static_cast<const TrailRenderer&>(*c);
                 if (trail.Points().size() >= 2 && trail.Width > 0.0f)
-                    s.Trails.push_back(&trail);
+                    Trails.push_back(&trail);
             } else if (type == typeid(Camera)) {
-                if (!camera)
-                    camera = static_cast<const Camera*>(c);
+                if (!Eye)
+                    Eye = static_cast<const Camera*>(c);
             }
         }
         const auto& children = object->Children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            s.Stack.push_back(it->get());
+            Stack.push_back(it->get());
     }
+}
 
-    if (!background && runtime.GetAssets().HasAsset(BackgroundMaterial)) {
+void GlesRenderer::State::GatherMesh(const SceneObject& object, const MeshRenderer& renderer,
+                                     const SceneContent& content)
+{
+    // A shape in the background material is the backdrop, which the clear colour shows with
+    // no full-screen shape to shade under the scene every frame.
+    if (renderer.SharedMaterial && !content.BackgroundMaterial.empty() &&
+        renderer.SharedMaterial->AssetName() == content.BackgroundMaterial) {
+        if (!Background)
+            Background = renderer.SharedMaterial;
+        return;
+    }
+    if (!renderer.Visible)
+        return;
+    const auto found = std::find(BuiltInMeshNames.begin(), BuiltInMeshNames.end(), renderer.Mesh);
+    if (found == BuiltInMeshNames.end()) {
+        if (WarnedMeshes.find(renderer.Mesh) == WarnedMeshes.end()) {
+            WarnedMeshes.insert(renderer.Mesh);
+            Log::Warning(fmt::format("MeshRenderer on '{}': no mesh named '{}'; it draws nothing", object.Name(),
+                                     renderer.Mesh));
+        }
+        return;
+    }
+    DrawItem item;
+    item.Base = renderer.EffectiveColor("_BaseColor");
+    if (item.Base.a <= 0.0f)
+        return;
+    item.Mesh = static_cast<std::size_t>(found - BuiltInMeshNames.begin());
+    item.Model = object.GetTransform().LocalToWorld();
+    const glm::mat3 linear(item.Model);
+    // A cube popping in from zero scale has no surface to light yet.
+    if (std::fabs(glm::determinant(linear)) < 1e-12f)
+        return;
+    item.NormalMatrix = glm::inverseTranspose(linear);
+    item.Origin = Vector3(item.Model[3]);
+    item.Radius =
+        MeshRadius[item.Mesh] * std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+    item.Emission = EmissionOf(renderer);
+    (item.Base.a < 1.0f ? Transparent : Opaque).push_back(item);
+}
+
+// The background's colour: of a shape gathered in it, else of the material in the assets,
+// else the fallback.
+Color GlesRenderer::State::ClearColour(Runtime& runtime, const SceneContent& content)
+{
+    const std::string& name = content.BackgroundMaterial;
+    if (!Background && !name.empty() && runtime.GetAssets().HasAsset(name)) {
         try {
-            background = &runtime.GetAssets().Get<Material>(BackgroundMaterial);
+            Background = &runtime.GetAssets().Get<Material>(name);
         } catch (const std::exception& e) {
-            if (!s.WarnedBackground) {
-                s.WarnedBackground = true;
-                Log::Warning(fmt::format("GlesRenderer: {} cannot be used as the clear colour: {}", BackgroundMaterial,
-                                         e.what()));
+            if (!WarnedBackground) {
+                WarnedBackground = true;
+                Log::Warning(fmt::format("GlesRenderer: {} cannot be used as the clear colour: {}", name, e.what()));
             }
         }
     }
-    const Color clear = background ? background->GetColor("_BaseColor") : FallbackClearColor;
+    return Background ? Background->GetColor("_BaseColor") : FallbackClearColor;
+}
 
-    // --- Clear ---------------------------------------------------------------------------
-    // Whatever drew before us (the interface) may have left any state behind.
-    glViewport(0, 0, framebufferWidth, framebufferHeight);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!camera)
-        return;
-    // The scene goes into the game area only; a wider window's bands keep the clear colour,
-    // which is the background's.
-    const Rect area = GameArea({framebufferWidth, framebufferHeight});
-    if (!(area.Width > 0.0f) || !(area.Height > 0.0f))
-        return;
-    glViewport(static_cast<GLint>(area.X), static_cast<GLint>(area.Y), static_cast<GLsizei>(area.Width),
-               static_cast<GLsizei>(area.Height));
+// --- Opaque shapes -------------------------------------------------------------------------
 
-    // --- Camera --------------------------------------------------------------------------
-    const Transform& eye = camera->GetTransform();
-    const Vector3 eyePosition = eye.Position();
-    const Quaternion eyeRotation = eye.Rotation();
-    const Vector3 eyeForward = eyeRotation * Vector3{0.0f, 0.0f, 1.0f};
-    const float aspect = area.Width / area.Height;
-    // The camera's own projection, which the interface also places itself by; its eye space
-    // mirrors GL's, which is why front faces wind clockwise below.
-    const glm::mat4 viewProjection = camera->ViewProjection(aspect);
+void GlesRenderer::State::DrawMeshes(const std::vector<DrawItem>& items, Stats& stats)
+{
+    for (const DrawItem& item : items) {
+        const GpuMesh& mesh = Meshes[item.Mesh];
+        if (Culling == mesh.DoubleSided) {
+            Culling = !mesh.DoubleSided;
+            if (Culling)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+        }
+        glUniformMatrix4fv(Lit.Model, 1, GL_FALSE, glm::value_ptr(item.Model));
+        glUniformMatrix3fv(Lit.NormalMatrix, 1, GL_FALSE, glm::value_ptr(item.NormalMatrix));
+        glUniform4f(Lit.BaseColor, item.Base.r, item.Base.g, item.Base.b, item.Base.a);
+        glUniform3f(Lit.Emission, item.Emission.r, item.Emission.g, item.Emission.b);
+        glBindVertexArray(mesh.Vao);
+        glDrawElements(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_SHORT, nullptr);
+        ++stats.DrawCalls;
+        stats.Triangles += mesh.IndexCount / 3;
+    }
+}
 
-    // Opaque shapes go in order of their farthest extent: near to far lets the depth test
-    // throw hidden pixels away before they are shaded. Blended ones go far to near by their
-    // middle.
-    for (DrawItem& item : s.Opaque)
-        item.Depth = glm::dot(item.Origin - eyePosition, eyeForward) + item.Radius;
-    for (DrawItem& item : s.Transparent)
-        item.Depth = glm::dot(item.Origin - eyePosition, eyeForward);
-    std::sort(s.Opaque.begin(), s.Opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.Depth < b.Depth; });
-    std::sort(s.Transparent.begin(), s.Transparent.end(),
+void GlesRenderer::State::OpaquePass(const View& view, Stats& stats)
+{
+    // Opaque shapes go near to far by their nearest extent, so the depth test throws hidden
+    // pixels away before they are shaded: a tall cube comes before the tile it stands on and
+    // the tiles it hides behind it. Blended ones go far to near by their middle.
+    for (DrawItem& item : Opaque)
+        item.Depth = glm::dot(item.Origin - view.EyePosition, view.EyeForward) - item.Radius;
+    for (DrawItem& item : Transparent)
+        item.Depth = glm::dot(item.Origin - view.EyePosition, view.EyeForward);
+    std::sort(Opaque.begin(), Opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.Depth < b.Depth; });
+    std::sort(Transparent.begin(), Transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.Depth > b.Depth; });
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    // The camera's eye space mirrors GL's, which is why front faces wind clockwise.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    const LitProgram& lit = s.Lit;
-    glUseProgram(lit.Id);
-    glUniformMatrix4fv(lit.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUseProgram(Lit.Id);
+    glUniformMatrix4fv(Lit.ViewProjection, 1, GL_FALSE, glm::value_ptr(view.ViewProjection));
     const Vector3 light = SceneLighting::Direction();
-    glUniform3f(lit.LightDirection, light.x, light.y, light.z);
-    glUniform1f(lit.Ambient, SceneLighting::Ambient);
-    glUniform1f(lit.Diffuse, SceneLighting::Diffuse());
+    glUniform3f(Lit.LightDirection, light.x, light.y, light.z);
+    glUniform1f(Lit.Ambient, SceneLighting::Ambient);
+    glUniform1f(Lit.Diffuse, SceneLighting::Diffuse());
 
     glEnable(GL_CULL_FACE);
-    bool culling = true;
-    auto drawMeshes = [&](const std::vector<DrawItem>& items) {
-        for (const DrawItem& item : items) {
-            const GpuMesh& mesh = s.Meshes[item.Mesh];
-            if (culling == mesh.DoubleSided) {
-                culling = !mesh.DoubleSided;
-                if (culling)
-                    glEnable(GL_CULL_FACE);
-                else
-                    glDisable(GL_CULL_FACE);
-            }
-            glUniformMatrix4fv(lit.Model, 1, GL_FALSE, glm::value_ptr(item.Model));
-            glUniformMatrix3fv(lit.NormalMatrix, 1, GL_FALSE, glm::value_ptr(item.NormalMatrix));
-            glUniform4f(lit.BaseColor, item.Base.r, item.Base.g, item.Base.b, item.Base.a);
-            glUniform3f(lit.Emission, item.Emission.r, item.Emission.g, item.Emission.b);
-            glBindVertexArray(mesh.Vao);
-            glDrawElements(GL_TRIANGLES, mesh.IndexCount, GL_UNSIGNED_SHORT, nullptr);
-            ++_stats.DrawCalls;
-            _stats.Triangles += mesh.IndexCount / 3;
-        }
-    };
-    drawMeshes(s.Opaque);
+    Culling = true;
+    DrawMeshes(Opaque, stats);
+}
 
-    // --- Trails and text -----------------------------------------------------------------
-    s.Vertices.clear();
-    const double now = runtime.GameTime();
+// --- Trails and text -----------------------------------------------------------------------
+
+void GlesRenderer::State::BuildTrailRibbons(double now)
+{
     const Vector2 noUv{0.0f, 0.0f};
-    for (const TrailRenderer* trail : s.Trails) {
+    for (const TrailRenderer* trail : Trails) {
         const auto& points = trail->Points();
         const float halfWidth = 0.5f * trail->Width;
         const float lifetime = std::max(trail->Time, 1e-4f);
@@ -617,78 +667,144 @@ void GlesRenderer::Render(Runtime& runtime, int framebufferWidth, int framebuffe
             const Vector3 left = centre + side;
             const Vector3 right = centre - side;
             if (i > 0)
-                s.AddQuad(previousLeft, previousRight, right, left, noUv, noUv, noUv, noUv, previousTint, previousTint,
-                          tint, tint);
+                AddQuad(previousLeft, previousRight, right, left, noUv, noUv, noUv, noUv, previousTint, previousTint,
+                        tint, tint);
             previousLeft = left;
             previousRight = right;
             previousTint = tint;
         }
     }
-    const std::size_t trailQuads = s.Vertices.size() / 4;
-    for (const TextLabel* label : s.Labels) {
-        s.Glyphs.clear();
-        s.Font.Layout(label->Text, label->FontSize, s.Glyphs);
+}
+
+void GlesRenderer::State::BuildLabelGlyphs()
+{
+    for (const TextLabel* label : Labels) {
+        Glyphs.clear();
+        Font.Layout(label->Text, label->FontSize, Glyphs);
         const glm::mat4 toWorld = label->GetTransform().LocalToWorld();
         auto place = [&](float x, float y) { return Vector3(toWorld * glm::vec4(x, y, 0.0f, 1.0f)); };
-        for (const GlyphQuad& g : s.Glyphs)
-            s.AddQuad(place(g.Min.x, g.Max.y), place(g.Max.x, g.Max.y), place(g.Max.x, g.Min.y), place(g.Min.x, g.Min.y),
-                      g.UvTopLeft, {g.UvBottomRight.x, g.UvTopLeft.y}, g.UvBottomRight,
-                      {g.UvTopLeft.x, g.UvBottomRight.y}, label->Color, label->Color, label->Color, label->Color);
+        for (const GlyphQuad& g : Glyphs)
+            AddQuad(place(g.Min.x, g.Max.y), place(g.Max.x, g.Max.y), place(g.Max.x, g.Min.y), place(g.Min.x, g.Min.y),
+                    g.UvTopLeft, {g.UvBottomRight.x, g.UvTopLeft.y}, g.UvBottomRight,
+                    {g.UvTopLeft.x, g.UvBottomRight.y}, label->Color, label->Color, label->Color, label->Color);
     }
-    const std::size_t textQuads = s.Vertices.size() / 4 - trailQuads;
+}
 
+void GlesRenderer::State::DrawQuads(std::size_t first, std::size_t count, Stats& stats)
+{
+    if (count == 0)
+        return;
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT,
+                   ByteOffset(first * 6 * sizeof(std::uint16_t)));
+    ++stats.DrawCalls;
+    stats.Triangles += static_cast<int>(count * 2);
+}
+
+// The ribbons and glyphs built this frame, blended over the opaque shapes from one buffer.
+void GlesRenderer::State::StreamPass(const View& view, Stats& stats)
+{
     glEnable(GL_BLEND);
     // Alpha is kept as coverage of the frame, so a screenshot of the window stays opaque.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (!s.Vertices.empty()) {
-        glBindVertexArray(s.StreamVao);
-        glBindBuffer(GL_ARRAY_BUFFER, s.StreamVbo);
-        if (s.Vertices.size() > s.StreamCapacity)
-            s.StreamCapacity = std::max(s.Vertices.size(), s.StreamCapacity * 2);
-        // A fresh store each frame: the driver need not wait for last frame's draws.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.StreamCapacity * sizeof(StreamVertex)), nullptr,
-                     GL_DYNAMIC_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(s.Vertices.size() * sizeof(StreamVertex)),
-                        s.Vertices.data());
+    if (Vertices.empty())
+        return;
+    glBindVertexArray(StreamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, StreamVbo);
+    if (Vertices.size() > StreamCapacity)
+        StreamCapacity = std::max(Vertices.size(), StreamCapacity * 2);
+    // A fresh store each frame: the driver need not wait for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(StreamCapacity * sizeof(StreamVertex)), nullptr,
+                 GL_DYNAMIC_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(Vertices.size() * sizeof(StreamVertex)),
+                    Vertices.data());
 
-        const StreamProgram& stream = s.Stream;
-        glUseProgram(stream.Id);
-        glUniformMatrix4fv(stream.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, s.Atlas);
-        glUniform1i(stream.Atlas, 0);
-        glDisable(GL_CULL_FACE);
-        culling = false;
-        // Ribbons overlap themselves where a path turns; writing depth would cut holes.
-        glDepthMask(GL_FALSE);
-        auto drawQuads = [&](std::size_t first, std::size_t count) {
-            if (count == 0)
-                return;
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT,
-                           ByteOffset(first * 6 * sizeof(std::uint16_t)));
-            ++_stats.DrawCalls;
-            _stats.Triangles += static_cast<int>(count * 2);
-        };
-        glUniform1f(stream.Textured, 0.0f);
-        drawQuads(0, trailQuads);
-        // Labels lie on the cube tops; pulling them towards the eye keeps them from fighting
-        // the surface below.
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -4.0f);
-        glUniform1f(stream.Textured, 1.0f);
-        drawQuads(trailQuads, textQuads);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDepthMask(GL_TRUE);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
+    glUseProgram(Stream.Id);
+    glUniformMatrix4fv(Stream.ViewProjection, 1, GL_FALSE, glm::value_ptr(view.ViewProjection));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, Atlas);
+    glUniform1i(Stream.Atlas, 0);
+    glDisable(GL_CULL_FACE);
+    Culling = false;
+    // Ribbons overlap themselves where a path turns; writing depth would cut holes.
+    glDepthMask(GL_FALSE);
+    glUniform1f(Stream.Textured, 0.0f);
+    DrawQuads(0, TrailQuads, stats);
+    // Labels lie on the cube tops; pulling them towards the eye keeps them from fighting
+    // the surface below.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glUniform1f(Stream.Textured, 1.0f);
+    DrawQuads(TrailQuads, TextQuads, stats);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
 
-    // --- Transparent meshes ---------------------------------------------------------------
-    if (!s.Transparent.empty()) {
-        glUseProgram(lit.Id);
-        // Depth is still written so a solid see-through shape (the arrow) blends each pixel
-        // once, not once per layer of itself.
-        drawMeshes(s.Transparent);
+// --- See-through shapes --------------------------------------------------------------------
+
+void GlesRenderer::State::TransparentPass(Stats& stats)
+{
+    if (Transparent.empty())
+        return;
+    glUseProgram(Lit.Id);
+    // Depth is still written so a solid see-through shape (the arrow) blends each pixel
+    // once, not once per layer of itself.
+    DrawMeshes(Transparent, stats);
+}
+
+void GlesRenderer::State::AddQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
+                                  const Vector2& uvA, const Vector2& uvB, const Vector2& uvC, const Vector2& uvD,
+                                  const Color& tintA, const Color& tintB, const Color& tintC, const Color& tintD)
+{
+    if (Vertices.size() / 4 >= MaxStreamQuads) {
+        if (!WarnedStream) {
+            WarnedStream = true;
+            Log::Warning(fmt::format("GlesRenderer: more than {} text and trail quads in a frame; the rest are "
+                                     "not drawn",
+                                     MaxStreamQuads));
+        }
+        return;
     }
+    Vertices.push_back({a, uvA, tintA});
+    Vertices.push_back({b, uvB, tintB});
+    Vertices.push_back({c, uvC, tintC});
+    Vertices.push_back({d, uvD, tintD});
+}
+
+// --- The frame -----------------------------------------------------------------------------
+
+void GlesRenderer::Render(Runtime& runtime, int framebufferWidth, int framebufferHeight)
+{
+    _stats = Stats{};
+    if (!_state || framebufferWidth <= 0 || framebufferHeight <= 0)
+        return;
+    State& s = *_state;
+    s.Gather(runtime, _content);
+    ClearPass(s.ClearColour(runtime, _content), framebufferWidth, framebufferHeight);
+    if (!s.Eye)
+        return;
+    // The scene goes into the game area only; a wider window's bands keep the clear colour,
+    // which is the background's.
+    const ScreenProjection projection = s.Eye->ProjectionOn({framebufferWidth, framebufferHeight});
+    if (!projection.Drawable())
+        return;
+    const Rect& area = projection.Area;
+    glViewport(static_cast<GLint>(area.X), static_cast<GLint>(area.Y), static_cast<GLsizei>(area.Width),
+               static_cast<GLsizei>(area.Height));
+    const Transform& eye = s.Eye->GetTransform();
+    View view;
+    view.ViewProjection = projection.ViewProjection;
+    view.EyePosition = eye.Position();
+    view.EyeForward = eye.Rotation() * Vector3{0.0f, 0.0f, 1.0f};
+
+    s.OpaquePass(view, _stats);
+    s.Vertices.clear();
+    s.BuildTrailRibbons(runtime.GameTime());
+    s.TrailQuads = s.Vertices.size() / 4;
+    s.BuildLabelGlyphs();
+    s.TextQuads = s.Vertices.size() / 4 - s.TrailQuads;
+    s.StreamPass(view, _stats);
+    s.TransparentPass(_stats);
 
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

@@ -27,13 +27,23 @@ struct SceneLighting {
     static Vector3 Direction();
 };
 
-// Shown when the assets have no "materials/Background": a dark slate.
+// The clear colour when the game names no background material, or its assets lack it: a dark
+// slate.
 inline constexpr Color FallbackClearColor{0.118f, 0.133f, 0.176f, 1.0f};
 
+// What a game tells the renderer about its content, which the renderer knows none of by name.
+struct SceneContent {
+    // The material of the game's backdrop (an asset name; empty for none). Its colour is the
+    // clear colour, and a shape drawn in it is not drawn: a backdrop the light shows in its own
+    // colour looks the same as the clear colour, without a full-screen shape to shade.
+    std::string BackgroundMaterial;
+};
+
 // Draws the scene of a runtime with OpenGL ES 3.0 (WebGL 2 in the browser): the first
-// active, enabled camera's view of every active mesh renderer, text label and trail.
-// Everything it creates belongs to the context current at Initialize; destroy it while
-// that context is still current.
+// active, enabled camera's view of every active mesh renderer, text label and trail, in
+// passes: gather, clear, opaque shapes near to far, trails and labels blended over them,
+// see-through shapes far to near. Everything it creates belongs to the context current at
+// Initialize; destroy it while that context is still current.
 class GlesRenderer {
 public:
     struct Stats {
@@ -45,8 +55,8 @@ public:
     // phone, so the atlas is only ever sampled at or below its own resolution.
     static constexpr float LabelEmPixels = 128.0f;
 
-    // The font the labels are drawn with; read at Initialize.
-    explicit GlesRenderer(std::filesystem::path fontFile);
+    // The font the labels are drawn with, read at Initialize, and what the game's content is.
+    explicit GlesRenderer(std::filesystem::path fontFile, SceneContent content = {});
     ~GlesRenderer();
     GlesRenderer(const GlesRenderer&) = delete;
     GlesRenderer& operator=(const GlesRenderer&) = delete;
@@ -66,6 +76,7 @@ private:
     struct State;
 
     std::filesystem::path _fontFile;
+    SceneContent _content;
     std::unique_ptr<State> _state;
     Stats _stats;
 };

@@ -38,7 +38,7 @@ ImU32 Darker(ImU32 colour, float factor)
     return WithRgb(colour, channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT), channel(IM_COL32_B_SHIFT));
 }
 
-// A circular arrow going clockwise round from the top, its head at the end: "play again".
+// A circular arrow going clockwise round from the top, its head at the end.
 void Restart(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
 {
     const float radius = size * 0.34f;
@@ -78,7 +78,7 @@ void Settings(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
     list.AddCircle(c, hole + ring * 0.5f, colour, 40, ring);
 }
 
-// A cube seen from a corner, three faces in three shades: the skins are the cubes' looks.
+// A cube seen from a corner, three faces in three shades.
 void Skins(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
 {
     const float r = size * 0.4f;
@@ -98,7 +98,7 @@ void Skins(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
     list.AddConvexPolyFilled(east.data(), 4, WithAlpha(colour, 0.45f));
 }
 
-// A screen with a play mark: "watch a video".
+// A screen with a play mark.
 void Video(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
 {
     const float w = size * 0.82f;
@@ -140,7 +140,7 @@ void Debug(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
     list.PathFillConvex(colour);
 }
 
-// A bold arrow to the right: "on to the next level".
+// A bold arrow to the right.
 void Next(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
 {
     const float shaft = size * 0.13f;
@@ -152,7 +152,7 @@ void Next(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
     list.AddTriangleFilled({tip - headLength, c.y - headWidth}, {tip, c.y}, {tip - headLength, c.y + headWidth}, colour);
 }
 
-// An arrow to the left: "back to where you came from".
+// A bold arrow to the left.
 void Back(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
 {
     const float shaft = size * 0.13f;
@@ -185,7 +185,7 @@ void Lock(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
     list.AddRectFilled({c.x - size * 0.03f, keyY}, {c.x + size * 0.03f, keyY + size * 0.13f}, keyhole, size * 0.02f);
 }
 
-// A tick: "this is the one in use".
+// A tick.
 void Check(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
 {
     const std::array<ImVec2, 3> points{ImVec2{c.x - size * 0.32f, c.y + size * 0.02f},
@@ -205,7 +205,7 @@ void Coin(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
                        Darker(colour, 0.62f), size * 0.05f);
 }
 
-// A five-pointed star: a rating. Drawn as five triangles round a filled pentagon, since a
+// A five-pointed star, drawn as five triangles round a filled pentagon, since a
 // star is not convex and a single convex fill would round it off.
 void Star(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
 {
@@ -228,10 +228,10 @@ void Star(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
     list.PathFillConvex(colour);
 }
 
-// A plain disc: the ground of a badge.
+// A plain disc.
 void Circle(ImDrawList& list, ImVec2 c, float size, ImU32 colour) { list.AddCircleFilled(c, size * 0.5f, colour, 40); }
 
-// A rounded outline round the whole box, with the corners of a button: marks a card.
+// A rounded outline round the whole box, with the corners of a button.
 void Frame(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
 {
     const float thickness = size * 0.045f;
@@ -262,7 +262,7 @@ void ArrowLeft(ImDrawList& list, ImVec2 c, float size, ImU32 colour) { Arrow(lis
 void ArrowUp(ImDrawList& list, ImVec2 c, float size, ImU32 colour) { Arrow(list, c, size, colour, 0.0f, -1.0f); }
 void ArrowDown(ImDrawList& list, ImVec2 c, float size, ImU32 colour) { Arrow(list, c, size, colour, 0.0f, 1.0f); }
 
-// A light bulb: an idea for the next move.
+// A light bulb.
 void Hint(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
 {
     const float r = size * 0.26f;
@@ -275,39 +275,53 @@ void Hint(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
 }
 
 using Painter = void (*)(ImDrawList&, ImVec2, float, ImU32);
-struct Entry {
-    std::string_view Name;
-    Painter Paint;
-};
-constexpr std::array<Entry, 18> Icons{{{"restart", &Restart},
-                                       {"hint", &Hint},
-                                       {"arrow-right", &ArrowRight},
-                                       {"arrow-left", &ArrowLeft},
-                                       {"arrow-up", &ArrowUp},
-                                       {"arrow-down", &ArrowDown},
-                                       {"settings", &Settings},
-                                       {"skins", &Skins},
-                                       {"video", &Video},
-                                       {"debug", &Debug},
-                                       {"next", &Next},
-                                       {"back", &Back},
-                                       {"lock", &Lock},
-                                       {"check", &Check},
-                                       {"coin", &Coin},
-                                       {"circle", &Circle},
-                                       {"frame", &Frame},
-                                       {"star", &Star}}};
 
-Painter Find(std::string_view name)
-{
-    for (const Entry& entry : Icons)
-        if (entry.Name == name)
-            return entry.Paint;
-    return nullptr;
-}
+// In the order of Drawing's enumerators.
+constexpr std::array<Painter, AllDrawings.size()> Painters{
+    &Restart,   &Settings, &Skins, &Video, &Debug, &Next,       &Back,      &Lock,    &Check,
+    &Coin,      &Star,     &Circle, &Frame, &ArrowRight, &ArrowLeft, &ArrowUp, &ArrowDown, &Hint};
+static_assert(static_cast<std::size_t>(Drawing::LightBulb) + 1 == Painters.size(), "one painter for each drawing");
 } // namespace
 
-bool HasIcon(std::string_view name) { return Find(name) != nullptr; }
+void DrawPicture(ImDrawList& list, Drawing drawing, ImVec2 centre, float size, ImU32 colour)
+{
+    const auto index = static_cast<std::size_t>(drawing);
+    if (index < Painters.size() && size > 0.0f)
+        Painters[index](list, centre, size, colour);
+}
+
+IconSet::IconSet(std::initializer_list<std::pair<std::string_view, Drawing>> icons)
+{
+    for (const auto& [name, drawing] : icons)
+        Add(name, drawing);
+}
+
+void IconSet::Add(std::string_view name, Drawing drawing)
+{
+    for (auto& entry : _entries)
+        if (entry.first == name) {
+            entry.second = drawing;
+            return;
+        }
+    _entries.emplace_back(std::string(name), drawing);
+}
+
+const Drawing* IconSet::Find(std::string_view name) const
+{
+    for (const auto& entry : _entries)
+        if (entry.first == name)
+            return &entry.second;
+    return nullptr;
+}
+
+bool IconSet::Draw(ImDrawList& list, std::string_view name, ImVec2 centre, float size, ImU32 colour) const
+{
+    const Drawing* drawing = Find(name);
+    if (!drawing || !(size > 0.0f))
+        return false;
+    DrawPicture(list, *drawing, centre, size, colour);
+    return true;
+}
 
 void DrawSwatchTile(ImDrawList& list, ImVec2 min, ImVec2 max, float cornerShare, ImU32 background,
                     const ImU32* swatches, int count)
@@ -348,15 +362,15 @@ void DrawSwatchTile(ImDrawList& list, ImVec2 min, ImVec2 max, float cornerShare,
     }
 }
 
-bool DrawSprite(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max)
+bool DrawSprite(ImDrawList& list, const IconSet* icons, const Image& image, ImVec2 min, ImVec2 max)
 {
     if (image.Sprite.empty())
         return false;
     const ImVec4 tint{image.Color.r, image.Color.g, image.Color.b, image.Color.a};
-    if (HasIcon(image.Sprite)) {
+    if (icons && icons->Has(image.Sprite)) {
         const ImVec2 centre{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f};
-        return DrawIcon(list, image.Sprite, centre, std::min(max.x - min.x, max.y - min.y),
-                        ImGui::ColorConvertFloat4ToU32(tint));
+        return icons->Draw(list, image.Sprite, centre, std::min(max.x - min.x, max.y - min.y),
+                           ImGui::ColorConvertFloat4ToU32(tint));
     }
     const Sprite* sprite = Sprite::Find(image.GetRuntime().GetAssets(), image.Sprite);
     if (!sprite)
@@ -369,15 +383,6 @@ bool DrawSprite(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max)
     for (int i = 0; i < count; ++i)
         swatches[static_cast<std::size_t>(i)] = tinted(sprite->Colors[static_cast<std::size_t>(i)]);
     DrawSwatchTile(list, min, max, sprite->CornerShare, tinted(sprite->Background), swatches.data(), count);
-    return true;
-}
-
-bool DrawIcon(ImDrawList& list, std::string_view name, ImVec2 centre, float size, ImU32 colour)
-{
-    Painter paint = Find(name);
-    if (!paint || !(size > 0.0f))
-        return false;
-    paint(list, centre, size, colour);
     return true;
 }
 

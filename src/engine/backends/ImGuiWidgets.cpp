@@ -251,7 +251,7 @@ void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec
     // Dark content on a light panel, light content on a dark one (judged on the panel's own
     // colour, not on how far it has faded in).
     const ImVec4 content = Faded(Luminance(panel) < 0.55f ? _look.Content : ImVec4{0.05f, 0.12f, 0.09f, 1.0f}, fade);
-    const bool icon = HasIcon(button.Icon);
+    const bool icon = _icons && _icons->Has(button.Icon);
     const std::string_view label = button.Label;
     const float pad = std::min(width, height) * 0.12f;
     ImFont* font = nullptr;
@@ -270,7 +270,7 @@ void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec
         const float left = (min.x + max.x - (iconSize + gap + textWidth)) * 0.5f;
         const float middle = (min.y + max.y) * 0.5f;
         if (icon)
-            DrawIcon(list, button.Icon, {left + iconSize * 0.5f, middle}, iconSize, ToU32(content));
+            _icons->Draw(list, button.Icon, {left + iconSize * 0.5f, middle}, iconSize, ToU32(content));
         if (font && !label.empty())
             PlaceText(list, *font, textSize, {left + iconSize + gap, min.y}, {left + iconSize + gap + textWidth, max.y},
                       label, "left", content, false);
@@ -281,7 +281,7 @@ void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec
         const bool withLabel = !label.empty();
         const float iconSize = std::min(width, height) * (withLabel ? 0.44f : 0.56f);
         const float iconY = withLabel ? min.y + height * 0.40f : (min.y + max.y) * 0.5f;
-        DrawIcon(list, button.Icon, {(min.x + max.x) * 0.5f, iconY}, iconSize, ToU32(content));
+        _icons->Draw(list, button.Icon, {(min.x + max.x) * 0.5f, iconY}, iconSize, ToU32(content));
         if (withLabel) {
             float textSize = height * 0.16f;
             font = fonts.For(textSize, label);
@@ -332,7 +332,7 @@ void ImGuiWidgetDrawer::DrawImage(ImDrawList& list, const Image& image, ImVec2 m
         min = {c.x + (min.x - c.x) * grow, c.y + (min.y - c.y) * grow};
         max = {c.x + (max.x - c.x) * grow, c.y + (max.y - c.y) * grow};
     }
-    if (DrawSprite(list, image, min, max))
+    if (DrawSprite(list, _icons, image, min, max))
         return;
     // A backdrop running from one edge of the screen to the other has square corners (they
     // would show as notches at its edges); anything smaller is a card.

@@ -17,6 +17,8 @@ class Runtime;
 
 namespace Engine::Backends {
 
+class IconSet;
+
 // One typeface at a few pixel sizes. Text is drawn with the nearest size at or above the one
 // it asks for and scaled down, which stays crisp; scaling a small size up would blur. A size
 // may hold only the ASCII glyphs (the big title size: its glyphs are most of the atlas); text
@@ -59,6 +61,9 @@ public:
     // Hover is a mouse's feedback; on a touch screen the pointer stays where the last finger
     // lifted, and a button would look hovered after every tap.
     void SetShowHover(bool show) { _showHover = show; }
+    // The pictures buttons and images name; without a set, no name has a picture. Kept, not
+    // copied: it must outlive the drawer.
+    void SetIcons(const IconSet* icons) { _icons = icons; }
 
     void Draw(Runtime& runtime, const FontSizes& fonts);
 
@@ -84,6 +89,7 @@ private:
     const UiPass* _uiPass;
     WidgetLook _look;
     bool _showHover = true;
+    const IconSet* _icons = nullptr;
     WidgetCollector _collector;
     Ref<TextInput> _editing;
     std::string _buffer;

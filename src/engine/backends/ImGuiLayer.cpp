@@ -21,6 +21,16 @@ namespace {
 // first frame: a wider range costs start-up time, so the title size has ASCII only.
 const ImWchar LatinGlyphs[] = {0x0020, 0x00FF, 0};
 const ImWchar AsciiGlyphs[] = {0x0020, 0x007E, 0};
+
+
+bool ReadFontFile(const std::filesystem::path& file, std::vector<unsigned char>& data)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    data.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    return !data.empty() && in.read(reinterpret_cast<char*>(data.data()), size);
+}
 } // namespace
 
 ImGuiLayer::ImGuiLayer(SDL_Window* window, SDL_GLContext context, std::filesystem::path fontFile)
@@ -42,11 +52,7 @@ ImGuiLayer::~ImGuiLayer()
 
 bool ImGuiLayer::Initialize(std::string& error)
 {
-    std::ifstream in(_fontFile, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    _fontData.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    in.seekg(0);
-    if (_fontData.empty() || !in.read(reinterpret_cast<char*>(_fontData.data()), size)) {
+    if (!ReadFontFile(_fontFile, _fontData)) {
         error = fmt::format("the interface font {} cannot be read", _fontFile.string());
         return false;
     }
@@ -89,6 +95,9 @@ bool ImGuiLayer::BuildFonts(float scale)
     ImGuiIO& io = ImGui::GetIO();
     io.Fonts->Clear();
     _fonts.Entries.clear();
+    // The file is read again only when the screen's scale moved, which rebuilds the atlas.
+    if (_fontData.empty() && !ReadFontFile(_fontFile, _fontData))
+        return false;
     scale = std::max(scale, 0.25f);
     for (std::size_t i = 0; i < std::size(FontReferenceSizes); ++i) {
         const float reference = FontReferenceSizes[i];
@@ -112,6 +121,12 @@ bool ImGuiLayer::BuildFonts(float scale)
     io.FontDefault = _fonts.Entries[1].Font;
     if (!io.Fonts->Build())
         return false;
+    // Once built, the glyphs are in the atlas's pixels. ImGui keeps a copy of the font file
+    // for each size (it copies what it does not own), and we keep one more: megabytes of
+    // input that nothing reads until the next rebuild.
+    io.Fonts->ClearInputData();
+    _fontData.clear();
+    _fontData.shrink_to_fit();
     _fontScale = scale;
     return true;
 }

@@ -8,7 +8,10 @@
 #include <imgui_impl_sdl.h>
 #include <fmt/format.h>
 
+#include <GLES3/gl3.h>
+
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -18,6 +21,16 @@ namespace {
 // first frame: a wider range costs start-up time, so the title size has ASCII only.
 const ImWchar LatinGlyphs[] = {0x0020, 0x00FF, 0};
 const ImWchar AsciiGlyphs[] = {0x0020, 0x007E, 0};
+
+
+bool ReadFontFile(const std::filesystem::path& file, std::vector<unsigned char>& data)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    data.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    return !data.empty() && in.read(reinterpret_cast<char*>(data.data()), size);
+}
 } // namespace
 
 ImGuiLayer::ImGuiLayer(SDL_Window* window, SDL_GLContext context, std::filesystem::path fontFile)
@@ -27,6 +40,8 @@ ImGuiLayer::ImGuiLayer(SDL_Window* window, SDL_GLContext context, std::filesyste
 
 ImGuiLayer::~ImGuiLayer()
 {
+    if (_fontTexture != 0)
+        glDeleteTextures(1, &_fontTexture);
     if (_glReady)
         ImGui_ImplOpenGL3_Shutdown();
     if (_sdlReady)
@@ -37,11 +52,7 @@ ImGuiLayer::~ImGuiLayer()
 
 bool ImGuiLayer::Initialize(std::string& error)
 {
-    std::ifstream in(_fontFile, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    _fontData.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    in.seekg(0);
-    if (_fontData.empty() || !in.read(reinterpret_cast<char*>(_fontData.data()), size)) {
+    if (!ReadFontFile(_fontFile, _fontData)) {
         error = fmt::format("the interface font {} cannot be read", _fontFile.string());
         return false;
     }
@@ -84,6 +95,9 @@ bool ImGuiLayer::BuildFonts(float scale)
     ImGuiIO& io = ImGui::GetIO();
     io.Fonts->Clear();
     _fonts.Entries.clear();
+    // The file is read again only when the screen's scale moved, which rebuilds the atlas.
+    if (_fontData.empty() && !ReadFontFile(_fontFile, _fontData))
+        return false;
     scale = std::max(scale, 0.25f);
     for (std::size_t i = 0; i < std::size(FontReferenceSizes); ++i) {
         const float reference = FontReferenceSizes[i];
@@ -107,8 +121,53 @@ bool ImGuiLayer::BuildFonts(float scale)
     io.FontDefault = _fonts.Entries[1].Font;
     if (!io.Fonts->Build())
         return false;
+    // Once built, the glyphs are in the atlas's pixels. ImGui keeps a copy of the font file
+    // for each size (it copies what it does not own), and we keep one more: megabytes of
+    // input that nothing reads until the next rebuild.
+    io.Fonts->ClearInputData();
+    _fontData.clear();
+    _fontData.shrink_to_fit();
     _fontScale = scale;
     return true;
+}
+
+// ImGui's GL backend uploads its font atlas as RGBA, white with the glyphs' coverage in alpha:
+// four bytes a texel for one byte of information, megabytes held by the driver for the whole
+// run. The same texels as one red channel, read back as (1, 1, 1, red) by the texture's swizzle,
+// sample to exactly what the backend's shader saw. WebGL has no swizzle, so the page keeps the
+// backend's texture.
+void ImGuiLayer::UseAlphaFontTexture()
+{
+#if !defined(__EMSCRIPTEN__)
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (_fontTexture != 0 && atlas.TexID == reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(_fontTexture)))
+        return;
+    // Only while the atlas still has its pixels: asked after ClearTexData, ImGui would build
+    // the whole atlas again.
+    if (atlas.TexPixelsAlpha8 == nullptr)
+        return;
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (_fontTexture == 0)
+        glGenTextures(1, &_fontTexture);
+    glBindTexture(GL_TEXTURE_2D, _fontTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(_fontTexture)));
+#endif
 }
 
 void ImGuiLayer::ProcessEvent(const SDL_Event& event) { ImGui_ImplSDL2_ProcessEvent(&event); }
@@ -122,6 +181,7 @@ void ImGuiLayer::BeginFrame(Vector2Int screen, float scale)
         ImGui_ImplOpenGL3_CreateFontsTexture();
     }
     ImGui_ImplOpenGL3_NewFrame();
+    UseAlphaFontTexture();
     // The atlas's pixels are on the GPU now; ImGui keeps an RGBA copy besides its own alpha
     // one, megabytes the frames never read again (a rebuild makes them afresh).
     ImGui::GetIO().Fonts->ClearTexData();

@@ -51,6 +51,7 @@ public:
 
 private:
     bool BuildFonts(float scale);
+    void UseAlphaFontTexture();
 
     SDL_Window* _window;
     SDL_GLContext _context;
@@ -58,6 +59,7 @@ private:
     std::vector<unsigned char> _fontData;
     FontSizes _fonts;
     float _fontScale = 0.0f;
+    unsigned int _fontTexture = 0;
     bool _created = false;
     bool _sdlReady = false;
     bool _glReady = false;

@@ -8,6 +8,7 @@
 #include <imgui_impl_sdl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,69 @@ namespace {
 const ImWchar LatinGlyphs[] = {0x0020, 0x00FF, 0};
 const ImWchar AsciiGlyphs[] = {0x0020, 0x007E, 0};
 } // namespace
+
+std::unique_ptr<InterfaceFonts> InterfaceFonts::Bake(const std::filesystem::path& fontFile, float scale)
+{
+    auto fonts = std::make_unique<InterfaceFonts>();
+    // A folder opens as a stream too, and tells a size of no meaning.
+    std::error_code ec;
+    const bool regular = std::filesystem::is_regular_file(fontFile, ec);
+    std::ifstream in;
+    if (regular)
+        in.open(fontFile, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    fonts->FontData.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (fonts->FontData.empty() || !in.read(reinterpret_cast<char*>(fonts->FontData.data()), size)) {
+        fonts->Error = fmt::format("the interface font {} cannot be read", fontFile.string());
+        return fonts;
+    }
+    fonts->Atlas = std::make_unique<ImFontAtlas>();
+    if (!fonts->Rebuild(scale)) {
+        fonts->Atlas.reset();
+        fonts->Error = fmt::format("the interface font {} cannot be used", fontFile.string());
+    }
+    return fonts;
+}
+
+bool InterfaceFonts::Rebuild(float scale)
+{
+    Atlas->Clear();
+    Sizes.Entries.clear();
+    scale = std::max(scale, 0.25f);
+    for (std::size_t i = 0; i < std::size(ImGuiLayer::FontReferenceSizes); ++i) {
+        const float reference = ImGuiLayer::FontReferenceSizes[i];
+        const bool asciiOnly = i + 1 == std::size(ImGuiLayer::FontReferenceSizes);
+        ImFontConfig config;
+        // The atlas reads our copy of the file; it must not free it.
+        config.FontDataOwnedByAtlas = false;
+        // Small type gains from sub-pixel placement; large type does not, and oversampling
+        // it only makes the atlas (and start-up) bigger.
+        config.OversampleH = reference * scale <= 36.0f ? 2 : 1;
+        config.OversampleV = 1;
+        config.PixelSnapH = false;
+        const float pixels = std::round(reference * scale);
+        ImFont* font = Atlas->AddFontFromMemoryTTF(FontData.data(), static_cast<int>(FontData.size()), pixels, &config,
+                                                   asciiOnly ? AsciiGlyphs : LatinGlyphs);
+        if (!font)
+            return false;
+        Sizes.Entries.push_back({pixels, font, asciiOnly});
+    }
+    if (!Atlas->Build())
+        return false;
+    // The texture's upload wants RGBA; made here too, it is work the first frame does not do.
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    Atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    Scale = scale;
+    return true;
+}
+
+bool InterfaceFonts::Fits(float scale) const
+{
+    return Atlas && Scale > 0.0f && std::abs(std::max(scale, 0.25f) - Scale) <= Scale * 0.05f;
+}
 
 ImGuiLayer::ImGuiLayer(SDL_Window* window, SDL_GLContext context, std::filesystem::path fontFile)
     : _window(window), _context(context), _fontFile(std::move(fontFile))
@@ -35,23 +99,34 @@ ImGuiLayer::~ImGuiLayer()
         ImGui::DestroyContext();
 }
 
-bool ImGuiLayer::Initialize(std::string& error)
+const FontSizes& ImGuiLayer::Fonts() const
 {
-    std::ifstream in(_fontFile, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    _fontData.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    in.seekg(0);
-    if (_fontData.empty() || !in.read(reinterpret_cast<char*>(_fontData.data()), size)) {
-        error = fmt::format("the interface font {} cannot be read", _fontFile.string());
+    static const FontSizes none;
+    return _fonts ? _fonts->Sizes : none;
+}
+
+bool ImGuiLayer::Initialize(std::string& error, std::unique_ptr<InterfaceFonts> prepared)
+{
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(_window, &width, &height);
+    const float scale = Widget::ReferenceScale({width, height});
+    _fonts = std::move(prepared);
+    if (!_fonts || !_fonts->Fits(scale))
+        _fonts = InterfaceFonts::Bake(_fontFile, scale);
+    if (!_fonts->Atlas) {
+        error = _fonts->Error;
         return false;
     }
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGui::CreateContext(_fonts->Atlas.get());
     _created = true;
     ImGuiIO& io = ImGui::GetIO();
     // Nothing of the interface's layout is the player's to save.
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    // ImGui's own windows (the text field) use the middle size.
+    io.FontDefault = _fonts->Sizes.Entries[1].Font;
     ImGuiStyle& style = ImGui::GetStyle();
     style.FrameRounding = 12.0f;
     style.WindowRounding = 16.0f;
@@ -69,45 +144,6 @@ bool ImGuiLayer::Initialize(std::string& error)
     // SDL starts desktop windows with text entry on; keys belong to the game until a field
     // is being edited.
     SDL_StopTextInput();
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(_window, &width, &height);
-    if (!BuildFonts(Widget::ReferenceScale({width, height}))) {
-        error = fmt::format("the interface font {} cannot be used", _fontFile.string());
-        return false;
-    }
-    return true;
-}
-
-bool ImGuiLayer::BuildFonts(float scale)
-{
-    ImGuiIO& io = ImGui::GetIO();
-    io.Fonts->Clear();
-    _fonts.Entries.clear();
-    scale = std::max(scale, 0.25f);
-    for (std::size_t i = 0; i < std::size(FontReferenceSizes); ++i) {
-        const float reference = FontReferenceSizes[i];
-        const bool asciiOnly = i + 1 == std::size(FontReferenceSizes);
-        ImFontConfig config;
-        // The atlas reads our copy of the file; it must not free it.
-        config.FontDataOwnedByAtlas = false;
-        // Small type gains from sub-pixel placement; large type does not, and oversampling
-        // it only makes the atlas (and start-up) bigger.
-        config.OversampleH = reference * scale <= 36.0f ? 2 : 1;
-        config.OversampleV = 1;
-        config.PixelSnapH = false;
-        const float pixels = std::round(reference * scale);
-        ImFont* font = io.Fonts->AddFontFromMemoryTTF(_fontData.data(), static_cast<int>(_fontData.size()), pixels, &config,
-                                                      asciiOnly ? AsciiGlyphs : LatinGlyphs);
-        if (!font)
-            return false;
-        _fonts.Entries.push_back({pixels, font, asciiOnly});
-    }
-    // ImGui's own windows (the text field) use the middle size.
-    io.FontDefault = _fonts.Entries[1].Font;
-    if (!io.Fonts->Build())
-        return false;
-    _fontScale = scale;
     return true;
 }
 
@@ -115,10 +151,13 @@ void ImGuiLayer::ProcessEvent(const SDL_Event& event) { ImGui_ImplSDL2_ProcessEv
 
 void ImGuiLayer::BeginFrame(Vector2Int screen, float scale)
 {
-    if (_fontScale > 0.0f && std::abs(scale - _fontScale) > _fontScale * 0.05f) {
+    if (_fonts && !_fonts->Fits(scale)) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
-        if (!BuildFonts(scale))
+        if (!_fonts->Rebuild(scale)) {
             Log::Error(fmt::format("The interface font {} could not be rebuilt", _fontFile.string()));
+            _fonts->Scale = std::max(scale, 0.25f);
+        }
+        ImGui::GetIO().FontDefault = _fonts->Sizes.Entries.size() > 1 ? _fonts->Sizes.Entries[1].Font : nullptr;
         ImGui_ImplOpenGL3_CreateFontsTexture();
     }
     ImGui_ImplOpenGL3_NewFrame();

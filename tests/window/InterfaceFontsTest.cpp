@@ -48,7 +48,7 @@ TEST_P(InterfaceFontsAtScale, MakesEverySizeAtTheScaleWithItsPixelsReadyForUploa
 INSTANTIATE_TEST_SUITE_P(Scales, InterfaceFontsAtScale,
                          ::testing::Values(ScaleCase{"Phone", 1.0f, 1.0f}, ScaleCase{"Dense", 1.5f, 1.5f},
                                            ScaleCase{"Tiny", 0.4f, 0.4f}, ScaleCase{"BelowTheFloor", 0.1f, 0.25f}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST(InterfaceFonts, AFileThatCannotBeReadGivesNoAtlasAndNamesTheFile)
 {

@@ -31,6 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The page size of a new store.
+constexpr const char* PageSizePragma = "PRAGMA page_size=512";
+
 // Long enough to ride out another process's short write, short enough that a stuck lock
 // costs the player a hitch rather than a frozen game.
 constexpr int BusyTimeoutMilliseconds = 250;
@@ -528,6 +531,18 @@ std::variant<bool, Failure> Inspect(sqlite3* db)
     return false;
 }
 
+// Before SQLite's first use in the process: its count of the memory it holds takes a
+// process-wide lock on every allocation, a commit's among them, and nothing here reads it.
+// Once the library is running the call is refused, harmlessly.
+void ConfigureLibrary()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 // Readies a checked connection for writing: the journal, and the table of a new file.
 std::optional<Failure> SetUp(sqlite3* db, bool fresh)
 {
@@ -553,6 +568,15 @@ std::optional<Failure> SetUp(sqlite3* db, bool fresh)
     // the default level would wait for four syncs of the disk before the first frame.
     if (int rc = sqlite3_exec(db, Synchronous, nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return FailureOf(db, rc);
+    // A commit writes the whole page that holds its row, and the first commit after a pause
+    // finds every cache cold: the copy, the checksum and the write of a 4 KiB page are a good
+    // part of its cost. The store is a handful of short rows, which small pages hold just as
+    // well. Only a new file can take it (the size is fixed once the file has a page), and
+    // any build reads a file of either size.
+    if (fresh) {
+        if (int rc = sqlite3_exec(db, PageSizePragma, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            return FailureOf(db, rc);
+    }
     auto mode = QuerySingle(db, fmt::format("PRAGMA journal_mode={}", JournalMode).c_str());
     if (auto* failure = std::get_if<Failure>(&mode))
         return std::move(*failure);
@@ -583,8 +607,12 @@ Attempt TryOpen(const fs::path& path)
     if (auto failure = CheckHeader(path))
         return std::move(*failure);
 
+    ConfigureLibrary();
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.string().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Each connection is used by one thread only (the game's by the main loop, the flusher's
+    // by the flusher), so neither needs SQLite to lock it around every call.
+    int rc = sqlite3_open_v2(path.string().c_str(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK)
         return FailureOf(db.get(), rc);
@@ -909,7 +937,8 @@ private:
     {
         if (!_db) {
             sqlite3* raw = nullptr;
-            if (sqlite3_open_v2(_path.string().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            if (sqlite3_open_v2(_path.string().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK) {
                 sqlite3_close_v2(raw);
                 return false;
             }

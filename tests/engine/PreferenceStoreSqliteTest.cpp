@@ -343,7 +343,7 @@ const StoreCase StoreCases[] = {
      [](Scene& s) {
          WriteStore(s.Directory);
          // Page 2, which only the integrity check reads before the rows are loaded.
-         s.Disk.FailReads(4096, 1);
+         s.Disk.FailReads(512, 1);
      },
      Runs::OnDisk,
      File::Kept,
@@ -428,7 +428,7 @@ const StoreCase StoreCases[] = {
      Runs::OnDisk,
      File::SetAside,
      Without(Saved(), FirstWrittenKey),
-     {"header says 2 pages of 4096 bytes", "kept the 3 value(s) that read whole"}},
+     {"header says 2 pages of 512 bytes", "kept the 3 value(s) that read whole"}},
     {"CutByThirteenBytes",
      [](Scene& s) {
          WriteStore(s.Directory);
@@ -437,7 +437,7 @@ const StoreCase StoreCases[] = {
      Runs::OnDisk,
      File::SetAside,
      Without(Saved(), FirstWrittenKey),
-     {"header says 2 pages of 4096 bytes", "kept the 3 value(s) that read whole"}},
+     {"header says 2 pages of 512 bytes", "kept the 3 value(s) that read whole"}},
     // The rows are reached through the table's inner pages; here those come late in the file
     // and are lost with its second half, and with them every row.
     {"CutToHalf",
@@ -448,17 +448,17 @@ const StoreCase StoreCases[] = {
      Runs::OnDisk,
      File::SetAside,
      Nothing(),
-     {"header says 21 pages of 4096 bytes", "nothing in it could be read"}},
+     {"header says 224 pages of 512 bytes", "nothing in it could be read"}},
     // The last two and a half pages go: rows on the leaves before them still read.
     {"LastPagesCut",
      [](Scene& s) {
          WriteStore(s.Directory, 200);
-         fs::resize_file(s.Store, fs::file_size(s.Store) - 3 * 4096 + 123);
+         fs::resize_file(s.Store, fs::file_size(s.Store) - 3 * 512 + 123);
      },
      Runs::OnDisk,
      File::SetAside,
      Saved(),
-     {"header says 21 pages of 4096 bytes", "that read whole"}},
+     {"header says 224 pages of 512 bytes", "that read whole"}},
     {"CutInsideTheHeader",
      [](Scene& s) {
          WriteStore(s.Directory);
@@ -652,6 +652,57 @@ TEST_F(SqlitePreferenceStoreTest, CreatesTheDataDirectoryAndTheStoreFile)
     EXPECT_TRUE(IsOnDisk(*store));
     EXPECT_TRUE(fs::is_regular_file(nested / StoreName));
     EXPECT_EQ(capture.Count(LogLevel::Warning), 0u);
+}
+
+TEST_F(SqlitePreferenceStoreTest, ANewStoreHasSmallPages)
+{
+    { auto store = SqlitePreferenceStore::Open(Directory()); }
+    RawDatabase db(StorePath());
+    EXPECT_EQ(db.QueryText("PRAGMA page_size"), "512");
+    EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+}
+
+// A store keeps the page size it was made with (earlier builds made 4 KiB pages): it is read,
+// written and read again, and never rebuilt or set aside for it.
+TEST_F(SqlitePreferenceStoreTest, AStoreOfAnyPageSizeIsReadAndWrittenAsItIs)
+{
+    for (const char* pageSize : {"512", "1024", "4096", "65536"}) {
+        SCOPED_TRACE(pageSize);
+        fs::remove_all(Directory());
+        fs::create_directories(Directory());
+        {
+            RawDatabase db(StorePath(), RawDatabase::Mode::Create);
+            ASSERT_EQ(db.Execute(fmt::format("PRAGMA page_size = {};"
+                                             "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL,"
+                                             " value NOT NULL CHECK (typeof(value) IN ('integer', 'text')))"
+                                             " WITHOUT ROWID;"
+                                             "INSERT INTO preferences VALUES ('MaxLevel', 12), ('Players', '0;2;');"
+                                             "PRAGMA user_version = 1;",
+                                             pageSize)),
+                      SQLITE_OK);
+        }
+        {
+            LogCapture capture;
+            auto store = SqlitePreferenceStore::Open(Directory());
+            ASSERT_TRUE(IsOnDisk(*store));
+            EXPECT_EQ(store->GetInt("MaxLevel", 0), 12);
+            EXPECT_EQ(store->GetString("Players", ""), "0;2;");
+            store->SetInt("CurrentLevel", 12);
+            store->SetString("Players", "0;2;5;");
+            EXPECT_EQ(capture.Count(LogLevel::Warning), 0u);
+            EXPECT_EQ(capture.Count(LogLevel::Error), 0u);
+        }
+        EXPECT_TRUE(AsideFiles(Directory()).empty());
+        RawDatabase db(StorePath());
+        EXPECT_EQ(db.QueryText("PRAGMA page_size"), pageSize);
+        EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+        auto row = db.Find("CurrentLevel");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->Text, "12");
+        row = db.Find("Players");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->Text, "0;2;5;");
+    }
 }
 
 TEST_F(SqlitePreferenceStoreTest, EveryWriteIsCommittedWhenTheCallReturns)

@@ -27,6 +27,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SqlitePreferenceStore.h"
+#include "engine/Widgets.h"
 
 #include <GLES3/gl3.h>
 #if defined(__EMSCRIPTEN__)
@@ -340,6 +341,19 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     settings.Width = EM_ASM_INT({ return Math.round(Module.canvas.getBoundingClientRect().width); });
     settings.Height = EM_ASM_INT({ return Math.round(Module.canvas.getBoundingClientRect().height); });
 #endif
+    HostParts parts = CommandLineParts(options, argv0);
+    const fs::path font = FindFont(parts.AssetsDirectory);
+    // The interface's glyphs are rasterised while the window and its GL context open, which
+    // takes the system many times longer; the page has no thread to spare and bakes them in
+    // turn. They are made for the window's asked-for size: a drawable of another scale (a
+    // dense display) has them baked again.
+    const float expectedScale = Engine::Widget::ReferenceScale({settings.Width, settings.Height});
+#if defined(__EMSCRIPTEN__)
+    std::unique_ptr<Engine::Backends::InterfaceFonts> fonts = Engine::Backends::InterfaceFonts::Bake(font, expectedScale);
+#else
+    std::future<std::unique_ptr<Engine::Backends::InterfaceFonts>> fontsBaking = std::async(
+        std::launch::async, [font, expectedScale] { return Engine::Backends::InterfaceFonts::Bake(font, expectedScale); });
+#endif
     _window = Engine::Backends::SdlWindow::Open(settings, _error);
     if (!_window)
         return Fail(1, _error);
@@ -366,14 +380,16 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
         Engine::Log::Info(fmt::format("First frame drawn after {:.0f} ms", MillisecondsBetween(_started, Clock::now())));
     }
 #endif
-    HostParts parts = CommandLineParts(options, argv0);
-    const fs::path font = FindFont(parts.AssetsDirectory);
     // What the first frame (the boot scene under the loading overlay) does not need, the scene
     // renderer and the sound device, starts once that frame is on screen: the player sees the
     // game a good deal sooner, and the overlay hides the wait.
     _renderer = std::make_unique<Engine::Backends::GlesRenderer>(font, SceneContent());
     _layer = std::make_unique<Engine::Backends::ImGuiLayer>(_window->Handle(), _window->Context(), font);
-    if (!_layer->Initialize(_error))
+#if !defined(__EMSCRIPTEN__)
+    // ImGui's context may exist only once the bake is done.
+    std::unique_ptr<Engine::Backends::InterfaceFonts> fonts = fontsBaking.get();
+#endif
+    if (!_layer->Initialize(_error, std::move(fonts)))
         return Fail(1, fmt::format("the interface did not start: {}", _error));
 
     _sdlInput = std::make_unique<Engine::Backends::SdlInputSource>(_window->Handle());

@@ -10,6 +10,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -23,8 +24,13 @@ const ImWchar LatinGlyphs[] = {0x0020, 0x00FF, 0};
 const ImWchar AsciiGlyphs[] = {0x0020, 0x007E, 0};
 
 
+// A folder opens as a stream too, and tells a size of no meaning.
 bool ReadFontFile(const std::filesystem::path& file, std::vector<unsigned char>& data)
 {
+    std::error_code ec;
+    data.clear();
+    if (!std::filesystem::is_regular_file(file, ec))
+        return false;
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
     data.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
@@ -32,6 +38,70 @@ bool ReadFontFile(const std::filesystem::path& file, std::vector<unsigned char>&
     return !data.empty() && in.read(reinterpret_cast<char*>(data.data()), size);
 }
 } // namespace
+
+std::unique_ptr<InterfaceFonts> InterfaceFonts::Bake(const std::filesystem::path& fontFile, float scale)
+{
+    auto fonts = std::make_unique<InterfaceFonts>();
+    fonts->FontFile = fontFile;
+    if (!ReadFontFile(fontFile, fonts->FontData)) {
+        fonts->Error = fmt::format("the interface font {} cannot be read", fontFile.string());
+        return fonts;
+    }
+    fonts->Atlas = std::make_unique<ImFontAtlas>();
+    if (!fonts->Rebuild(scale)) {
+        fonts->Atlas.reset();
+        fonts->Error = fmt::format("the interface font {} cannot be used", fontFile.string());
+    }
+    return fonts;
+}
+
+bool InterfaceFonts::Rebuild(float scale)
+{
+    Atlas->Clear();
+    Sizes.Entries.clear();
+    // The file is read again only when the screen's scale moved, which rebuilds the atlas.
+    if (FontData.empty() && !ReadFontFile(FontFile, FontData))
+        return false;
+    scale = std::max(scale, 0.25f);
+    for (std::size_t i = 0; i < std::size(ImGuiLayer::FontReferenceSizes); ++i) {
+        const float reference = ImGuiLayer::FontReferenceSizes[i];
+        const bool asciiOnly = i + 1 == std::size(ImGuiLayer::FontReferenceSizes);
+        ImFontConfig config;
+        // The atlas reads our copy of the file; it must not free it.
+        config.FontDataOwnedByAtlas = false;
+        // Small type gains from sub-pixel placement; large type does not, and oversampling
+        // it only makes the atlas (and start-up) bigger.
+        config.OversampleH = reference * scale <= 36.0f ? 2 : 1;
+        config.OversampleV = 1;
+        config.PixelSnapH = false;
+        const float pixels = std::round(reference * scale);
+        ImFont* font = Atlas->AddFontFromMemoryTTF(FontData.data(), static_cast<int>(FontData.size()), pixels, &config,
+                                                   asciiOnly ? AsciiGlyphs : LatinGlyphs);
+        if (!font)
+            return false;
+        Sizes.Entries.push_back({pixels, font, asciiOnly});
+    }
+    if (!Atlas->Build())
+        return false;
+    // Once built, the glyphs are in the atlas's pixels. ImGui keeps a copy of the font file
+    // for each size (it copies what it does not own), and we keep one more: megabytes of
+    // input that nothing reads until the next rebuild.
+    Atlas->ClearInputData();
+    FontData.clear();
+    FontData.shrink_to_fit();
+    // The texture's upload wants RGBA; made here too, it is work the first frame does not do.
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    Atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    Scale = scale;
+    return true;
+}
+
+bool InterfaceFonts::Fits(float scale) const
+{
+    return Atlas && Scale > 0.0f && std::abs(std::max(scale, 0.25f) - Scale) <= Scale * 0.05f;
+}
 
 ImGuiLayer::ImGuiLayer(SDL_Window* window, SDL_GLContext context, std::filesystem::path fontFile)
     : _window(window), _context(context), _fontFile(std::move(fontFile))
@@ -50,19 +120,34 @@ ImGuiLayer::~ImGuiLayer()
         ImGui::DestroyContext();
 }
 
-bool ImGuiLayer::Initialize(std::string& error)
+const FontSizes& ImGuiLayer::Fonts() const
 {
-    if (!ReadFontFile(_fontFile, _fontData)) {
-        error = fmt::format("the interface font {} cannot be read", _fontFile.string());
+    static const FontSizes none;
+    return _fonts ? _fonts->Sizes : none;
+}
+
+bool ImGuiLayer::Initialize(std::string& error, std::unique_ptr<InterfaceFonts> prepared)
+{
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(_window, &width, &height);
+    const float scale = Widget::ReferenceScale({width, height});
+    _fonts = std::move(prepared);
+    if (!_fonts || !_fonts->Fits(scale))
+        _fonts = InterfaceFonts::Bake(_fontFile, scale);
+    if (!_fonts->Atlas) {
+        error = _fonts->Error;
         return false;
     }
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGui::CreateContext(_fonts->Atlas.get());
     _created = true;
     ImGuiIO& io = ImGui::GetIO();
     // Nothing of the interface's layout is the player's to save.
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    // ImGui's own windows (the text field) use the middle size.
+    io.FontDefault = _fonts->Sizes.Entries[1].Font;
     ImGuiStyle& style = ImGui::GetStyle();
     style.FrameRounding = 12.0f;
     style.WindowRounding = 16.0f;
@@ -80,54 +165,6 @@ bool ImGuiLayer::Initialize(std::string& error)
     // SDL starts desktop windows with text entry on; keys belong to the game until a field
     // is being edited.
     SDL_StopTextInput();
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(_window, &width, &height);
-    if (!BuildFonts(Widget::ReferenceScale({width, height}))) {
-        error = fmt::format("the interface font {} cannot be used", _fontFile.string());
-        return false;
-    }
-    return true;
-}
-
-bool ImGuiLayer::BuildFonts(float scale)
-{
-    ImGuiIO& io = ImGui::GetIO();
-    io.Fonts->Clear();
-    _fonts.Entries.clear();
-    // The file is read again only when the screen's scale moved, which rebuilds the atlas.
-    if (_fontData.empty() && !ReadFontFile(_fontFile, _fontData))
-        return false;
-    scale = std::max(scale, 0.25f);
-    for (std::size_t i = 0; i < std::size(FontReferenceSizes); ++i) {
-        const float reference = FontReferenceSizes[i];
-        const bool asciiOnly = i + 1 == std::size(FontReferenceSizes);
-        ImFontConfig config;
-        // The atlas reads our copy of the file; it must not free it.
-        config.FontDataOwnedByAtlas = false;
-        // Small type gains from sub-pixel placement; large type does not, and oversampling
-        // it only makes the atlas (and start-up) bigger.
-        config.OversampleH = reference * scale <= 36.0f ? 2 : 1;
-        config.OversampleV = 1;
-        config.PixelSnapH = false;
-        const float pixels = std::round(reference * scale);
-        ImFont* font = io.Fonts->AddFontFromMemoryTTF(_fontData.data(), static_cast<int>(_fontData.size()), pixels, &config,
-                                                      asciiOnly ? AsciiGlyphs : LatinGlyphs);
-        if (!font)
-            return false;
-        _fonts.Entries.push_back({pixels, font, asciiOnly});
-    }
-    // ImGui's own windows (the text field) use the middle size.
-    io.FontDefault = _fonts.Entries[1].Font;
-    if (!io.Fonts->Build())
-        return false;
-    // Once built, the glyphs are in the atlas's pixels. ImGui keeps a copy of the font file
-    // for each size (it copies what it does not own), and we keep one more: megabytes of
-    // input that nothing reads until the next rebuild.
-    io.Fonts->ClearInputData();
-    _fontData.clear();
-    _fontData.shrink_to_fit();
-    _fontScale = scale;
     return true;
 }
 
@@ -174,10 +211,13 @@ void ImGuiLayer::ProcessEvent(const SDL_Event& event) { ImGui_ImplSDL2_ProcessEv
 
 void ImGuiLayer::BeginFrame(Vector2Int screen, float scale)
 {
-    if (_fontScale > 0.0f && std::abs(scale - _fontScale) > _fontScale * 0.05f) {
+    if (_fonts && !_fonts->Fits(scale)) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
-        if (!BuildFonts(scale))
+        if (!_fonts->Rebuild(scale)) {
             Log::Error(fmt::format("The interface font {} could not be rebuilt", _fontFile.string()));
+            _fonts->Scale = std::max(scale, 0.25f);
+        }
+        ImGui::GetIO().FontDefault = _fonts->Sizes.Entries.size() > 1 ? _fonts->Sizes.Entries[1].Font : nullptr;
         ImGui_ImplOpenGL3_CreateFontsTexture();
     }
     ImGui_ImplOpenGL3_NewFrame();

@@ -8,10 +8,33 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Engine::Backends {
+
+// The interface's typeface read and rasterised into its atlas at a screen's scale. Neither
+// ImGui's context nor GL takes part, so it can be made on another thread while the window
+// opens, as long as no ImGui context exists until it is done (ImGui counts its allocations in
+// the current context).
+struct InterfaceFonts {
+    std::filesystem::path FontFile;
+    // The file while the atlas is being built; emptied once it is, and read again by a rebuild.
+    std::vector<unsigned char> FontData;
+    std::unique_ptr<ImFontAtlas> Atlas;
+    FontSizes Sizes;
+    float Scale = 0.0f;
+    std::string Error;
+
+    // `fontFile` at the sizes of ImGuiLayer::FontReferenceSizes for `scale` (Widget::ReferenceScale
+    // of the screen); on failure Atlas is null and Error says why.
+    static std::unique_ptr<InterfaceFonts> Bake(const std::filesystem::path& fontFile, float scale);
+    // The sizes again for another scale, from the same file; false if the atlas could not be built.
+    bool Rebuild(float scale);
+    // Whether fonts baked for this scale serve a screen at `scale` as well as new ones would.
+    bool Fits(float scale) const;
+};
 
 // Dear ImGui over SDL2 and OpenGL ES 3: the context, both backends and the interface's fonts.
 // ImGui's display is the drawable in pixels, not SDL's window points, so one ImGui unit is one
@@ -30,7 +53,9 @@ public:
     ImGuiLayer(const ImGuiLayer&) = delete;
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;
 
-    bool Initialize(std::string& error);
+    // `prepared` fonts (baked ahead, perhaps on another thread) are used when they were made
+    // for this screen's scale; otherwise the fonts are baked here.
+    bool Initialize(std::string& error, std::unique_ptr<InterfaceFonts> prepared = nullptr);
     void ProcessEvent(const SDL_Event& event);
 
     // A frame over a screen of `screen` pixels whose widgets are `scale` pixels per reference
@@ -43,22 +68,20 @@ public:
     void FinishFrame();
     void DrawFrame();
 
-    const FontSizes& Fonts() const { return _fonts; }
+    const FontSizes& Fonts() const;
 
     // Opens the platform's text entry (a phone's keyboard) for a field at `area` (pixels,
     // ImGui's min and max corners), or closes it. Closed at start: keys are the game's.
     void SetTextEntry(bool on, ImVec4 area = {});
 
 private:
-    bool BuildFonts(float scale);
     void UseAlphaFontTexture();
 
     SDL_Window* _window;
     SDL_GLContext _context;
     std::filesystem::path _fontFile;
-    std::vector<unsigned char> _fontData;
-    FontSizes _fonts;
-    float _fontScale = 0.0f;
+    // ImGui's context shares this atlas, so it outlives the context.
+    std::unique_ptr<InterfaceFonts> _fonts;
     unsigned int _fontTexture = 0;
     bool _created = false;
     bool _sdlReady = false;

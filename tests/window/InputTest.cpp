@@ -1,4 +1,5 @@
 #include "engine/backends/SdlInput.h"
+#include "support/SdlEvents.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ using Engine::PointerSample;
 using Engine::Vector2;
 using Engine::Vector2Int;
 using Engine::Backends::PointerTracker;
+using Tandrel::Testing::WindowEvent;
 
 // --- Positions --------------------------------------------------------------------------------
 
@@ -137,14 +139,6 @@ SDL_Event Key(SDL_Scancode code, Uint8 repeat = 0)
     return e;
 }
 
-SDL_Event Window(Uint8 what)
-{
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = what;
-    return e;
-}
-
 // On a 100×100 window a mouse at (x, y) is the pointer at (x + 0.5, 99.5 - y).
 class Tracker : public ::testing::Test {
 protected:
@@ -259,7 +253,7 @@ TEST_F(Tracker, LosingFocusEndsAPressThatWillNeverSeeItsRelease)
 {
     Feed({MouseButton(true, 30, 30)});
     EXPECT_TRUE(tracker.Take().Held);
-    Feed({MouseMove(35, 30), Window(SDL_WINDOWEVENT_FOCUS_LOST)});
+    Feed({MouseMove(35, 30), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
     EXPECT_TRUE(Is(tracker.Take(), false, {35.5f, 69.5f}));
     // A release arriving late changes nothing.
     Feed({MouseButton(false, 35, 30)});

@@ -1,4 +1,5 @@
 #include "engine/backends/PauseWatch.h"
+#include "support/SdlEvents.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,21 +11,8 @@ namespace {
 
 using Engine::Backends::IsPauseEvent;
 using Engine::Backends::PauseWatch;
-
-SDL_Event AppEvent(Uint32 type)
-{
-    SDL_Event event{};
-    event.type = type;
-    return event;
-}
-
-SDL_Event WindowEvent(Uint8 what)
-{
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = what;
-    return event;
-}
+using Tandrel::Testing::AppEvent;
+using Tandrel::Testing::WindowEvent;
 
 struct PauseCase {
     const char* Name;

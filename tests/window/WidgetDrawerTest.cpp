@@ -6,12 +6,16 @@
 #include "engine/Runtime.h"
 #include "engine/UiPass.h"
 #include "engine/Widgets.h"
+#include "services/IronSourceWrapper.h"
+#include "services/SimulatedAdSdk.h"
+#include "services/SimulatedStoreReview.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cfloat>
 #include <filesystem>
@@ -19,6 +23,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 #include <ostream>
 
@@ -615,6 +620,35 @@ TEST(GameIcons, EveryIconTheShippedScreensNameCanBeDrawn)
         CollectIcons(nlohmann::json::parse(in, nullptr, false), names);
     }
     ASSERT_FALSE(names.empty()) << "the shipped screens name no icons at all";
+    for (const std::string& name : names)
+        EXPECT_TRUE(Tandrel::App::Icons().Has(name)) << "'" << name << "' has no drawing";
+}
+
+// The overlays the game builds in code rather than in a screen file: the development build's
+// video and the review card.
+TEST(GameIcons, EveryIconTheGamesOwnOverlaysNameCanBeDrawn)
+{
+    Engine::Runtime runtime{Engine::RuntimeOptions{}};
+    Tandrel::Wrappers::IronSourceWrapper::DeclareAdPlatform(true);
+    Tandrel::Wrappers::SetSimulatedAdMode(Tandrel::Wrappers::SimulatedAdMode::NoReward);
+    Tandrel::Wrappers::IronSourceWrapper ads(Tandrel::Wrappers::MakeRewardedAdSdk());
+    ads.Init("any key");
+    for (int i = 0; i < 60; ++i)
+        runtime.RunFrame();
+    ads.ShowRewarded("SkipLevel").Subscribe([](const bool&) {});
+    Tandrel::SimulatedStoreReviewClient review;
+    review.LaunchReviewFlow(Tandrel::ReviewInfo{});
+
+    std::set<std::string> names;
+    // The video's overlay comes from the SDK's own thread: give it real time as well as frames.
+    for (int i = 0; i < 600 && names.count("close") == 0; ++i) {
+        runtime.RunFrame();
+        for (const Engine::Button* button : runtime.FindAll<Engine::Button>())
+            if (!button->Icon.empty())
+                names.insert(button->Icon);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(names.count("close") == 1 && names.count("star") == 1) << "the video's overlay or the card never showed";
     for (const std::string& name : names)
         EXPECT_TRUE(Tandrel::App::Icons().Has(name)) << "'" << name << "' has no drawing";
 }

@@ -32,6 +32,7 @@ const Engine::Backends::IconSet& Icons()
         {"arrow-left", Drawing::RimmedArrowLeft},
         {"arrow-up", Drawing::RimmedArrowUp},
         {"arrow-down", Drawing::RimmedArrowDown},
+        {"close", Drawing::Cross},              // leave an overlay before it ends
     };
     return icons;
 }

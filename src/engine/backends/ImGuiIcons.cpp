@@ -274,13 +274,27 @@ void Hint(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
     list.AddLine({c.x - r * 0.3f, c.y + size * 0.33f}, {c.x + r * 0.3f, c.y + size * 0.33f}, colour, band * 2.0f);
 }
 
+// Two strokes crossing at the centre, their ends rounded by a dot each: a "close" mark.
+void Cross(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
+{
+    const float reach = size * 0.3f;
+    const float thickness = size * 0.12f;
+    const std::array<ImVec2, 4> ends{ImVec2{c.x - reach, c.y - reach}, ImVec2{c.x + reach, c.y + reach},
+                                     ImVec2{c.x + reach, c.y - reach}, ImVec2{c.x - reach, c.y + reach}};
+    list.AddLine(ends[0], ends[1], colour, thickness);
+    list.AddLine(ends[2], ends[3], colour, thickness);
+    for (const ImVec2& end : ends)
+        list.AddCircleFilled(end, thickness * 0.5f, colour, 12);
+}
+
 using Painter = void (*)(ImDrawList&, ImVec2, float, ImU32);
 
 // In the order of Drawing's enumerators.
 constexpr std::array<Painter, AllDrawings.size()> Painters{
     &Restart,   &Settings, &Skins, &Video, &Debug, &Next,       &Back,      &Lock,    &Check,
-    &Coin,      &Star,     &Circle, &Frame, &ArrowRight, &ArrowLeft, &ArrowUp, &ArrowDown, &Hint};
-static_assert(static_cast<std::size_t>(Drawing::LightBulb) + 1 == Painters.size(), "one painter for each drawing");
+    &Coin,      &Star,     &Circle, &Frame, &ArrowRight, &ArrowLeft, &ArrowUp, &ArrowDown, &Hint,
+    &Cross};
+static_assert(static_cast<std::size_t>(Drawing::Cross) + 1 == Painters.size(), "one painter for each drawing");
 } // namespace
 
 void DrawPicture(ImDrawList& list, Drawing drawing, ImVec2 centre, float size, ImU32 colour)

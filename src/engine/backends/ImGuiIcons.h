@@ -37,14 +37,15 @@ enum class Drawing {
     RimmedArrowUp,
     RimmedArrowDown,
     LightBulb,
+    Cross, // two crossed strokes with round ends
 };
 
-inline constexpr std::array<Drawing, 18> AllDrawings{
+inline constexpr std::array<Drawing, 19> AllDrawings{
     Drawing::CircularArrow,    Drawing::Cog,           Drawing::CornerCube,      Drawing::ScreenWithPlay,
     Drawing::Beetle,           Drawing::BoldArrowRight, Drawing::BoldArrowLeft,  Drawing::Padlock,
     Drawing::Tick,             Drawing::Coin,          Drawing::FivePointedStar, Drawing::Disc,
     Drawing::RoundedFrame,     Drawing::RimmedArrowRight, Drawing::RimmedArrowLeft, Drawing::RimmedArrowUp,
-    Drawing::RimmedArrowDown,  Drawing::LightBulb};
+    Drawing::RimmedArrowDown,  Drawing::LightBulb,      Drawing::Cross};
 
 // Draws `drawing` inside a `size` x `size` box centred on `centre` (ImGui's coordinates);
 // nothing for a size that is not positive.

@@ -418,7 +418,8 @@ bool GlesRenderer::State::UploadLabelAtlas(const std::filesystem::path& fontFile
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // The chain is made here rather than by glGenerateMipmap, which a software rasteriser
     // runs on this thread for a tenth of a second at the atlas's size.
-    std::vector<unsigned char> level = Font.Pixels();
+    // The driver keeps its own copy of every level, so ours goes as soon as it is uploaded.
+    std::vector<unsigned char> level = Font.TakePixels();
     int width = Font.Width();
     int height = Font.Height();
     for (GLint mip = 0;; ++mip) {

@@ -169,7 +169,7 @@ sources=("$work/bench.cpp")
 # shellcheck disable=SC2046
 g++ -std=c++20 -O2 -DGLM_FORCE_SILENT_WARNINGS -DGLM_FORCE_CTOR_INIT -I"$source_dir/src" $(pkg-config --cflags imgui) "${sources[@]}" -o "$work/bench" \
   "$build/libtandrel_window.a" "$build/libtandrel_game.a" "$build/libtandrel_engine.a" "$build/libtandrel_ecs.a" \
-  $(pkg-config --libs sdl2 SDL2_mixer imgui glesv2 egl) -lfmt -lsqlite3
+  $(pkg-config --libs sdl2 imgui glesv2 egl) -lfmt -lsqlite3
 
 run=("$work/bench" "$source_dir/assets" "$level" "$width" "$height" "$font")
 lines="$work/lines"

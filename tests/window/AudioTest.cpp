@@ -84,12 +84,11 @@ protected:
 
         std::ifstream in(file, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        written.assign(bytes.size() / sizeof(int16_t), 0);
+        std::memcpy(written.data(), bytes.data(), written.size() * sizeof(int16_t));
         std::vector<float> left;
-        for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
-            int16_t sample = 0;
-            std::memcpy(&sample, bytes.data() + i, sizeof sample);
-            left.push_back(static_cast<float>(sample) / 32768.0f);
-        }
+        for (std::size_t i = 0; i + 1 < written.size(); i += 2)
+            left.push_back(static_cast<float>(written[i]) / 32768.0f);
         return left;
     }
 
@@ -119,6 +118,8 @@ protected:
     }
 
     fs::path file;
+    // Everything the last Record wrote, both channels interleaved, as the device got it.
+    std::vector<int16_t> written;
 };
 
 TEST_F(DiskAudio, APlayedClipReachesTheDeviceAtItsPitchAndLevel)
@@ -289,6 +290,62 @@ INSTANTIATE_TEST_SUITE_P(Clips, ShippedSounds,
                                            ShippedSound{"win", 0.4f, 0.6f}, ShippedSound{"tap", 0.05f, 0.2f}),
                          [](const auto& test) { return std::string(test.param.Name); });
 
+struct SampleCase {
+    const char* Name;
+    const char* Clip;
+    float Global, Scale;
+    int32_t EarlierMerges; // the pitch the merge sound gets after this many merges of a slide
+};
+
+std::ostream& operator<<(std::ostream& out, const SampleCase& c) { return out << c.Name; }
+
+class DiskAudioSamples : public DiskAudio, public ::testing::WithParamInterface<SampleCase> {
+protected:
+    void SetUp() override { Engine::RegisterEngineTypes(); }
+    Engine::Assets assets{TANDREL_SOURCE_ASSETS};
+};
+
+// What reaches the device is the clip's own samples, sample for sample, at 16 bits and at the
+// level the volumes give, on both channels, and nothing else: no resampling, no filtering, no
+// tail. The sound starts at the top of one of the device's buffers.
+TEST_P(DiskAudioSamples, TheDeviceGetsTheClipsOwnSamplesAtTheirLevel)
+{
+    const SampleCase& c = GetParam();
+    const Engine::AudioClip& clip = assets.Get<Engine::AudioClip>(std::string("sounds/") + c.Clip);
+    const float pitch = Tandrel::MoveSystem::MergePitch(c.EarlierMerges);
+    Record([&](SdlMixerOutput& output) {
+        output.SetVolume(c.Global);
+        output.PlayOneShot(clip, c.Scale, pitch);
+    });
+    const std::vector<float> samples = clip.Render(SdlMixerOutput::RequestedRate, pitch);
+    const int level = static_cast<int>(std::lround(std::clamp(c.Global * c.Scale, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME));
+    const std::size_t frames = written.size() / 2;
+    std::size_t onset = 0;
+    while (onset < frames && written[2 * onset] == 0 && written[2 * onset + 1] == 0)
+        ++onset;
+    ASSERT_LT(onset, frames) << "nothing was heard";
+    onset -= onset % 1024;
+    ASSERT_GE(frames, onset + samples.size());
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const int expected = static_cast<int>(std::lround(samples[i] * 32767.0f)) * level / SDL_MIX_MAXVOLUME;
+        for (int channel = 0; channel < 2; ++channel)
+            off += std::abs(written[2 * (onset + i) + static_cast<std::size_t>(channel)] - expected) > 1 ? 1u : 0u;
+    }
+    EXPECT_EQ(off, 0u) << "samples more than one step away from the clip's";
+    const std::size_t after = static_cast<std::size_t>(
+        std::count_if(written.begin() + static_cast<std::ptrdiff_t>(2 * (onset + samples.size())), written.end(),
+                      [](int16_t v) { return v != 0; }));
+    EXPECT_EQ(after, 0u) << "sound after the clip's end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, DiskAudioSamples,
+                         ::testing::Values(SampleCase{"Swipe", "swipe", 1.0f, 1.0f, 0},
+                                           SampleCase{"MergeThirdInARow", "merge", 1.0f, 1.0f, 2},
+                                           SampleCase{"WinAtHalfVolume", "win", 0.5f, 1.0f, 0},
+                                           SampleCase{"TapScaledDown", "tap", 0.8f, 0.3f, 0}),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
 // Merges in a row within one slide: the merge clip, played at each merge's pitch, is heard a
 // step higher each time.
 TEST_F(DiskAudio, EachMergeOfASlideSoundsAStepAboveTheLast)
@@ -339,11 +396,11 @@ TEST(SoundDevice, ManySoundsAtOnceAllStartUpToTheMixersLimit)
     // More than the mixer starts with: none may be dropped while there is room for more.
     for (int i = 0; i < 24; ++i)
         output->PlayOneShot(clip, 1.0f, 1.0f);
-    EXPECT_EQ(Mix_Playing(-1), 24);
+    EXPECT_EQ(output->PlayingCount(), 24);
     // Past the limit the oldest gives way: the newest always sounds.
     for (int i = 0; i < 20; ++i)
         output->PlayOneShot(clip, 1.0f, 1.0f);
-    EXPECT_EQ(Mix_Playing(-1), 32);
+    EXPECT_EQ(output->PlayingCount(), 32);
 }
 
 TEST(SoundDevice, WithNoDeviceTheGamePlaysOnSilentlyWithOneWarning)

@@ -828,4 +828,27 @@ TEST_F(GlyphLayout, LinesStackDownwardsAroundTheOrigin)
     EXPECT_NEAR(quads[0].Max.y + quads[1].Min.y, 0.0f, 0.05f);
 }
 
+// The renderer hands the pixels to the GPU and keeps no copy; the labels are still laid out
+// from the metrics alone.
+TEST(GlyphAtlas, HandingThePixelsOverLeavesTheLayoutAsItWas)
+{
+    Engine::Backends::FontAtlas font;
+    std::string error;
+    ASSERT_TRUE(font.Bake(FontFile, 32.0f, error)) << error;
+    std::vector<Engine::Backends::GlyphQuad> before;
+    font.Layout("2 048\nLevel 12", 1.5f, before);
+    const std::vector<unsigned char> pixels = font.TakePixels();
+    EXPECT_EQ(pixels.size(), static_cast<std::size_t>(font.Width()) * static_cast<std::size_t>(font.Height()));
+    EXPECT_TRUE(font.Pixels().empty());
+    std::vector<Engine::Backends::GlyphQuad> after;
+    font.Layout("2 048\nLevel 12", 1.5f, after);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].Min, before[i].Min) << i;
+        EXPECT_EQ(after[i].Max, before[i].Max) << i;
+        EXPECT_EQ(after[i].UvTopLeft, before[i].UvTopLeft) << i;
+        EXPECT_EQ(after[i].UvBottomRight, before[i].UvBottomRight) << i;
+    }
+}
+
 } // namespace

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Prepares everything the browser build needs, into one cache folder (default build/web-deps):
 #   sdl2/      SDL2 built with emscripten as a static library (include/, lib/libSDL2.a);
-#              also SDL2_mixer, static, with no decoders (the game's sounds are sample data)
 #   imgui/     the Dear ImGui core sources and its SDL2 + OpenGL 3 backends
 #   sqlite/    the SQLite amalgamation (sqlite3.c, sqlite3.h)
 #   include/   links to the header-only libraries (nlohmann json, fmt, glm, stb)
@@ -82,7 +81,7 @@ src_dir="$deps/src"
 mkdir -p "$src_dir"
 
 # source package : binary package whose version to match : folder glob after unpacking
-sources=("libsdl2:libsdl2-dev:libsdl2-2.*" "libsdl2-mixer:libsdl2-mixer-dev:libsdl2-mixer-2.*" "imgui:libimgui-dev:imgui-1.*" "sqlite3:libsqlite3-dev:sqlite3-3.*")
+sources=("libsdl2:libsdl2-dev:libsdl2-2.*" "imgui:libimgui-dev:imgui-1.*" "sqlite3:libsqlite3-dev:sqlite3-3.*")
 
 apt_src=(apt-get -q
   -o Dir::Etc::SourceList="$apt_dir/sources.list"
@@ -186,23 +185,6 @@ if ! stamp_ok sdl2 "$sdl_key" || [[ ! -f $deps/sdl2/lib/libSDL2.a ]]; then
   stamp_set sdl2 "$sdl_key"
 fi
 say "SDL2: $deps/sdl2/lib/libSDL2.a"
-
-# SDL2_mixer over that SDL2. Every decoder is off: the game's sounds are generated sample
-# data, so the mixer only mixes, and no codec library has to be cross-built.
-mix_src="${srcpath[libsdl2-mixer]}"
-mix_key="$recipe emscripten=$emver $(basename "$mix_src") over $sdl_key"
-if ! stamp_ok sdl2-mixer "$mix_key" || [[ ! -f $deps/sdl2/lib/libSDL2_mixer.a ]]; then
-  say "building SDL2_mixer with emscripten"
-  emcmake_install SDL2_mixer sdl2-mixer-build "$mix_src" \
-    -DCMAKE_BUILD_TYPE=MinSizeRel "-DCMAKE_C_FLAGS_MINSIZEREL=-Oz -DNDEBUG" \
-    -DSDL2_DIR="$deps/sdl2/lib/cmake/SDL2" \
-    -DCMAKE_FIND_ROOT_PATH="$deps/sdl2" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF \
-    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
-    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
-  [[ -f $deps/sdl2/lib/libSDL2_mixer.a && -f $deps/sdl2/include/SDL2/SDL_mixer.h ]] || die "SDL2_mixer install left no libSDL2_mixer.a or SDL_mixer.h"
-  stamp_set sdl2-mixer "$mix_key"
-fi
-say "SDL2_mixer: $deps/sdl2/lib/libSDL2_mixer.a"
 
 # ---------------------------------------------------------------------------------------
 # 4. Dear ImGui: only its core and the two backends the game draws with. The desktop package

@@ -6,7 +6,7 @@
 #
 # It defines the same target names the desktop build gets from find_package, so the game's
 # targets link unchanged:
-#   SDL2::SDL2, SDL2_mixer::SDL2_mixer, SQLite::SQLite3,
+#   SDL2::SDL2, SQLite::SQLite3,
 #   nlohmann_json::nlohmann_json, fmt::fmt, glm::glm, stb::stb     (header-only: one folder)
 #   Tandrel::ImGui   the ImGui core with its SDL2 and OpenGL ES 3 backends
 #   tandrel_web_link_options(<target>)   the page's link flags (WebGL2, IDBFS, memory, ...)
@@ -24,7 +24,7 @@ set(TANDREL_WEB_DEPS "${_tandrel_web_repo}/build/web-deps" CACHE PATH
     "Folder filled by tools/web/deps.sh (SDL2, SQLite, ImGui sources, header links)")
 get_filename_component(_deps "${TANDREL_WEB_DEPS}" ABSOLUTE)
 
-foreach(_f sdl2/lib/libSDL2.a sdl2/lib/libSDL2_mixer.a sdl2/include/SDL2/SDL.h
+foreach(_f sdl2/lib/libSDL2.a sdl2/include/SDL2/SDL.h
            sqlite/sqlite3.c imgui/imgui.cpp imgui/backends/imgui_impl_opengl3.cpp
            include/nlohmann/json.hpp include/fmt/format.h include/glm/glm.hpp)
   if(NOT EXISTS "${_deps}/${_f}")
@@ -55,7 +55,7 @@ set(TANDREL_WEB_INCLUDE_DIR "${_deps}/include")
 set(TANDREL_WEB_SDL2_INCLUDE_DIRS "${_deps}/sdl2/include/SDL2" "${_deps}/sdl2/include")
 set(TANDREL_WEB_IMGUI_INCLUDE_DIRS "${_deps}/imgui" "${_deps}/imgui/backends")
 
-# --- SDL2 and SDL2_mixer, prebuilt static --------------------------------------------------
+# --- SDL2, prebuilt static -------------------------------------------------------------
 if(NOT TARGET SDL2::SDL2)
   add_library(SDL2::SDL2 STATIC IMPORTED GLOBAL)
   set_target_properties(SDL2::SDL2 PROPERTIES
@@ -69,13 +69,6 @@ if(NOT TARGET SDL2::SDL2)
   target_link_options(SDL2::SDL2 INTERFACE
     "SHELL:-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_funcs}"
     "SHELL:-sMIN_WEBGL_VERSION=2" "SHELL:-sMAX_WEBGL_VERSION=2")
-endif()
-if(NOT TARGET SDL2_mixer::SDL2_mixer)
-  add_library(SDL2_mixer::SDL2_mixer STATIC IMPORTED GLOBAL)
-  set_target_properties(SDL2_mixer::SDL2_mixer PROPERTIES
-    IMPORTED_LOCATION "${_deps}/sdl2/lib/libSDL2_mixer.a"
-    INTERFACE_INCLUDE_DIRECTORIES "${TANDREL_WEB_SDL2_INCLUDE_DIRS}"
-    INTERFACE_LINK_LIBRARIES SDL2::SDL2)
 endif()
 
 # --- header-only libraries, one folder of links --------------------------------------------

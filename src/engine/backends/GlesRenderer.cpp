@@ -44,6 +44,10 @@ namespace {
 constexpr float TrailLift = 0.02f;
 // Indices are 16-bit, so one stream draw holds at most this many quads.
 constexpr std::size_t MaxStreamQuads = 65536 / 4;
+// How far towards the eye labels are drawn, in normalised depth: some hundred steps of a
+// 24-bit depth buffer, far more than the rounding between a label and the top it lies on and
+// far less than the depth between two shapes of the board.
+constexpr float LabelDepthBias = 3e-5f;
 
 const char* const LitVertexShader = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
@@ -88,6 +92,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
+uniform float uDepthBias;
 out vec2 vUv;
 out vec4 vColor;
 void main()
@@ -95,6 +100,7 @@ void main()
     vUv = aUv;
     vColor = aColor;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
+    gl_Position.z -= uDepthBias * gl_Position.w;
 }
 )";
 
@@ -154,6 +160,7 @@ struct StreamProgram {
     GLint ViewProjection = -1;
     GLint Atlas = -1;
     GLint Textured = -1;
+    GLint DepthBias = -1;
 };
 
 GLuint CompileShader(GLenum kind, const char* source, std::string& error)
@@ -347,6 +354,7 @@ bool GlesRenderer::State::BuildPrograms(std::string& error)
     Stream.ViewProjection = glGetUniformLocation(Stream.Id, "uViewProjection");
     Stream.Atlas = glGetUniformLocation(Stream.Id, "uAtlas");
     Stream.Textured = glGetUniformLocation(Stream.Id, "uTextured");
+    Stream.DepthBias = glGetUniformLocation(Stream.Id, "uDepthBias");
     return true;
 }
 
@@ -418,7 +426,8 @@ bool GlesRenderer::State::UploadLabelAtlas(const std::filesystem::path& fontFile
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // The chain is made here rather than by glGenerateMipmap, which a software rasteriser
     // runs on this thread for a tenth of a second at the atlas's size.
-    std::vector<unsigned char> level = Font.Pixels();
+    // The driver keeps its own copy of every level, so ours goes as soon as it is uploaded.
+    std::vector<unsigned char> level = Font.TakePixels();
     int width = Font.Width();
     int height = Font.Height();
     for (GLint mip = 0;; ++mip) {
@@ -728,14 +737,15 @@ void GlesRenderer::State::StreamPass(const View& view, Stats& stats)
     // Ribbons overlap themselves where a path turns; writing depth would cut holes.
     glDepthMask(GL_FALSE);
     glUniform1f(Stream.Textured, 0.0f);
+    glUniform1f(Stream.DepthBias, 0.0f);
     DrawQuads(0, TrailQuads, stats);
     // Labels lie on the cube tops; pulling them towards the eye keeps them from fighting
-    // the surface below.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -4.0f);
+    // the surface below. The pull is done in the vertex shader rather than by polygon offset,
+    // which a software rasteriser serves with a set-up path of its own, compiled and kept
+    // for these few quads.
     glUniform1f(Stream.Textured, 1.0f);
+    glUniform1f(Stream.DepthBias, LabelDepthBias);
     DrawQuads(TrailQuads, TextQuads, stats);
-    glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glBindTexture(GL_TEXTURE_2D, 0);
 }

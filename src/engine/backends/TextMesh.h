@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Engine::Backends {
@@ -40,6 +41,8 @@ public:
     int Width() const { return _width; }
     int Height() const { return _height; }
     const std::vector<unsigned char>& Pixels() const { return _pixels; }
+    // The pixels, handed over once they go to the GPU; the layout needs only the metrics.
+    std::vector<unsigned char> TakePixels() { return std::exchange(_pixels, {}); }
 
     // Appends the quads of `text` in the label's own plane: one em is `fontSize` units, x
     // reads to the right and y points up. Each line is centred on its ink, and the lines as a

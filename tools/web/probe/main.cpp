@@ -4,7 +4,6 @@
 // must find again. It logs "probe ok" once the row is flushed to the browser's storage, and
 // reports pointer events so a driver can check touch and mouse input arrive.
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <sqlite3.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -175,12 +174,18 @@ int main()
     }
     Log(fmt::format("probe gl: {} / {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
-    // The mixer opens only to show it links and starts; browsers keep audio suspended until
-    // the first gesture, which SDL resumes by itself.
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0)
-        Log(fmt::format("probe audio: not opened: {}", Mix_GetError()));
+    // The sound device opens only to show it starts, playing silence; browsers keep audio
+    // suspended until the first gesture, which SDL resumes by itself.
+    SDL_AudioSpec wanted{};
+    wanted.freq = 44100;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = 1024;
+    wanted.callback = [](void*, Uint8* stream, int length) { SDL_memset(stream, 0, static_cast<size_t>(length)); };
+    if (SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0) == 0)
+        Log(fmt::format("probe audio: not opened: {}", SDL_GetError()));
     else
-        Log("probe audio: mixer open");
+        Log("probe audio: device open");
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();

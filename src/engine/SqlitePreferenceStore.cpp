@@ -550,6 +550,11 @@ void ConfigureLibrary()
 {
     static const bool configured = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        // SQLite seeds its random numbers on first use, from the process id and the system's
+        // random source (three calls into the system). The first use is a new log's header,
+        // which comes with the first commit of the run, in play: seeded here, at start-up.
+        unsigned char seed = 0;
+        sqlite3_randomness(1, &seed);
         return true;
     }();
     (void)configured;

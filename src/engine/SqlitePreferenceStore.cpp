@@ -23,10 +23,9 @@
 #include <variant>
 
 #if !defined(__EMSCRIPTEN__)
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
-
-#include <atomic>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -916,8 +915,9 @@ public:
     void Committed()
     {
         // The first commit since the last sync sets the alarm; the ones after it in that
-        // second are synced with it. A commit that finds the alarm set while the flusher is
-        // already syncing is made before that sync starts, so it is in it.
+        // second are synced with it, and leave the alarm as it is (a flush asked for may have
+        // set it to ring at once). A commit that finds the alarm set while the flusher is
+        // already syncing was written before that sync starts, so it is in it.
         if (!_scheduled.exchange(true))
             _alarm.Set(Delay);
     }
@@ -953,7 +953,7 @@ private:
         Alarm(const Alarm&) = delete;
         Alarm& operator=(const Alarm&) = delete;
 
-        // Rings `after` from now, or sooner if it was set to ring sooner.
+        // Rings `after` from now, in place of any ring set before.
         void Set(std::chrono::nanoseconds after)
         {
 #if defined(__linux__)
@@ -967,9 +967,7 @@ private:
 #endif
             {
                 std::lock_guard<std::mutex> lock(_mutex);
-                const auto at = std::chrono::steady_clock::now() + after;
-                if (!_due || at < *_due)
-                    _due = at;
+                _due = std::chrono::steady_clock::now() + after;
             }
             _ring.notify_one();
         }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +23,16 @@
 #include <variant>
 
 #if !defined(__EMSCRIPTEN__)
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/timerfd.h>
+#endif
 #endif
 
 namespace Engine {
@@ -105,6 +114,8 @@ struct Ready {
     Statement Commit;
     Statement Rollback;
     MemoryPreferenceStore Values;
+    // A log with commits in it was there before the store opened: the last run was killed.
+    bool LogLeftOver = false;
 };
 
 using Attempt = std::variant<Ready, Failure>;
@@ -538,6 +549,11 @@ void ConfigureLibrary()
 {
     static const bool configured = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        // SQLite seeds its random numbers on first use, from the process id and the system's
+        // random source (three calls into the system). The first use is a new log's header,
+        // which comes with the first commit of the run, in play: seeded here, at start-up.
+        unsigned char seed = 0;
+        sqlite3_randomness(1, &seed);
         return true;
     }();
     (void)configured;
@@ -548,15 +564,14 @@ std::optional<Failure> SetUp(sqlite3* db, bool fresh)
 {
     // WAL: a commit is in the log, in the operating system's hands, when the call returns, so
     // it survives the game being killed at any moment, at a few hundredths of a millisecond a
-    // write. This connection never waits for the disk: it syncs nothing (not even the log's
-    // header when the log starts over, which NORMAL would) and never checkpoints. The flusher
-    // thread syncs the log a second after a commit, so a power cut loses at most the last
-    // second; every checkpoint, the flusher's of a long log and the close's, is made with
-    // NORMAL sync, the log synced before the file is written and the file after, so none
-    // leaves a half-copied file. A browser's file
-    // system has no shared memory for WAL's index and no threads: there a rollback journal
-    // truncated after each commit does, and the page copies the file to lasting storage
-    // itself.
+    // write. The game's connection never waits for the disk in play: it syncs nothing (not even
+    // the log's header when the log starts over, which NORMAL would) and never checkpoints on
+    // a commit. The flusher thread syncs the log a second after a commit, so a power cut loses
+    // at most the last second; every checkpoint (the flusher's, and the close's) is made with
+    // NORMAL sync, the log synced before the file is written and the file before the log
+    // starts over, so none leaves a half-copied file. A browser's file system has no shared
+    // memory for WAL's index and no threads: there a rollback journal truncated after each
+    // commit does, and the page copies the file to lasting storage itself.
 #if defined(__EMSCRIPTEN__)
     constexpr const char* JournalMode = "truncate";
     constexpr const char* Synchronous = "PRAGMA synchronous=FULL";
@@ -608,9 +623,11 @@ Attempt TryOpen(const fs::path& path)
         return std::move(*failure);
 
     ConfigureLibrary();
+    const bool logLeftOver = RegularFileSize(WithSuffix(path, "-wal")) > WalHeaderSize;
     sqlite3* raw = nullptr;
-    // Each connection is used by one thread only (the game's by the main loop, the flusher's
-    // by the flusher), so neither needs SQLite to lock it around every call.
+    // The connection is used by one thread at a time (the main loop, or the flusher while it
+    // checkpoints, each holding the store's lock on it), so SQLite need not lock it around
+    // every call as well.
     int rc = sqlite3_open_v2(path.string().c_str(), &raw,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(raw);
@@ -620,6 +637,16 @@ Attempt TryOpen(const fs::path& path)
     sqlite3_extended_result_codes(db.get(), 1);
     // Opening for writing quietly falls back to read-only when the file refuses writes.
     const bool readOnly = sqlite3_db_readonly(db.get(), "main") == 1;
+#if !defined(__EMSCRIPTEN__)
+    // The game is the file's only user while it runs. Holding it from the first read on, the
+    // connection keeps WAL's index in its own memory rather than in a shared -shm file, and a
+    // commit takes no locks: it is the log's two writes and nothing more. Another process
+    // meets a locked file, which it already had to expect. A read-only file cannot be
+    // locked for writing, so it is read as before and left to the read-only path below.
+    if (!readOnly && (rc = sqlite3_exec(db.get(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr)) !=
+            SQLITE_OK)
+        return FailureOf(db.get(), rc);
+#endif
 
     auto inspected = Inspect(db.get());
     if (auto* failure = std::get_if<Failure>(&inspected)) {
@@ -658,8 +685,8 @@ Attempt TryOpen(const fs::path& path)
         failure.Values = std::move(values);
         return failure;
     }
-    return Ready{std::move(db),     std::move(upsert), std::move(upsertTwo), std::move(remove),
-                 std::move(begin),  std::move(commit), std::move(rollback),  std::move(values)};
+    return Ready{std::move(db),    std::move(upsert),   std::move(upsertTwo), std::move(remove), std::move(begin),
+                 std::move(commit), std::move(rollback), std::move(values),    logLeftOver};
 }
 
 // Tries again what may be the device's passing fault: an I/O error, up to OpenAttempts
@@ -785,6 +812,13 @@ std::unique_ptr<IPreferenceStore> SqlitePreferenceStore::Open(const std::filesys
         }
     }
 
+    const auto made = [&path](Ready& ready) {
+        return std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(
+            path, ready.Db.release(),
+            Statements{ready.Upsert.release(), ready.UpsertTwo.release(), ready.Remove.release(),
+                       ready.Begin.release(), ready.Commit.release(), ready.Rollback.release()},
+            std::move(ready.Values), ready.LogLeftOver));
+    };
     Attempt attempt = OpenPatiently(path);
     if (auto* failure = std::get_if<Failure>(&attempt); failure && IsCorruption(failure->Code)) {
         MemoryPreferenceStore salvaged = failure->Values ? std::move(*failure->Values) : MemoryPreferenceStore();
@@ -807,12 +841,7 @@ std::unique_ptr<IPreferenceStore> SqlitePreferenceStore::Open(const std::filesys
         Log::Warning(fmt::format("Preferences: {} is not a readable store ({}); moved it to {}, {}, and started "
                                  "a new store from defaults for the rest",
                                  path.string(), reason, std::get<fs::path>(aside).string(), Kept(salvaged)));
-        auto& ready = std::get<Ready>(attempt);
-        std::unique_ptr<SqlitePreferenceStore> store(
-            new SqlitePreferenceStore(path, ready.Db.release(),
-                                  Statements{ready.Upsert.release(), ready.UpsertTwo.release(), ready.Remove.release(),
-                                             ready.Begin.release(), ready.Commit.release(), ready.Rollback.release()},
-                                  std::move(ready.Values)));
+        std::unique_ptr<SqlitePreferenceStore> store = made(std::get<Ready>(attempt));
         store->Adopt(salvaged);
         return store;
     }
@@ -833,12 +862,7 @@ std::unique_ptr<IPreferenceStore> SqlitePreferenceStore::Open(const std::filesys
         return std::make_unique<MemoryPreferenceStore>(std::move(*values));
     }
 
-    auto& ready = std::get<Ready>(attempt);
-    return std::unique_ptr<IPreferenceStore>(
-        new SqlitePreferenceStore(path, ready.Db.release(),
-                                  Statements{ready.Upsert.release(), ready.UpsertTwo.release(), ready.Remove.release(),
-                                             ready.Begin.release(), ready.Commit.release(), ready.Rollback.release()},
-                                  std::move(ready.Values)));
+    return made(std::get<Ready>(attempt));
 }
 
 #if defined(__EMSCRIPTEN__)
@@ -850,141 +874,247 @@ public:
     int Done() const { return 0; }
 };
 #else
-// Makes the commits of the main connection durable off the main thread: a second after a
-// commit (however many more come in that second) it syncs the log, on a connection of its own,
-// and now and then, once the log has grown, it checkpoints the log into the file (which syncs
-// the log first and the file after). A checkpoint lets the next commit start the log over,
-// which costs that commit a little more, so it is kept for a long log and the close. What
-// could not be synced is tried again a second later. It never logs: the log belongs to the
-// main thread.
+// Makes the game's commits lasting off the game's thread. A second after a commit (however
+// many more come in that second) it syncs the log through a descriptor of its own, so a power
+// cut loses at most the last second. It copies the log into the store's file (a checkpoint)
+// when asked to (the app going to the background), when the store opens on a log a kill left
+// behind, and in a long session once the log has grown past LogLimit; the close does so for
+// the rest. A checkpoint runs on the game's connection, holding it: the connection holds the
+// file, so no other could. What failed is tried again a second later. It never logs: the log
+// belongs to the main thread.
 class SqlitePreferenceStore::Flusher {
 public:
     static constexpr auto Delay = std::chrono::seconds(1);
-    // About a megabyte of log.
-    static constexpr int CommitsPerCheckpoint = 256;
+    // A few thousand commits of small pages, a few hundred of 4 KiB ones: a log that takes a
+    // millisecond or two to read back after a kill, reached only by hours of play with the
+    // app never sent to the background. A commit finds the connection held by a checkpoint
+    // only if it comes in the few milliseconds that one takes.
+    static constexpr off_t LogLimit = 1 << 20;
 
-    explicit Flusher(fs::path path) : _path(std::move(path)), _thread([this] { Loop(); }) {}
+    Flusher(const fs::path& path, sqlite3* db, bool checkpointFirst)
+        : _log(WithSuffix(path, "-wal")), _folder(path.parent_path().empty() ? fs::path(".") : path.parent_path()),
+          _db(db), _thread([this] { Loop(); })
+    {
+        if (checkpointFirst)
+            Now();
+    }
     ~Flusher()
     {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _stop = true;
-        }
-        _wake.notify_one();
+        _stop = true;
+        _alarm.Set(std::chrono::nanoseconds(1));
         _thread.join();
-        sqlite3_close_v2(_db);
+        if (_logFile >= 0)
+            close(_logFile);
     }
     Flusher(const Flusher&) = delete;
     Flusher& operator=(const Flusher&) = delete;
 
+    // Held by the game's thread for each commit, and by the flusher for a checkpoint.
+    std::mutex& Connection() { return _connection; }
+
     void Committed()
     {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            ++_commits;
-            if (_pending)
-                return;
-            _pending = true;
-        }
-        _wake.notify_one();
+        // The first commit since the last sync sets the alarm; the ones after it in that
+        // second are synced with it, and leave the alarm as it is (a flush asked for may have
+        // set it to ring at once). A commit that finds the alarm set while the flusher is
+        // already syncing was written before that sync starts, so it is in it.
+        if (!_scheduled.exchange(true))
+            _alarm.Set(Delay);
     }
 
     // Syncs and checkpoints the whole log without waiting out the second.
     void Now()
     {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _pending = true;
-            _urgent = true;
-        }
-        _wake.notify_one();
+        _checkpoint = true;
+        _scheduled = true;
+        _alarm.Set(std::chrono::nanoseconds(1));
     }
 
-    int Done() const
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _done;
-    }
+    int Done() const { return _done; }
 
 private:
+    // Wakes the flusher at a moment set ahead. Setting it must cost the game's thread next to
+    // nothing: waking a sleeping thread directly costs some tens of microseconds on a busy or
+    // virtual machine, where arming a timer descriptor takes one short call and the kernel
+    // wakes the thread when it runs out.
+    class Alarm {
+    public:
+        Alarm()
+        {
+#if defined(__linux__)
+            _timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+#endif
+        }
+        ~Alarm()
+        {
+            if (_timer >= 0)
+                close(_timer);
+        }
+        Alarm(const Alarm&) = delete;
+        Alarm& operator=(const Alarm&) = delete;
+
+        // Rings `after` from now, in place of any ring set before.
+        void Set(std::chrono::nanoseconds after)
+        {
+#if defined(__linux__)
+            if (_timer >= 0) {
+                itimerspec when{};
+                when.it_value.tv_sec = static_cast<time_t>(after.count() / 1000000000);
+                when.it_value.tv_nsec = static_cast<long>(after.count() % 1000000000);
+                timerfd_settime(_timer, 0, &when, nullptr);
+                return;
+            }
+#endif
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                _due = std::chrono::steady_clock::now() + after;
+            }
+            _ring.notify_one();
+        }
+
+        void Wait()
+        {
+#if defined(__linux__)
+            if (_timer >= 0) {
+                uint64_t rings = 0;
+                ssize_t got = 0;
+                do
+                    got = read(_timer, &rings, sizeof rings);
+                while (got < 0 && errno == EINTR);
+                // A timer that stopped answering: the flusher syncs once a second instead.
+                if (got != static_cast<ssize_t>(sizeof rings))
+                    std::this_thread::sleep_for(Delay);
+                return;
+            }
+#endif
+            std::unique_lock<std::mutex> lock(_mutex);
+            for (;;) {
+                if (_due && std::chrono::steady_clock::now() >= *_due) {
+                    _due.reset();
+                    return;
+                }
+                if (_due)
+                    _ring.wait_until(lock, *_due);
+                else
+                    _ring.wait_for(lock, Delay);
+            }
+        }
+
+    private:
+        int _timer = -1;
+        std::mutex _mutex;
+        std::condition_variable _ring;
+        std::optional<std::chrono::steady_clock::time_point> _due;
+    };
+
     void Loop()
     {
-        std::unique_lock<std::mutex> lock(_mutex);
         for (;;) {
-            _wake.wait(lock, [this] { return _stop || _pending; });
+            _alarm.Wait();
             // The close checkpoints whatever is left, so a stop needs nothing from here.
-            if (_wake.wait_for(lock, Delay, [this] { return _stop || _urgent; }) && _stop)
+            if (_stop)
                 return;
-            _pending = false;
+            _scheduled = false;
             // A flush asked for copies the log into the file: the app may not come back to
             // the foreground, and the file then needs no log to be read whole.
-            const bool checkpoint = _urgent || _commits >= CommitsPerCheckpoint;
-            _urgent = false;
-            lock.unlock();
-            const bool done = Flush(checkpoint);
-            lock.lock();
-            if (!done) {
-                _pending = true;
-            } else {
+            const bool checkpoint = _checkpoint.exchange(false);
+            bool done = SyncLog();
+            if (done && (checkpoint || LogSize() >= LogLimit))
+                done = Checkpoint();
+            if (done) {
                 ++_done;
+            } else {
                 if (checkpoint)
-                    _commits = 0;
+                    _checkpoint = true;
+                _scheduled = true;
+                _alarm.Set(Delay);
             }
         }
     }
 
-    bool Flush(bool checkpoint)
+    // The log SQLite writes is the file at its name for as long as the connection is open
+    // (SQLite never renames it, and truncates it in place). Looked up again should anything
+    // else have put another file there, so the sync never lands on one nobody writes.
+    bool SyncLog()
     {
-        if (!_db) {
-            sqlite3* raw = nullptr;
-            if (sqlite3_open_v2(_path.string().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                nullptr) != SQLITE_OK) {
-                sqlite3_close_v2(raw);
+        struct stat named {};
+        struct stat held {};
+        if (_logFile >= 0 &&
+            (stat(_log.c_str(), &named) != 0 || fstat(_logFile, &held) != 0 || named.st_dev != held.st_dev ||
+             named.st_ino != held.st_ino)) {
+            close(_logFile);
+            _logFile = -1;
+        }
+        if (_logFile < 0) {
+            // Syncing needs no write access to the file on the systems the game runs on.
+            _logFile = open(_log.c_str(), O_RDONLY | O_CLOEXEC);
+            if (_logFile < 0)
                 return false;
-            }
-            _db = raw;
-            sqlite3_busy_timeout(_db, BusyTimeoutMilliseconds);
-            sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+            _folderSynced = false;
         }
-        // A connection learns that the file is in WAL mode, and opens the log, on its first
-        // read; before that it has no log to sync and a checkpoint does nothing.
-        if (sqlite3_exec(_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+#if defined(__APPLE__)
+        if (fsync(_logFile) != 0)
             return false;
-        if (checkpoint) {
-            int logFrames = 0;
-            int copiedFrames = 0;
-            const int rc =
-                sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
-            return rc == SQLITE_OK && copiedFrames >= logFrames;
+#else
+        if (fdatasync(_logFile) != 0)
+            return false;
+#endif
+        // The log was made when the store opened: its name in the folder has to last too.
+        if (!_folderSynced) {
+            const int folder = open(_folder.c_str(), O_RDONLY | O_CLOEXEC);
+            _folderSynced = folder >= 0 && fsync(folder) == 0;
+            if (folder >= 0)
+                close(folder);
         }
-        // The log is one file whoever writes it: syncing it through this connection's handle
-        // makes the game's commits in it lasting.
-        sqlite3_file* log = nullptr;
-        if (sqlite3_file_control(_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
-            !log->pMethods)
-            return false;
-        return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+        return _folderSynced;
     }
 
-    fs::path _path;
-    sqlite3* _db = nullptr;
-    mutable std::mutex _mutex;
-    std::condition_variable _wake;
-    bool _pending = false;
-    bool _urgent = false;
-    bool _stop = false;
-    int _commits = 0;
-    int _done = 0;
+    off_t LogSize() const
+    {
+        struct stat held {};
+        return fstat(_logFile, &held) == 0 ? held.st_size : 0;
+    }
+
+    bool Checkpoint()
+    {
+        std::lock_guard<std::mutex> hold(_connection);
+        // Synced, as every checkpoint is: the log before its pages are copied, the file
+        // before the log is emptied. Then the log is cut back to nothing, so a long session's
+        // log does not keep its size on the disk.
+        sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        int logFrames = 0;
+        int copiedFrames = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copiedFrames);
+        sqlite3_exec(_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK && copiedFrames >= logFrames;
+    }
+
+    fs::path _log;
+    fs::path _folder;
+    sqlite3* _db;
+    std::mutex _connection;
+    Alarm _alarm;
+    // Set by the game's thread (and a flush asked for from any thread), taken by the flusher.
+    std::atomic<bool> _scheduled{false};
+    std::atomic<bool> _checkpoint{false};
+    std::atomic<bool> _stop{false};
+    std::atomic<int> _done{0};
+    // Touched by the flusher's thread only.
+    int _logFile = -1;
+    bool _folderSynced = false;
     std::thread _thread;
 };
 #endif
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, Statements statements,
-                                             MemoryPreferenceStore values)
+                                             MemoryPreferenceStore values, bool logLeftOver)
     : _path(std::move(path)), _db(db), _statements(statements), _values(std::move(values))
 {
 #if !defined(__EMSCRIPTEN__)
-    _flusher = std::make_unique<Flusher>(_path);
+    // A log a kill left behind is copied into the file at once, off the game's thread.
+    _flusher = std::make_unique<Flusher>(_path, _db, logLeftOver);
+#else
+    (void)logLeftOver;
 #endif
 }
 
@@ -1001,8 +1131,8 @@ SqlitePreferenceStore::~SqlitePreferenceStore()
                                     _statements.Begin, _statements.Commit, _statements.Rollback})
         sqlite3_finalize(statement);
 #if !defined(__EMSCRIPTEN__)
-    // The last connection to close checkpoints the WAL back into the main file: synced, like
-    // every checkpoint.
+    // The close copies the log back into the main file and removes it, so any build opens
+    // the file alone: synced, like every checkpoint.
     sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 #endif
     sqlite3_close_v2(_db);
@@ -1119,6 +1249,9 @@ void SqlitePreferenceStore::Save(std::string_view key)
 void SqlitePreferenceStore::Commit(const std::vector<std::string>& keys)
 {
     const auto started = std::chrono::steady_clock::now();
+#if !defined(__EMSCRIPTEN__)
+    std::unique_lock<std::mutex> hold(_flusher->Connection());
+#endif
     int rc = SQLITE_OK;
     std::string message;
     if (keys.size() == 1 && _unsaved.empty()) {
@@ -1150,11 +1283,15 @@ void SqlitePreferenceStore::Commit(const std::vector<std::string>& keys)
         }
     }
 
+#if !defined(__EMSCRIPTEN__)
+    hold.unlock();
+#endif
+    if (rc == SQLITE_OK && _flusher)
+        _flusher->Committed();
+    // What the game's thread spends on a write, the flusher's wake-up included.
     _commitTimes.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started).count());
     if (rc == SQLITE_OK) {
         _unsaved.clear();
-        if (_flusher)
-            _flusher->Committed();
         if (CommitListener())
             CommitListener()();
         return;

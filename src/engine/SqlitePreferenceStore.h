@@ -22,17 +22,19 @@ namespace Engine {
 // the game never has to remember to flush. Writes made inside a Batch are committed together
 // when it ends, and a write of the value already held is no write at all. The main thread
 // never waits for the disk: a flusher thread of the store's own makes the commits durable
-// (it syncs SQLite's log, and checkpoints a long one into the file) within a second of them,
-// and the close checkpoints the last ones, so a power cut loses at most the last second. A browser has no
-// threads: there each commit is synced, and copied to lasting storage by the page.
+// (it syncs SQLite's log) within a second of them, and copies the log into the file when the
+// app goes to the background, and the close does so for the last ones, so a power cut loses
+// at most the last second. While it is open the store holds its file: another process finds
+// it locked. A browser has no threads: there each commit is synced, and copied to lasting
+// storage by the page.
 //
 // Reads are answered from a copy loaded at open, which is also where a write goes when the
 // device refuses it (disk full, another process holding the lock): the run carries on with
 // what the player did, the log says which key was not saved, and the next successful write
 // tries the unsaved keys again.
 //
-// Not thread-safe: the game touches preferences from its main loop only (the flusher has a
-// connection of its own and shares nothing else with it).
+// Not thread-safe: the game touches preferences from its main loop only (the flusher shares
+// the connection with it, under a lock of the store's, and nothing else).
 class SqlitePreferenceStore final : public IPreferenceStore {
 public:
     static constexpr std::string_view FileName = "preferences.sqlite3";
@@ -71,11 +73,12 @@ public:
     const std::filesystem::path& Path() const { return _path; }
 
     // How many times the file has been made lasting off the game's thread since the store
-    // opened: a flush asked for, or the flusher's own sync a second after a commit.
+    // opened: a flush asked for, the flusher's own sync a second after a commit, or the copy
+    // of a log left by a kill.
     int FlushesDone() const;
 
-    // What the commits of this run cost the thread that made them, in milliseconds; the close
-    // logs a summary of them.
+    // What the commits of this run cost the thread that made them, in milliseconds, the
+    // flusher's wake-up included; the close logs a summary of them.
     const std::vector<float>& CommitTimes() const { return _commitTimes; }
 
     // Called after every committed write: where the file system keeps files in memory (a
@@ -98,8 +101,10 @@ private:
         sqlite3_stmt* Commit;
         sqlite3_stmt* Rollback;
     };
-    // Takes ownership of the connection and its prepared statements.
-    SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, Statements statements, MemoryPreferenceStore values);
+    // Takes ownership of the connection and its prepared statements. `logLeftOver`: SQLite's
+    // log held commits when the file was opened, which only a kill leaves.
+    SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, Statements statements, MemoryPreferenceStore values,
+                          bool logLeftOver);
 
     // Writes every value of a store that is being replaced, in one commit.
     void Adopt(const MemoryPreferenceStore& values);

@@ -43,6 +43,7 @@ using Engine::Testing::ListNames;
 using Engine::Testing::RawDatabase;
 using Engine::Testing::ReadBytes;
 using Engine::Testing::ScratchDirectory;
+using Engine::Testing::StoreCopy;
 using Engine::Testing::WriteBytes;
 using Value = MemoryPreferenceStore::Value;
 
@@ -363,16 +364,18 @@ const StoreCase StoreCases[] = {
      false,
      -1},
 
-    // Readable but not writable: the run goes on in memory from what the file holds.
+    // A full disk refuses writes, not reads, and opening the store writes nothing: the run
+    // goes on on the file, whose writes are kept for the run and saved once there is room.
     {"FullDisk",
      [](Scene& s) {
          WriteStore(s.Directory);
          s.Disk.Fill();
      },
-     Runs::InMemory,
+     Runs::OnDisk,
      File::Kept,
      Saved(),
-     {"cannot save to", "the 4 value(s) read from it are used"}},
+     {}},
+    // Readable but not writable: the run goes on in memory from what the file holds.
     {"FolderAtTheWal",
      [](Scene& s) {
          WriteStore(s.Directory);
@@ -709,31 +712,53 @@ TEST_F(SqlitePreferenceStoreTest, EveryWriteIsCommittedWhenTheCallReturns)
 {
     auto store = SqlitePreferenceStore::Open(Directory());
     ASSERT_TRUE(IsOnDisk(*store));
-    // Another connection sees only committed data, so each check below fails if a write
-    // were left in an open transaction or a buffer waiting for a flush.
-    RawDatabase other(StorePath());
-    EXPECT_EQ(other.QueryText("PRAGMA journal_mode"), "wal");
+    // A copy of the files reads only what was committed, so each check below fails if a
+    // write were left in an open transaction or a buffer waiting for a flush.
+    EXPECT_EQ(StoreCopy(StorePath()).QueryText("PRAGMA journal_mode"), "wal");
 
     store->SetInt("score", 10);
-    auto row = other.Find("score");
+    auto row = StoreCopy(StorePath()).Find("score");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->Type, "integer");
     EXPECT_EQ(row->Text, "10");
 
     store->SetString("score", "10");
-    row = other.Find("score");
+    row = StoreCopy(StorePath()).Find("score");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->Type, "text");
     EXPECT_EQ(row->Text, "10");
 
     store->SetString("name", "Ada");
-    row = other.Find("name");
+    row = StoreCopy(StorePath()).Find("name");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->Text, "Ada");
 
     store->DeleteKey("name");
-    EXPECT_FALSE(other.Find("name"));
-    EXPECT_TRUE(other.Find("score"));
+    StoreCopy after(StorePath());
+    EXPECT_FALSE(after.Find("name"));
+    EXPECT_TRUE(after.Find("score"));
+}
+
+// The game is the file's only user while it runs: no other connection reads it, and no
+// shared index lies beside it (a commit takes no locks). Once closed, the file is a plain
+// store again, with no companions, that any build opens.
+TEST_F(SqlitePreferenceStoreTest, WhileOpenTheStoreHoldsItsFileAlone)
+{
+    auto store = SqlitePreferenceStore::Open(Directory());
+    ASSERT_TRUE(IsOnDisk(*store));
+    store->SetInt("level", 4);
+    {
+        RawDatabase other(StorePath());
+        EXPECT_EQ(other.Execute("SELECT count(*) FROM preferences"), SQLITE_BUSY);
+    }
+    EXPECT_FALSE(fs::exists(Directory() / (StoreName + "-shm")));
+    store->SetInt("level", 5);
+
+    store.reset();
+    EXPECT_EQ(ListNames(Directory()), std::vector<std::string>{StoreName});
+    RawDatabase other(StorePath());
+    ASSERT_TRUE(other.Find("level"));
+    EXPECT_EQ(other.Find("level")->Text, "5");
 }
 
 TEST_F(SqlitePreferenceStoreTest, BatchedWritesReachTheFileTogetherWhenTheOutermostBatchEnds)
@@ -741,7 +766,6 @@ TEST_F(SqlitePreferenceStoreTest, BatchedWritesReachTheFileTogetherWhenTheOuterm
     auto store = SqlitePreferenceStore::Open(Directory());
     ASSERT_TRUE(IsOnDisk(*store));
     store->SetInt("bonus", 1);
-    RawDatabase other(StorePath());
     {
         IPreferenceStore::Batch outer(*store);
         store->SetInt("level", 5);
@@ -753,13 +777,15 @@ TEST_F(SqlitePreferenceStoreTest, BatchedWritesReachTheFileTogetherWhenTheOuterm
         // Read back at once, but not yet on the file, not even after the inner batch.
         EXPECT_EQ(store->GetInt("best", -1), 5);
         EXPECT_FALSE(store->HasKey("bonus"));
-        EXPECT_FALSE(other.Find("level"));
-        EXPECT_FALSE(other.Find("best"));
-        EXPECT_TRUE(other.Find("bonus"));
+        StoreCopy during(StorePath());
+        EXPECT_FALSE(during.Find("level"));
+        EXPECT_FALSE(during.Find("best"));
+        EXPECT_TRUE(during.Find("bonus"));
     }
-    EXPECT_EQ(other.Find("level")->Text, "5");
-    EXPECT_EQ(other.Find("best")->Text, "5");
-    EXPECT_FALSE(other.Find("bonus"));
+    StoreCopy after(StorePath());
+    EXPECT_EQ(after.Find("level")->Text, "5");
+    EXPECT_EQ(after.Find("best")->Text, "5");
+    EXPECT_FALSE(after.Find("bonus"));
 }
 
 // Two keys make one statement of their own when both are written with values; a deletion
@@ -793,7 +819,6 @@ TEST_F(SqlitePreferenceStoreTest, ABatchOfTwoKeysReachesTheFileTogether)
     };
     auto store = SqlitePreferenceStore::Open(Directory());
     ASSERT_TRUE(IsOnDisk(*store));
-    RawDatabase other(StorePath());
     for (const PairCase& c : cases) {
         SCOPED_TRACE(c.Name);
         store->SetInt("level", 1);
@@ -801,10 +826,11 @@ TEST_F(SqlitePreferenceStoreTest, ABatchOfTwoKeysReachesTheFileTogether)
         {
             IPreferenceStore::Batch batch(*store);
             c.Write(*store);
-            EXPECT_EQ(other.Find("level")->Text, "1") << "written before the batch ended";
+            EXPECT_EQ(StoreCopy(StorePath()).Find("level")->Text, "1") << "written before the batch ended";
         }
+        StoreCopy after(StorePath());
         for (const auto& [key, expected] : c.Expected) {
-            const auto row = other.Find(key);
+            const auto row = after.Find(key);
             ASSERT_EQ(row.has_value(), expected.has_value()) << key;
             if (expected) {
                 EXPECT_EQ(row->Type, expected->Type) << key;
@@ -817,21 +843,21 @@ TEST_F(SqlitePreferenceStoreTest, ABatchOfTwoKeysReachesTheFileTogether)
 TEST_F(SqlitePreferenceStoreTest, RefusedBatchIsKeptForTheRunAndSavedWithTheNextWrite)
 {
     LogCapture capture;
+    FaultyDisk disk;
     auto store = SqlitePreferenceStore::Open(Directory());
     ASSERT_TRUE(IsOnDisk(*store));
+    disk.Fill();
     {
-        RawDatabase other(StorePath());
-        ASSERT_EQ(other.Execute("BEGIN IMMEDIATE"), SQLITE_OK);
-        {
-            IPreferenceStore::Batch batch(*store);
-            store->SetInt("level", 3);
-            store->SetInt("best", 3);
-        }
-        EXPECT_EQ(capture.Count(LogLevel::Error), 1u) << "one commit failed, one line";
-        EXPECT_TRUE(capture.Contains(LogLevel::Error, "\"best\", \"level\""));
-        EXPECT_EQ(store->GetInt("level", -1), 3);
-        ASSERT_EQ(other.Execute("ROLLBACK"), SQLITE_OK);
+        IPreferenceStore::Batch batch(*store);
+        store->SetInt("level", 3);
+        store->SetInt("best", 3);
     }
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1u) << "one commit failed, one line";
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "\"best\", \"level\""));
+    EXPECT_EQ(store->GetInt("level", -1), 3);
+    disk.MakeRoom();
+    EXPECT_FALSE(StoreCopy(StorePath()).Find("level")) << "the refused batch reached the file";
+
     store->SetInt("coins", 1);
     store.reset();
     auto reopened = SqlitePreferenceStore::Open(Directory());
@@ -906,25 +932,22 @@ TEST_F(SqlitePreferenceStoreTest, DataDirectoryThatIsAFileRunsOnDefaultsInMemory
 TEST_F(SqlitePreferenceStoreTest, RefusedWriteIsKeptForTheRunAndSavedWithTheNextOne)
 {
     LogCapture capture;
+    FaultyDisk disk;
     auto store = SqlitePreferenceStore::Open(Directory());
     ASSERT_TRUE(IsOnDisk(*store));
     store->SetInt("level", 1);
     store->SetInt("bonus", 1);
 
-    {
-        // Another process holding the write lock makes the writes fail as a full disk would.
-        RawDatabase other(StorePath());
-        ASSERT_EQ(other.Execute("BEGIN IMMEDIATE"), SQLITE_OK);
-        EXPECT_NO_THROW(store->SetInt("level", 2));
-        EXPECT_NO_THROW(store->DeleteKey("bonus"));
-        EXPECT_EQ(store->GetInt("level", -1), 2);
-        EXPECT_FALSE(store->HasKey("bonus"));
-        EXPECT_EQ(capture.Count(LogLevel::Error), 2u);
-        EXPECT_TRUE(capture.Contains(LogLevel::Error, "\"level\""));
-        EXPECT_TRUE(capture.Contains(LogLevel::Error, "\"bonus\""));
-        ASSERT_EQ(other.Execute("ROLLBACK"), SQLITE_OK);
-        EXPECT_EQ(other.Find("level")->Text, "1") << "the refused write reached the file";
-    }
+    disk.Fill();
+    EXPECT_NO_THROW(store->SetInt("level", 2));
+    EXPECT_NO_THROW(store->DeleteKey("bonus"));
+    EXPECT_EQ(store->GetInt("level", -1), 2);
+    EXPECT_FALSE(store->HasKey("bonus"));
+    EXPECT_EQ(capture.Count(LogLevel::Error), 2u);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "\"level\""));
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "\"bonus\""));
+    disk.MakeRoom();
+    EXPECT_EQ(StoreCopy(StorePath()).Find("level")->Text, "1") << "the refused write reached the file";
 
     store->SetInt("coins", 30);
     EXPECT_EQ(capture.Count(LogLevel::Error), 2u);
@@ -992,30 +1015,60 @@ TEST_F(SqlitePreferenceStoreTest, AWriteOfTheValueAlreadyHeldCommitsNothing)
 }
 
 #if !defined(__EMSCRIPTEN__)
+// Waits up to `patience` for the store's flusher to have made the file lasting more times
+// than `before`.
+bool FlushedPast(IPreferenceStore& store, int before,
+                 std::chrono::milliseconds patience = std::chrono::milliseconds(10000))
+{
+    auto* sqlite = dynamic_cast<SqlitePreferenceStore*>(&store);
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (sqlite->FlushesDone() <= before && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return sqlite->FlushesDone() > before;
+}
+
+// Without a pause or a close, a commit is synced by the flusher a second or so after it is
+// made: nothing else would make it survive a power cut.
+TEST_F(SqlitePreferenceStoreTest, ACommitIsMadeLastingWithoutAFlushAskedFor)
+{
+    auto store = SqlitePreferenceStore::Open(Directory());
+    ASSERT_TRUE(IsOnDisk(*store));
+    auto* sqlite = dynamic_cast<SqlitePreferenceStore*>(store.get());
+    // Longer than the flusher's second: with nothing written it has nothing to do, and no
+    // reason to wake.
+    EXPECT_FALSE(FlushedPast(*store, 0, std::chrono::milliseconds(1500))) << "the flusher synced with nothing written";
+    store->SetInt("level", 2);
+    EXPECT_TRUE(FlushedPast(*store, 0)) << "the commit was never synced";
+    const int once = sqlite->FlushesDone();
+    store->SetInt("level", 3);
+    EXPECT_TRUE(FlushedPast(*store, once)) << "a later commit was never synced";
+}
+
 // A commit is in the log when the setter returns; once the log has grown, the flusher copies
 // it into the store's own file, synced, with the game still running and no one closing the
-// store, so the log never grows without end.
+// store, and starts the log over, so it never grows without end.
 TEST_F(SqlitePreferenceStoreTest, ALongLogReachesTheMainFileWithoutAClose)
 {
     auto store = SqlitePreferenceStore::Open(Directory());
     ASSERT_TRUE(IsOnDisk(*store));
     const std::string before = ReadBytes(StorePath());
-    for (int level = 1; level <= 300; ++level)
+    // About a megabyte and a half of log in small pages, written faster than the flusher's
+    // second, so the first sync finds it past its limit.
+    constexpr int writes = 3000;
+    for (int level = 1; level <= writes; ++level)
         store->SetInt("level", level);
-    store->SetInt("level", 12);
-    bool checkpointed = false;
-    for (int i = 0; i < 100 && !checkpointed; ++i) {
+    const fs::path log = Directory() / (StoreName + "-wal");
+    const auto checkpointed = [&] { return ReadBytes(StorePath()) != before && fs::file_size(log) < (1u << 20); };
+    for (int i = 0; i < 100 && !checkpointed(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        checkpointed = ReadBytes(StorePath()) != before;
-    }
-    EXPECT_TRUE(checkpointed) << "the write never left the log for the file";
-    // The file alone, without its log, holds the write.
+    ASSERT_TRUE(checkpointed()) << "the writes never left the log for the file";
+    // The file alone, without its log, holds the writes up to the checkpoint.
     const fs::path copy = Directory() / "copy.sqlite3";
     fs::copy_file(StorePath(), copy);
     RawDatabase alone(copy);
     const auto row = alone.Find("level");
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->Text, "12");
+    EXPECT_GT(std::stoi(row->Text), writes / 2);
 }
 
 // A flush asked for (the app going to the background) copies the log into the store's own
@@ -1038,6 +1091,35 @@ TEST_F(SqlitePreferenceStoreTest, AFlushAskedForPutsTheLogIntoTheFileWithoutAClo
     const auto row = alone.Find("level");
     ASSERT_TRUE(row) << "the write is still only in the log";
     EXPECT_EQ(row->Text, "14");
+}
+
+// A kill leaves the last commits in the log. The next start reads them from there and copies
+// them into the file at once, off its thread, rather than carrying the old log along.
+TEST_F(SqlitePreferenceStoreTest, ALogLeftByAKillIsCopiedIntoTheFileAtOpen)
+{
+    ScratchDirectory killed;
+    {
+        auto store = SqlitePreferenceStore::Open(Directory());
+        ASSERT_TRUE(IsOnDisk(*store));
+        store->SetInt("level", 21);
+        store->SetString("name", "Ada");
+        for (const char* suffix : {"", "-wal"})
+            WriteBytes(killed.Path() / (StoreName + suffix), ReadBytes(Directory() / (StoreName + suffix)));
+    }
+    ASSERT_GT(fs::file_size(killed.Path() / (StoreName + "-wal")), 32u) << "the kill left no commits in the log";
+
+    LogCapture capture;
+    auto store = SqlitePreferenceStore::Open(killed.Path());
+    ASSERT_TRUE(IsOnDisk(*store));
+    EXPECT_EQ(store->GetInt("level", -1), 21);
+    ASSERT_TRUE(FlushedPast(*store, 0)) << "the left-over log was never copied";
+    const fs::path copy = Directory() / "copy.sqlite3";
+    fs::copy_file(killed.Path() / StoreName, copy);
+    RawDatabase alone(copy);
+    ASSERT_TRUE(alone.Find("level")) << "the commits are still only in the log";
+    EXPECT_EQ(alone.Find("level")->Text, "21");
+    EXPECT_EQ(alone.Find("name")->Text, "Ada");
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 0u);
 }
 #endif
 

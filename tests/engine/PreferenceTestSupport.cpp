@@ -93,6 +93,23 @@ std::string RawDatabase::QueryText(const std::string& sql)
     return text;
 }
 
+StoreCopy::StoreCopy(const fs::path& store) : _db(CopyInto(store, _directory.Path())) {}
+
+fs::path StoreCopy::CopyInto(const fs::path& store, const fs::path& directory)
+{
+    const fs::path copy = directory / store.filename();
+    for (const char* suffix : {"", "-wal"}) {
+        fs::path from = store;
+        from += suffix;
+        fs::path to = copy;
+        to += suffix;
+        std::error_code error;
+        if (fs::exists(from, error))
+            WriteBytes(to, ReadBytes(from));
+    }
+    return copy;
+}
+
 // Each file of the layer is the real file's object behind a small header of ours.
 struct FaultyDisk::File {
     sqlite3_file Base;

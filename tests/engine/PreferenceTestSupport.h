@@ -55,6 +55,23 @@ private:
     sqlite3* _db = nullptr;
 };
 
+// What the next start would find were the game killed now: the store's file and its log as
+// the system holds them, copied aside and opened there. While the game's store is open it
+// holds its file, and no other connection can read the file itself.
+class StoreCopy {
+public:
+    explicit StoreCopy(const std::filesystem::path& store);
+
+    std::optional<RawDatabase::Row> Find(const std::string& key) { return _db.Find(key); }
+    std::string QueryText(const std::string& sql) { return _db.QueryText(sql); }
+
+private:
+    static std::filesystem::path CopyInto(const std::filesystem::path& store, const std::filesystem::path& directory);
+
+    ScratchDirectory _directory;
+    RawDatabase _db;
+};
+
 // Stands between SQLite and the disk, as the default file layer, while it lives: a test
 // makes the device fail on cue. Every connection that opened through it must be closed
 // before it goes.
@@ -68,8 +85,10 @@ public:
     // The next `count` reads of a database file (not its -wal or -shm) that start at or past
     // `offset` fail with EIO; a negative count fails every one.
     void FailReads(sqlite3_int64 offset, int count);
-    // From now on writes fail as on a full disk, and so does growing the shared-memory index.
+    // From now on writes fail as on a full disk, and so does growing the shared-memory index,
+    // until room is made again.
     void Fill() { _full = true; }
+    void MakeRoom() { _full = false; }
 
     int FailedReads() const { return _failedReads; }
 

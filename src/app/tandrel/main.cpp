@@ -107,7 +107,8 @@ int main(int argc, char** argv)
         // frees many (font bitmaps, atlas levels, the driver's shader compiles): from then on
         // such blocks come from the heap and what they leave stays with the process for the
         // whole game. Fixed, a block of 128 KiB or more is mapped for itself and goes back
-        // when freed, and so does a free stretch of that size at the heap's top.
+        // when freed, and so does a free stretch of that size at the heap's top until the
+        // renderer raises the trim threshold for its per-frame churn.
         mallopt(M_MMAP_THRESHOLD, 128 * 1024);
         mallopt(M_TRIM_THRESHOLD, 128 * 1024);
         return Tandrel::App::RunWindow(options, argc > 0 ? argv[0] : "tandrel", started);

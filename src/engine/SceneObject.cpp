@@ -47,7 +47,10 @@ glm::mat4 Transform::LocalMatrix() const
 
 glm::mat4 Transform::LocalToWorld() const
 {
-    const glm::mat4 local = LocalMatrix();
+    // LocalMatrix's product, written out: the renderer asks this of every object it draws,
+    // and a call per level of the tree is a cost of its own.
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), LocalPosition) * glm::mat4_cast(LocalRotation) *
+                      glm::scale(glm::mat4(1.0f), LocalScale);
     const Transform* parent = Parent();
     return parent ? parent->LocalToWorld() * local : local;
 }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace Engine {
@@ -164,9 +166,45 @@ void Runtime::CollectComponents(std::vector<Ref<Component>>& out) const
     }
 }
 
+void Runtime::RefreshComponents()
+{
+    if (_scratchGeneration == _treeGeneration) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The checked builds walk anyway: a change that did not say so would leave components
+        // unstarted or not updated, which no single test would notice.
+        std::vector<Ref<Component>> fresh;
+        CollectComponents(fresh);
+        const bool same = std::equal(fresh.begin(), fresh.end(), _scratch.begin(), _scratch.end());
+        if (!same) {
+            std::fprintf(stderr, "Runtime: the scene tree changed without NoteTreeChanged\n");
+            std::abort();
+        }
+#endif
+        return;
+    }
+    CollectComponents(_scratch);
+    _scratchGeneration = _treeGeneration;
+}
+
 void Runtime::StartComponents()
 {
-    CollectComponents(_scratch);
+    // A component becomes one to start only by a change NoteTreeChanged hears of (it comes, it
+    // or its object is switched on, its object goes live), and the last pass started every
+    // one there was: with no change since, this pass would start none.
+    if (_startedGeneration == _treeGeneration) {
+#if defined(__SANITIZE_ADDRESS__)
+        RefreshComponents();
+        for (const Ref<Component>& ref : _scratch)
+            if (const Component* c = ref.Get(); c && !c->_started && c->IsActiveAndEnabled() && !c->IsDestroyRequested()) {
+                std::fprintf(stderr, "Runtime: a component became one to start without NoteTreeChanged\n");
+                std::abort();
+            }
+#endif
+        return;
+    }
+    // Taken before the pass: what the Start hooks change is for the next one.
+    _startedGeneration = _treeGeneration;
+    RefreshComponents();
     for (std::size_t i = 0; i < _scratch.size(); ++i) {
         Component* c = _scratch[i].Get();
         if (!c || c->_started || !c->IsActiveAndEnabled() || c->IsDestroyRequested())
@@ -182,7 +220,7 @@ void Runtime::StartComponents()
 
 void Runtime::UpdateComponents()
 {
-    CollectComponents(_scratch);
+    RefreshComponents();
     for (std::size_t i = 0; i < _scratch.size(); ++i) {
         Component* c = _scratch[i].Get();
         // A component made during this frame starts in the next one and only then updates.
@@ -349,6 +387,7 @@ void Runtime::AdoptRoot(std::unique_ptr<SceneObject> object)
     if (object->_sceneId == 0)
         object->_sceneId = _sceneId;
     _roots.push_back(std::move(object));
+    NoteTreeChanged();
 }
 
 std::unique_ptr<SceneObject> Runtime::ReleaseRootOwnership(SceneObject& object)
@@ -358,6 +397,7 @@ std::unique_ptr<SceneObject> Runtime::ReleaseRootOwnership(SceneObject& object)
         throw std::logic_error("Runtime: object is not top-level");
     std::unique_ptr<SceneObject> owned = std::move(*it);
     _roots.erase(it);
+    NoteTreeChanged();
     return owned;
 }
 
@@ -367,6 +407,7 @@ void Runtime::ReleaseRoot(SceneObject& object)
     if (it != _roots.end()) {
         std::unique_ptr<SceneObject> doomed = std::move(*it);
         _roots.erase(it);
+        NoteTreeChanged();
     }
 }
 
@@ -375,9 +416,11 @@ SceneObject& Runtime::CreateObject(std::string name, SceneObject* parent)
     auto object = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& ref = *object;
     object->_sceneId = _sceneId;
-    if (parent)
-        parent->_children.push_back(std::move(object)), ref._parent = parent;
-    else
+    if (parent) {
+        parent->_children.push_back(std::move(object));
+        ref._parent = parent;
+        NoteTreeChanged();
+    } else
         AdoptRoot(std::move(object));
     ref.Awaken();
     return ref;
@@ -392,6 +435,7 @@ SceneObject& Runtime::Instantiate(const Template& source, SceneObject* parent)
     if (parent) {
         object->_parent = parent;
         parent->_children.push_back(std::move(object));
+        NoteTreeChanged();
     } else {
         AdoptRoot(std::move(object));
     }
@@ -409,6 +453,7 @@ SceneObject& Runtime::Instantiate(const Template& source, const Vector3& positio
     if (parent) {
         object->_parent = parent;
         parent->_children.push_back(std::move(object));
+        NoteTreeChanged();
     } else {
         AdoptRoot(std::move(object));
     }
@@ -469,6 +514,7 @@ void Runtime::CompleteDestructions()
             if (it != list.end()) {
                 std::unique_ptr<Component> doomed = std::move(*it);
                 list.erase(it);
+                NoteTreeChanged();
                 doomed->EndLife();
             }
         }

@@ -11,6 +11,7 @@
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -87,6 +88,11 @@ public:
     // Immediate: only for tools and tear-down, never from inside a frame's hooks.
     void DestroyImmediate(SceneObject& object);
     std::vector<SceneObject*> RootObjects() const;
+    // What the frame's walk over the components sees has changed: an object came, went, moved
+    // in the tree, went live or was switched on or off, or a component came, went or was
+    // switched on or off. Until then the walk of the last frame stands, and a scene at rest is
+    // neither walked again nor searched for components to start.
+    void NoteTreeChanged() { ++_treeGeneration; }
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const
     {
@@ -162,6 +168,8 @@ private:
     void ReleaseRoot(SceneObject& object);
     std::unique_ptr<SceneObject> ReleaseRootOwnership(SceneObject& object);
     void CollectComponents(std::vector<Ref<Component>>& out) const;
+    // _scratch as CollectComponents would make it now.
+    void RefreshComponents();
 
     std::unique_ptr<Assets> _assets;
     std::unique_ptr<IPreferenceStore> _preferences;
@@ -180,6 +188,9 @@ private:
     std::vector<Ref<Component>> _pendingComponentDestroy;
     std::vector<RunningRoutine> _routines;
     std::vector<Ref<Component>> _scratch;
+    std::uint64_t _treeGeneration = 0;
+    std::uint64_t _scratchGeneration = ~std::uint64_t{0};
+    std::uint64_t _startedGeneration = ~std::uint64_t{0};
     std::vector<void*> _executing;
     std::vector<void*> _stopWhenSuspended;
 

@@ -39,8 +39,16 @@ Transform& Transform::Child(std::size_t index) const
     return _owner.Children()[index]->GetTransform();
 }
 
+glm::mat4 Transform::LocalMatrix() const
+{
+    return glm::translate(glm::mat4(1.0f), LocalPosition) * glm::mat4_cast(LocalRotation) *
+        glm::scale(glm::mat4(1.0f), LocalScale);
+}
+
 glm::mat4 Transform::LocalToWorld() const
 {
+    // LocalMatrix's product, written out: the renderer asks this of every object it draws,
+    // and a call per level of the tree is a cost of its own.
     glm::mat4 local = glm::translate(glm::mat4(1.0f), LocalPosition) * glm::mat4_cast(LocalRotation) *
                       glm::scale(glm::mat4(1.0f), LocalScale);
     const Transform* parent = Parent();
@@ -106,6 +114,7 @@ SceneObject::~SceneObject()
     // by anything still running read as absent.
     _children.clear();
     _components.clear();
+    _runtime.NoteTreeChanged();
     EndLife();
 }
 
@@ -123,6 +132,7 @@ void SceneObject::SetActive(bool active)
         return;
     bool wasActive = ActiveInHierarchy();
     _activeSelf = active;
+    _runtime.NoteTreeChanged();
     bool nowActive = ActiveInHierarchy();
     if (_live && wasActive != nowActive)
         PropagateActivation(nowActive);
@@ -165,6 +175,7 @@ void SceneObject::PropagateActivation(bool nowActive)
 void SceneObject::MarkLive()
 {
     _live = true;
+    _runtime.NoteTreeChanged();
     for (auto& child : _children)
         child->MarkLive();
 }
@@ -194,6 +205,7 @@ void SceneObject::SetParent(SceneObject* parent)
         self = _runtime.ReleaseRootOwnership(*this);
     }
     _parent = parent;
+    _runtime.NoteTreeChanged();
     if (parent) {
         _persistent = false;
         parent->_children.push_back(std::move(self));
@@ -227,6 +239,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component)
     Component& c = *component;
     c._object = this;
     _components.push_back(std::move(component));
+    _runtime.NoteTreeChanged();
     if (_live && ActiveInHierarchy()) {
         c._awake = true;
         Guarded([&] { c.Awake(); });
@@ -264,6 +277,7 @@ void SceneObject::DestroyNow()
         if (it != siblings.end()) {
             std::unique_ptr<SceneObject> doomed = std::move(*it);
             siblings.erase(it);
+            _runtime.NoteTreeChanged();
         }
     } else {
         _runtime.ReleaseRoot(*this);
@@ -279,6 +293,8 @@ void Component::SetEnabled(bool enabled)
     if (_enabled == enabled)
         return;
     _enabled = enabled;
+    if (_object)
+        _object->GetRuntime().NoteTreeChanged();
     if (!_object || !_object->_live || !_object->ActiveInHierarchy())
         return;
     if (enabled && !_enabledCalled) {

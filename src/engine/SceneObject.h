@@ -30,6 +30,8 @@ public:
     std::size_t ChildCount() const;
     Transform& Child(std::size_t index) const;
 
+    // The object's own translation, rotation and scale; LocalToWorld is the parent's times this.
+    glm::mat4 LocalMatrix() const;
     glm::mat4 LocalToWorld() const;
     Vector3 Position() const;
     void SetPosition(const Vector3& world);

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <array>
 #include <cfloat>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -514,6 +515,116 @@ TEST_F(WidgetDrawer, ATextFieldLosingFocusToAPressElsewhereEndsItsEditWithWhatWa
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0], "ok");
 }
+
+// --- The key of a frame's widgets -------------------------------------------------------------
+
+// One widget of each kind the drawer draws, apart from each other on the screen.
+struct Shown {
+    Engine::Button* Button;
+    Engine::Text* Label;
+    Engine::Image* Image;
+    Engine::Toggle* Toggle;
+    Engine::SliderWidget* Slider;
+    Engine::TextInput* Field;
+};
+
+struct KeyCase {
+    const char* Name;
+    std::function<void(Shown&, Engine::InjectedInput&, Engine::Runtime&)> Change;
+    bool Drawn; // the change shows: the key must change with it, and must not otherwise
+};
+
+std::ostream& operator<<(std::ostream& out, const KeyCase& c) { return out << c.Name; }
+
+class WidgetDrawerKey : public WidgetDrawer, public ::testing::WithParamInterface<KeyCase> {
+protected:
+    Shown Place()
+    {
+        Shown shown{};
+        shown.Button = &Add<Engine::Button>("Play", {360, 1100}, {300, 120});
+        shown.Button->Label = "Play";
+        shown.Button->Icon = "next";
+        shown.Label = &Add<Engine::Text>("Goal", {360, 900}, {400, 60});
+        shown.Label->Value = "Make 32";
+        shown.Label->FontSize = 13.0f;
+        shown.Image = &Add<Engine::Image>("Card", {200, 700}, {150, 150});
+        shown.Image->Color = {1, 0, 0, 1};
+        shown.Toggle = &Add<Engine::Toggle>("Sound", {520, 700}, {120, 60});
+        shown.Slider = &Add<Engine::SliderWidget>("Volume", {360, 500}, {400, 60});
+        shown.Slider->Value = 0.25f;
+        shown.Field = &Add<Engine::TextInput>("Name", {360, 300}, {400, 80});
+        shown.Field->Placeholder = "Your name";
+        return shown;
+    }
+};
+
+bool SameVertices(const std::vector<ImDrawVert>& a, const std::vector<ImDrawVert>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const ImDrawVert& x, const ImDrawVert& y) {
+               return x.pos.x == y.pos.x && x.pos.y == y.pos.y && x.uv.x == y.uv.x && x.uv.y == y.uv.y && x.col == y.col;
+           });
+}
+
+TEST_P(WidgetDrawerKey, ChangesWithWhatTheWidgetsDrawAndWithNothingElse)
+{
+    Shown shown = Place();
+    input.Release({20, 20}); // the pointer rests on no widget
+    runtime.RunFrame();
+    const std::uint64_t before = drawer.Prepare(runtime);
+    const std::vector<ImDrawVert> drawnBefore = Draw();
+    ASSERT_FALSE(drawnBefore.empty());
+
+    GetParam().Change(shown, input, runtime);
+    runtime.RunFrame();
+    const std::uint64_t after = drawer.Prepare(runtime);
+    const std::vector<ImDrawVert> drawnAfter = Draw();
+    EXPECT_EQ(!SameVertices(drawnBefore, drawnAfter), GetParam().Drawn) << "the case itself is not what it says";
+    EXPECT_EQ(after != before, GetParam().Drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WidgetDrawerKey,
+    ::testing::Values(
+        KeyCase{"NothingHappens", [](Shown&, Engine::InjectedInput&, Engine::Runtime&) {}, false},
+        KeyCase{"AnObjectIsRenamed", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Label->Object().SetName("Aim"); },
+                false},
+        KeyCase{"AButtonGetsAListener",
+                [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->OnClick.AddListener([] {}); }, false},
+        KeyCase{"ButtonLabel", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Label = "Stop"; }, true},
+        KeyCase{"ButtonIcon", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Icon = "restart"; }, true},
+        KeyCase{"ButtonTint", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Tint = {1, 0, 0, 1}; }, true},
+        KeyCase{"ButtonGreyedOut", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Interactable = false; },
+                true},
+        KeyCase{"ButtonHeld", [](Shown&, Engine::InjectedInput& in, Engine::Runtime&) { in.Press({360, 1100}); }, true},
+        KeyCase{"ButtonHovered", [](Shown&, Engine::InjectedInput& in, Engine::Runtime&) { in.Release({360, 1100}); }, true},
+        KeyCase{"ButtonMoved", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Offset.x += 10.0f; }, true},
+        KeyCase{"TextValue", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Label->Value = "Make 64"; }, true},
+        KeyCase{"TextColor", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Label->Color = {1, 1, 0, 1}; }, true},
+        KeyCase{"TextSize", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Label->FontSize = 10.0f; }, true},
+        KeyCase{"TextAlign", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Label->Align = "left"; }, true},
+        KeyCase{"ImageColor", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Image->Color = {0, 0, 1, 1}; }, true},
+        KeyCase{"ImageSwells",
+                [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) {
+                    s.Image->Object().GetTransform().LocalScale = {1.2f, 1.2f, 1.0f};
+                },
+                true},
+        KeyCase{"ImageHidden", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Image->Object().SetActive(false); },
+                true},
+        KeyCase{"ToggleOn", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Toggle->SetIsOn(true); }, true},
+        KeyCase{"ToggleGreyedOut", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Toggle->Interactable = false; },
+                true},
+        KeyCase{"SliderValue", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Slider->SetValue(0.75f); }, true},
+        KeyCase{"SliderRange", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Slider->MaxValue = 2.0f; }, true},
+        KeyCase{"SliderGreyedOut", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Slider->Interactable = false; },
+                true},
+        KeyCase{"FieldText", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Field->SetText("Ada"); }, true},
+        KeyCase{"FieldPlaceholder", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Field->Placeholder = "Name"; },
+                true},
+        KeyCase{"FieldGreyedOut", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Field->Interactable = false; },
+                true},
+        KeyCase{"ScreenTurned",
+                [](Shown&, Engine::InjectedInput&, Engine::Runtime& r) { r.GetPlatform().ScreenSize = {1280, 720}; }, true}),
+    [](const auto& test) { return std::string(test.param.Name); });
 
 // --- Icons ------------------------------------------------------------------------------------
 

@@ -179,8 +179,8 @@ private:
 // Step 9 of the frame: the scene, then the interface over it, into the whole window. Until the
 // scene renderer is ready (it starts once the first frame is on screen) the scene is only the
 // clear colour, which is all the boot scene, with no camera, has to show anyway.
-// Drawn on demand: the interface's frame is built every frame (it takes the input), but a
-// frame that would look like the one on screen is neither drawn nor presented.
+// Drawn on demand: the interface's frame is built whenever its widgets or ImGui's input
+// change, and a frame that would look like the one on screen is neither drawn nor presented.
 class WindowDrawPass final : public Engine::IFramePass {
 public:
     WindowDrawPass(Engine::Backends::SdlWindow& window, Engine::Backends::ImGuiInterfacePass& interface)
@@ -212,7 +212,10 @@ private:
             ? Engine::Backends::LookOf(*runtime, _window.DrawableSize())
             : Engine::Backends::SceneLook{};
         const double now = std::chrono::duration<double>(Clock::now() - _started).count();
-        return _demand.Decide(scene, Engine::Backends::LookOf(ImGui::GetDrawData()), now);
+        // A kept interface frame looks as it did: its vertices need no second reading.
+        if (_interface.Rebuilt())
+            _interfaceLook = Engine::Backends::LookOf(ImGui::GetDrawData());
+        return _demand.Decide(scene, _interfaceLook, now);
     }
 
     void Draw()
@@ -234,6 +237,7 @@ private:
     Engine::Backends::ImGuiInterfacePass& _interface;
     Engine::Backends::GlesRenderer* _renderer = nullptr;
     Engine::Backends::DrawDemand _demand;
+    std::uint64_t _interfaceLook = 0;
     Clock::time_point _started;
     bool _drawn = false;
 };

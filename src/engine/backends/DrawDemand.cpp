@@ -10,45 +10,13 @@
 #include <cstring>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace Engine::Backends {
 namespace {
 
-// FNV-1a over 64-bit words: order-sensitive, cheap enough for every vertex of the interface.
-class Hash {
-public:
-    void Bytes(const void* data, std::size_t size)
-    {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        std::size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes + i, 8);
-            Word(word);
-        }
-        std::uint64_t tail = size;
-        for (; i < size; ++i)
-            tail = (tail << 8) | bytes[i];
-        Word(tail);
-    }
-    template <typename T>
-    void Value(const T& value)
-    {
-        Bytes(&value, sizeof(T));
-    }
-    void Text(std::string_view text) { Bytes(text.data(), text.size()); }
-    void Word(std::uint64_t word)
-    {
-        _value ^= word;
-        _value *= 0x100000001b3ull;
-        _value ^= _value >> 29;
-    }
-    std::uint64_t Get() const { return _value; }
-
-private:
-    std::uint64_t _value = 0xcbf29ce484222325ull;
-};
+using Hash = LookHash;
 
 void HashColor(Hash& hash, const Color& color)
 {
@@ -56,6 +24,35 @@ void HashColor(Hash& hash, const Color& color)
     hash.Value(color.g);
     hash.Value(color.b);
     hash.Value(color.a);
+}
+
+// The components the look is made of; every other kind adds nothing to it.
+enum class Kind : unsigned char { Other, Mesh, Label, Trail, Camera, IdleHint, Animator };
+
+// Comparing type_infos of different types compares their names; the walk asks for every
+// component of the scene on every frame, so each type is looked up once.
+Kind KindOf(const Component& component)
+{
+    const std::type_info& type = typeid(component);
+    thread_local std::vector<std::pair<const std::type_info*, Kind>> known;
+    for (const auto& [seen, kind] : known)
+        if (seen == &type)
+            return kind;
+    Kind kind = Kind::Other;
+    if (type == typeid(MeshRenderer))
+        kind = Kind::Mesh;
+    else if (type == typeid(TextLabel))
+        kind = Kind::Label;
+    else if (type == typeid(TrailRenderer))
+        kind = Kind::Trail;
+    else if (type == typeid(Camera))
+        kind = Kind::Camera;
+    else if (type == typeid(IdleMotion))
+        kind = Kind::IdleHint;
+    else if (type == typeid(Animator))
+        kind = Kind::Animator;
+    known.emplace_back(&type, kind);
+    return kind;
 }
 
 // What an object's idle animation covers: nothing, its transforms (an Animator's breath or
@@ -68,10 +65,10 @@ Idleness IdlenessOf(const SceneObject& object, Idleness inherited)
     for (const auto& component : object.Components()) {
         if (!component->Enabled() || component->IsDestroyRequested())
             continue;
-        const std::type_info& type = typeid(*component);
-        if (type == typeid(IdleMotion))
+        const Kind kind = KindOf(*component);
+        if (kind == Kind::IdleHint)
             result = Idleness::Everything;
-        else if (type == typeid(Animator) && static_cast<const Animator&>(*component).State != "Idle" &&
+        else if (kind == Kind::Animator && static_cast<const Animator&>(*component).State != "Idle" &&
                  result == Idleness::None)
             result = Idleness::Motion;
     }
@@ -86,7 +83,9 @@ struct Walk {
     bool CameraSeen = false;
     Vector2Int Screen{0, 0};
 
-    void Visit(const SceneObject& object, Idleness inherited)
+    // `parent` is the parent's LocalToWorld (null at the top): carried down the walk, each
+    // matrix is made once rather than again for every object below it.
+    void Visit(const SceneObject& object, Idleness inherited, const glm::mat4* parent)
     {
         if (!object.ActiveSelf())
             return;
@@ -98,8 +97,8 @@ struct Walk {
             const Component* c = component.get();
             if (!c->Enabled() || c->IsDestroyRequested())
                 continue;
-            const std::type_info& type = typeid(*c);
-            if (type == typeid(MeshRenderer)) {
+            const Kind kind = KindOf(*c);
+            if (kind == Kind::Mesh) {
                 const auto& renderer = static_cast<const MeshRenderer&>(*c);
                 look.Word(1);
                 look.Text(renderer.Mesh);
@@ -107,29 +106,31 @@ struct Walk {
                 HashColor(look, renderer.EffectiveColor("_BaseColor"));
                 HashColor(look, renderer.EffectiveColor("_EmissionColor"));
                 placed = true;
-            } else if (type == typeid(TextLabel)) {
+            } else if (kind == Kind::Label) {
                 const auto& label = static_cast<const TextLabel&>(*c);
                 look.Word(2);
                 look.Text(label.Text);
                 look.Value(label.FontSize);
                 HashColor(look, label.Color);
                 placed = true;
-            } else if (type == typeid(TrailRenderer)) {
+            } else if (kind == Kind::Trail) {
                 const auto& trail = static_cast<const TrailRenderer&>(*c);
                 if (trail.Points().size() >= 2 && trail.Width > 0.0f)
                     (idle ? IdleFading : Fading) = true;
-            } else if (type == typeid(Camera) && !CameraSeen) {
+            } else if (kind == Kind::Camera && !CameraSeen) {
                 CameraSeen = true;
                 Still.Word(3);
                 Still.Value(static_cast<const Camera*>(c)->ProjectionOn(Screen).ViewProjection);
             }
         }
-        if (placed) {
-            const glm::mat4 model = object.GetTransform().LocalToWorld();
+        if (!placed && object.Children().empty())
+            return;
+        const glm::mat4 local = object.GetTransform().LocalMatrix();
+        const glm::mat4 model = parent ? *parent * local : local;
+        if (placed)
             (idle ? Idle : Still).Value(model);
-        }
         for (const auto& child : object.Children())
-            Visit(*child, idleness);
+            Visit(*child, idleness, &model);
     }
 };
 
@@ -141,7 +142,7 @@ SceneLook LookOf(Runtime& runtime, Vector2Int screen)
     walk.Screen = screen;
     walk.Still.Value(screen);
     for (const SceneObject* root : runtime.RootObjects())
-        walk.Visit(*root, Idleness::None);
+        walk.Visit(*root, Idleness::None, nullptr);
     return SceneLook{walk.Still.Get(), walk.Idle.Get(), walk.Fading, walk.IdleFading};
 }
 

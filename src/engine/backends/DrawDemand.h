@@ -3,6 +3,8 @@
 #include "engine/Math.h"
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 struct ImDrawData;
 
@@ -11,6 +13,41 @@ class Runtime;
 }
 
 namespace Engine::Backends {
+
+// FNV-1a over 64-bit words: order-sensitive, cheap enough for every vertex of the interface.
+class LookHash {
+public:
+    void Bytes(const void* data, std::size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + i, 8);
+            Word(word);
+        }
+        std::uint64_t tail = size;
+        for (; i < size; ++i)
+            tail = (tail << 8) | bytes[i];
+        Word(tail);
+    }
+    template <typename T>
+    void Value(const T& value)
+    {
+        Bytes(&value, sizeof(T));
+    }
+    void Text(std::string_view text) { Bytes(text.data(), text.size()); }
+    void Word(std::uint64_t word)
+    {
+        _value ^= word;
+        _value *= 0x100000001b3ull;
+        _value ^= _value >> 29;
+    }
+    std::uint64_t Get() const { return _value; }
+
+private:
+    std::uint64_t _value = 0xcbf29ce484222325ull;
+};
 
 // What a frame would show, boiled down so that two frames can be told apart without drawing
 // either: a hash of everything the scene renderer would draw (camera, shapes, colours, text),

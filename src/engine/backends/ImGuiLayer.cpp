@@ -207,7 +207,11 @@ void ImGuiLayer::UseAlphaFontTexture()
 #endif
 }
 
-void ImGuiLayer::ProcessEvent(const SDL_Event& event) { ImGui_ImplSDL2_ProcessEvent(&event); }
+void ImGuiLayer::ProcessEvent(const SDL_Event& event)
+{
+    _eventsPending = true;
+    ImGui_ImplSDL2_ProcessEvent(&event);
+}
 
 void ImGuiLayer::BeginFrame(Vector2Int screen, float scale)
 {
@@ -225,8 +229,17 @@ void ImGuiLayer::BeginFrame(Vector2Int screen, float scale)
     // The atlas's pixels are on the GPU now; ImGui keeps an RGBA copy besides its own alpha
     // one, megabytes the frames never read again (a rebuild makes them afresh).
     ImGui::GetIO().Fonts->ClearTexData();
-    ImGui_ImplSDL2_NewFrame();
+    // The backend sets the system cursor on every frame, and under X11 each set is a request
+    // flushed to the display server: a write, and a wake-up of the server, sixty times a
+    // second for a cursor that never changes. Only a change is passed on.
     ImGuiIO& io = ImGui::GetIO();
+    const int cursor = io.MouseDrawCursor ? ImGuiMouseCursor_None : ImGui::GetMouseCursor();
+    const ImGuiConfigFlags flags = io.ConfigFlags;
+    if (cursor == _cursorSet)
+        io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    ImGui_ImplSDL2_NewFrame();
+    io.ConfigFlags = flags;
+    _cursorSet = cursor;
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
@@ -282,20 +295,27 @@ void ImGuiInterfacePass::Draw()
 {
     if (_built)
         _layer.DrawFrame();
-    _built = false;
 }
 
 void ImGuiInterfacePass::Build()
 {
-    _built = false;
+    _rebuilt = false;
     Runtime* runtime = Runtime::TryCurrent();
-    if (!runtime)
+    if (!runtime) {
+        _built = false;
+        return;
+    }
+    const std::uint64_t key = _drawer.Prepare(*runtime);
+    const bool events = _layer.TakeEvents();
+    if (_built && key == _builtKey && !events && !_textEntry && !_drawer.EditingText())
         return;
     const InterfaceFrame frame = Widget::FrameOn(runtime->GetPlatform());
     _layer.BeginFrame(frame.Screen, frame.Scale);
-    _drawer.Draw(*runtime, _layer.Fonts());
+    _drawer.DrawPrepared(*runtime, _layer.Fonts());
     _layer.FinishFrame();
     _built = true;
+    _rebuilt = true;
+    _builtKey = key;
 
     const bool editing = _drawer.EditingText();
     if (editing != _textEntry)

@@ -57,6 +57,14 @@ public:
     // for this screen's scale; otherwise the fonts are baked here.
     bool Initialize(std::string& error, std::unique_ptr<InterfaceFonts> prepared = nullptr);
     void ProcessEvent(const SDL_Event& event);
+    // Whether ImGui has been given an event since the last call: a frame built without the
+    // events would leave them queued for a later one.
+    bool TakeEvents()
+    {
+        const bool any = _eventsPending;
+        _eventsPending = false;
+        return any;
+    }
 
     // A frame over a screen of `screen` pixels whose widgets are `scale` pixels per reference
     // pixel; the fonts are rebuilt when the scale moved (a resize, another monitor).
@@ -83,6 +91,10 @@ private:
     // ImGui's context shares this atlas, so it outlives the context.
     std::unique_ptr<InterfaceFonts> _fonts;
     unsigned int _fontTexture = 0;
+    // The system cursor last handed to SDL (ImGuiMouseCursor_None when hidden); ImGui's
+    // cursors start from -1, so none is set yet.
+    int _cursorSet = -2;
+    bool _eventsPending = true;
     bool _created = false;
     bool _sdlReady = false;
     bool _glReady = false;
@@ -101,12 +113,18 @@ public:
     void Draw();
 
     ImGuiWidgetDrawer& Drawer() { return _drawer; }
+    // Whether the last Build made a new ImGui frame. When the widgets would draw just what
+    // the last frame holds and ImGui has no events to take, that frame is kept: at rest the
+    // interface costs a walk over its widgets, not ImGui's whole frame.
+    bool Rebuilt() const { return _rebuilt; }
 
 private:
     ImGuiLayer& _layer;
     ImGuiWidgetDrawer _drawer;
+    std::uint64_t _builtKey = 0;
     bool _textEntry = false;
     bool _built = false;
+    bool _rebuilt = false;
 };
 
 } // namespace Engine::Backends

@@ -1,8 +1,10 @@
 #include "engine/backends/ImGuiWidgets.h"
 
+#include "engine/backends/DrawDemand.h"
 #include "engine/backends/ImGuiIcons.h"
 
 #include "engine/Runtime.h"
+#include "engine/Sprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,12 +170,100 @@ bool ImGuiWidgetDrawer::IsHovered(const Widget& widget) const
 
 void ImGuiWidgetDrawer::Draw(Runtime& runtime, const FontSizes& fonts)
 {
+    Prepare(runtime);
+    DrawPrepared(runtime, fonts);
+}
+
+float ImGuiWidgetDrawer::Growth(const Image& image)
+{
+    float grow = 1.0f;
+    for (const SceneObject* o = &image.Object(); o; o = o->Parent())
+        grow *= std::min(o->GetTransform().LocalScale.x, o->GetTransform().LocalScale.y);
+    return grow;
+}
+
+std::uint64_t ImGuiWidgetDrawer::Prepare(Runtime& runtime)
+{
+    ++_prepared;
+    _collector.Collect(runtime);
+    // Everything the Draw* functions below read, widget by widget in drawing order; a widget
+    // drawn from something new must have it hashed here too.
+    LookHash key;
+    const InterfaceFrame frame = Widget::FrameOn(runtime.GetPlatform());
+    key.Value(frame.Screen);
+    key.Value(frame.Scale);
+    key.Value(_icons);
+    auto color = [&key](const Color& c) {
+        key.Value(c.r);
+        key.Value(c.g);
+        key.Value(c.b);
+        key.Value(c.a);
+    };
+    for (const PlacedWidget& placed : _collector.Widgets()) {
+        const Widget* widget = placed.Target;
+        key.Value(placed.Bounds.X);
+        key.Value(placed.Bounds.Y);
+        key.Value(placed.Bounds.Width);
+        key.Value(placed.Bounds.Height);
+        if (const auto* button = dynamic_cast<const Button*>(widget)) {
+            key.Word(1);
+            color(button->Tint);
+            key.Value(button->Interactable);
+            key.Value(button->Pressed());
+            key.Value(IsHovered(*button));
+            key.Text(button->Icon);
+            key.Text(button->Label);
+        } else if (const auto* text = dynamic_cast<const Text*>(widget)) {
+            key.Word(2);
+            key.Text(text->Value);
+            color(text->Color);
+            key.Value(text->FontSize);
+            key.Text(text->Align);
+        } else if (const auto* image = dynamic_cast<const Image*>(widget)) {
+            key.Word(3);
+            color(image->Color);
+            key.Value(Growth(*image));
+            key.Text(image->Sprite);
+            if (!image->Sprite.empty() && !(_icons && _icons->Has(image->Sprite))) {
+                const Sprite* sprite = Sprite::Find(runtime.GetAssets(), image->Sprite);
+                key.Value(sprite);
+                if (sprite) {
+                    color(sprite->Background);
+                    key.Value(sprite->CornerShare);
+                    for (const Color& c : sprite->Colors)
+                        color(c);
+                }
+            }
+        } else if (const auto* toggle = dynamic_cast<const Toggle*>(widget)) {
+            key.Word(4);
+            key.Value(toggle->IsOn());
+            key.Value(toggle->Interactable);
+        } else if (const auto* slider = dynamic_cast<const SliderWidget*>(widget)) {
+            key.Word(5);
+            key.Value(slider->MinValue);
+            key.Value(slider->MaxValue);
+            key.Value(slider->Value);
+            key.Value(slider->Interactable);
+        } else if (const auto* field = dynamic_cast<const TextInput*>(widget)) {
+            key.Word(6);
+            key.Value(field->Focused());
+            key.Value(field->Interactable);
+            key.Text(field->Value);
+            key.Text(field->Placeholder);
+        } else {
+            key.Word(_prepared);
+        }
+    }
+    return key.Get();
+}
+
+void ImGuiWidgetDrawer::DrawPrepared(Runtime& runtime, const FontSizes& fonts)
+{
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     const InterfaceFrame frame = Widget::FrameOn(runtime.GetPlatform());
     const ImVec2 screen{static_cast<float>(frame.Screen.x), static_cast<float>(frame.Screen.y)};
     const float scale = frame.Scale;
     _seenThisFrame = false;
-    _collector.Collect(runtime);
     for (const PlacedWidget& placed : _collector.Widgets()) {
         ImVec2 min;
         ImVec2 max;
@@ -322,9 +412,7 @@ void ImGuiWidgetDrawer::DrawImage(ImDrawList& list, const Image& image, ImVec2 m
         return;
     // A punch or pop on the image's object (or on a card it sits on) swells the picture about
     // its centre; the layout, and so what a tap hits, stays where it is.
-    float grow = 1.0f;
-    for (const SceneObject* o = &image.Object(); o; o = o->Parent())
-        grow *= std::min(o->GetTransform().LocalScale.x, o->GetTransform().LocalScale.y);
+    const float grow = Growth(image);
     if (!(grow > 0.0f))
         return;
     if (grow != 1.0f) {

@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,12 @@ public:
     void SetIcons(const IconSet* icons) { _icons = icons; }
 
     void Draw(Runtime& runtime, const FontSizes& fonts);
+    // Draw in two halves. Prepare collects the shown widgets and gives a key of everything the
+    // drawing reads from them: a frame whose key is the one of the frame last drawn would draw
+    // the same lists, so a caller may keep those instead (not while a text field is being
+    // edited, which ImGui draws and animates itself). DrawPrepared draws what Prepare collected.
+    std::uint64_t Prepare(Runtime& runtime);
+    void DrawPrepared(Runtime& runtime, const FontSizes& fonts);
 
     // A text field is being edited: the platform should show its keyboard near EditedRect.
     bool EditingText() const { return _editing.Get() != nullptr; }
@@ -85,12 +92,16 @@ private:
                        const FontSizes& fonts);
     void EndEdit(Runtime& runtime);
     bool IsHovered(const Widget& widget) const;
+    // How far a punch or pop on the image's object, or on one it sits on, swells it.
+    static float Growth(const Image& image);
 
     const UiPass* _uiPass;
     WidgetLook _look;
     bool _showHover = true;
     const IconSet* _icons = nullptr;
     WidgetCollector _collector;
+    // Counts Prepare's calls: a widget the key cannot vouch for is news on every frame.
+    std::uint64_t _prepared = 0;
     Ref<TextInput> _editing;
     std::string _buffer;
     // The field's text as the game last heard it from us, or as we last took it from the game:

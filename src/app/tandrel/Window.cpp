@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -238,6 +239,22 @@ private:
     bool _drawn = false;
 };
 
+// The draw of a frame, once the GL work started beside the frame's other steps is done: the
+// first frame's game work and the interface's GL start-up run at the same time.
+class DrawAfter final : public Engine::IFramePass {
+public:
+    DrawAfter(Engine::IFramePass& pass, std::function<void()> wait) : _pass(pass), _wait(std::move(wait)) {}
+    void Run() override
+    {
+        _wait();
+        _pass.Run();
+    }
+
+private:
+    Engine::IFramePass& _pass;
+    std::function<void()> _wait;
+};
+
 void WriteFrameTimes(const std::string& file, const std::vector<double>& times)
 {
     std::ofstream out(file);
@@ -274,6 +291,12 @@ public:
 
 private:
     int Fail(int code, const std::string& message);
+    // The interface's GL start-up (ImGui's program, its font texture, the pipeline its draws
+    // compile in a software rasteriser) on a thread of its own with the context, while this
+    // thread starts the session and runs the first frame up to its draw; TakeBackGl waits for
+    // it and makes the context current here again. A page has no threads: there it runs in turn.
+    void PrepareGlAside();
+    void TakeBackGl();
 
     Options _options;
     Clock::time_point _started;
@@ -302,6 +325,10 @@ private:
     Engine::Runtime* _runtime = nullptr;
     std::unique_ptr<Engine::Backends::ImGuiInterfacePass> _interface;
     std::unique_ptr<WindowDrawPass> _drawPass;
+    std::unique_ptr<DrawAfter> _drawAfterGl;
+#if !defined(__EMSCRIPTEN__)
+    std::future<void> _glPreparing;
+#endif
     std::unique_ptr<SwipeDriver> _driver;
     // Goes before the session's store, which it flushes.
     std::unique_ptr<Engine::Backends::PauseWatch> _pauseWatch;
@@ -324,6 +351,35 @@ int WindowGame::Fail(int code, const std::string& message)
 {
     std::fprintf(stderr, "tandrel: %s\n", message.c_str());
     return code;
+}
+
+void WindowGame::PrepareGlAside()
+{
+#if defined(__EMSCRIPTEN__)
+    _layer->PrepareGl();
+#else
+    SDL_Window* window = _window->Handle();
+    SDL_GLContext context = _window->Context();
+    Engine::Backends::ImGuiLayer* layer = _layer.get();
+    SDL_GL_MakeCurrent(window, nullptr);
+    _glPreparing = std::async(std::launch::async, [window, context, layer] {
+        if (SDL_GL_MakeCurrent(window, context) != 0)
+            return;
+        layer->PrepareGl();
+        SDL_GL_MakeCurrent(window, nullptr);
+    });
+#endif
+}
+
+void WindowGame::TakeBackGl()
+{
+#if !defined(__EMSCRIPTEN__)
+    if (!_glPreparing.valid())
+        return;
+    _glPreparing.get();
+    if (SDL_GL_MakeCurrent(_window->Handle(), _window->Context()) != 0)
+        Engine::Log::Error(fmt::format("The OpenGL ES context cannot be made current again: {}", SDL_GetError()));
+#endif
 }
 
 int WindowGame::Start(const Options& options, const char* argv0, Clock::time_point started)
@@ -399,6 +455,8 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     _interface = std::make_unique<Engine::Backends::ImGuiInterfacePass>(*_layer, &_session.Interface());
     _interface->Drawer().SetIcons(&Icons());
     _drawPass = std::make_unique<WindowDrawPass>(*_window, *_interface);
+    _drawAfterGl = std::make_unique<DrawAfter>(*_drawPass, [this] { TakeBackGl(); });
+    PrepareGlAside();
 
     parts.DataDirectory = options.DataDirectory.empty() ? DefaultDataDirectory() : fs::path(options.DataDirectory);
     if (parts.DataDirectory.empty())
@@ -424,10 +482,11 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
 #endif
     parts.Facts.RefreshRate = display.RefreshRate;
     parts.Facts.ScreenSize = drawable;
-    parts.DrawPass = _drawPass.get();
+    parts.DrawPass = _drawAfterGl.get();
     try {
         _session.Start(std::move(parts));
     } catch (const std::exception& e) {
+        TakeBackGl();
         return Fail(2, e.what());
     }
     _runtime = &_session.Runtime();
@@ -564,6 +623,7 @@ Clock::time_point WindowGame::NextStart()
 
 int WindowGame::Finish()
 {
+    TakeBackGl();
     Engine::Log::Info(fmt::format("Presented {} of {} frames", _presented, _frames));
 #if !defined(__EMSCRIPTEN__)
     // The sound device may still be opening; SDL must not go while it does.

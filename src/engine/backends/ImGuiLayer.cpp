@@ -110,6 +110,7 @@ ImGuiLayer::ImGuiLayer(SDL_Window* window, SDL_GLContext context, std::filesyste
 
 ImGuiLayer::~ImGuiLayer()
 {
+    DropWarmUp();
     if (_fontTexture != 0)
         glDeleteTextures(1, &_fontTexture);
     if (_glReady)
@@ -165,7 +166,51 @@ bool ImGuiLayer::Initialize(std::string& error, std::unique_ptr<InterfaceFonts> 
     // SDL starts desktop windows with text entry on; keys belong to the game until a field
     // is being edited.
     SDL_StopTextInput();
+
+    // One transparent, empty triangle cut to a single pixel: drawn through the same state as
+    // the interface, it shows nothing and leaves the driver with everything compiled.
+    _warmUpList = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
+    _warmUpList->VtxBuffer.resize(3);
+    for (ImDrawVert& vertex : _warmUpList->VtxBuffer)
+        vertex = ImDrawVert{ImVec2(0.0f, 0.0f), _fonts->Atlas->TexUvWhitePixel, IM_COL32(0, 0, 0, 0)};
+    _warmUpList->IdxBuffer.resize(3);
+    for (int i = 0; i < 3; ++i)
+        _warmUpList->IdxBuffer[i] = static_cast<ImDrawIdx>(i);
+    ImDrawCmd command;
+    command.ClipRect = ImVec4(0.0f, 0.0f, 1.0f, 1.0f);
+    command.ElemCount = 3;
+    _warmUpList->CmdBuffer.push_back(command);
+    _warmUp.Valid = true;
+    _warmUp.CmdLists = &_warmUpList;
+    _warmUp.CmdListsCount = 1;
+    _warmUp.TotalVtxCount = 3;
+    _warmUp.TotalIdxCount = 3;
+    _warmUp.DisplayPos = ImVec2(0.0f, 0.0f);
+    _warmUp.DisplaySize = ImVec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
+    _warmUp.FramebufferScale = ImVec2(1.0f, 1.0f);
     return true;
+}
+
+void ImGuiLayer::PrepareGl()
+{
+    if (!_glReady)
+        return;
+    ImGui_ImplOpenGL3_NewFrame();
+    UseAlphaFontTexture();
+    if (_warmUpList) {
+        // Through the texture the frames draw with, so the pipeline compiled is theirs.
+        _warmUpList->CmdBuffer[0].TextureId = ImGui::GetIO().Fonts->TexID;
+        ImGui_ImplOpenGL3_RenderDrawData(&_warmUp);
+    }
+}
+
+void ImGuiLayer::DropWarmUp()
+{
+    if (!_warmUpList)
+        return;
+    _warmUp.Clear();
+    IM_DELETE(_warmUpList);
+    _warmUpList = nullptr;
 }
 
 // ImGui's GL backend uploads its font atlas as RGBA, white with the glyphs' coverage in alpha:
@@ -211,6 +256,7 @@ void ImGuiLayer::ProcessEvent(const SDL_Event& event) { ImGui_ImplSDL2_ProcessEv
 
 void ImGuiLayer::BeginFrame(Vector2Int screen, float scale)
 {
+    DropWarmUp();
     if (_fonts && !_fonts->Fits(scale)) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         if (!_fonts->Rebuild(scale)) {

@@ -56,6 +56,13 @@ public:
     // `prepared` fonts (baked ahead, perhaps on another thread) are used when they were made
     // for this screen's scale; otherwise the fonts are baked here.
     bool Initialize(std::string& error, std::unique_ptr<InterfaceFonts> prepared = nullptr);
+    // The GL half of the start, which the first frame would otherwise do on the spot: ImGui's
+    // program, buffers and font texture, and one draw of nothing through them, for which a
+    // software rasteriser compiles the pipeline every later interface draw uses. It may run on
+    // another thread while the context is current there and this one, meanwhile, neither draws
+    // nor builds an interface frame (input events may come in). Needs Initialize to have
+    // succeeded.
+    void PrepareGl();
     void ProcessEvent(const SDL_Event& event);
 
     // A frame over a screen of `screen` pixels whose widgets are `scale` pixels per reference
@@ -76,6 +83,7 @@ public:
 
 private:
     void UseAlphaFontTexture();
+    void DropWarmUp();
 
     SDL_Window* _window;
     SDL_GLContext _context;
@@ -83,6 +91,10 @@ private:
     // ImGui's context shares this atlas, so it outlives the context.
     std::unique_ptr<InterfaceFonts> _fonts;
     unsigned int _fontTexture = 0;
+    // PrepareGl's draw, made ahead: ImGui counts its allocations in its context, which
+    // another thread must not do meanwhile.
+    ImDrawList* _warmUpList = nullptr;
+    ImDrawData _warmUp;
     bool _created = false;
     bool _sdlReady = false;
     bool _glReady = false;

@@ -445,8 +445,11 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     // ImGui's context may exist only once the bake is done.
     std::unique_ptr<Engine::Backends::InterfaceFonts> fonts = fontsBaking.get();
 #endif
-    if (!_layer->Initialize(_error, std::move(fonts)))
+    // The GL half of the interface's start goes aside as soon as it can.
+    if (!_layer->Initialize(_error, std::move(fonts), [this] { PrepareGlAside(); })) {
+        TakeBackGl();
         return Fail(1, fmt::format("the interface did not start: {}", _error));
+    }
 
     _sdlInput = std::make_unique<Engine::Backends::SdlInputSource>(_window->Handle());
     _scripted = std::make_unique<ScriptedPointer>(*_sdlInput, _script);
@@ -456,7 +459,6 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     _interface->Drawer().SetIcons(&Icons());
     _drawPass = std::make_unique<WindowDrawPass>(*_window, *_interface);
     _drawAfterGl = std::make_unique<DrawAfter>(*_drawPass, [this] { TakeBackGl(); });
-    PrepareGlAside();
 
     parts.DataDirectory = options.DataDirectory.empty() ? DefaultDataDirectory() : fs::path(options.DataDirectory);
     if (parts.DataDirectory.empty())

@@ -89,11 +89,14 @@ bool InterfaceFonts::Rebuild(float scale)
     Atlas->ClearInputData();
     FontData.clear();
     FontData.shrink_to_fit();
-    // The texture's upload wants RGBA; made here too, it is work the first frame does not do.
+#if defined(__EMSCRIPTEN__)
+    // The page's texture is uploaded as RGBA; made here too, it is work the first frame does
+    // not do. A desktop uploads the glyphs' one channel only.
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
     Atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+#endif
     Scale = scale;
     return true;
 }
@@ -127,7 +130,8 @@ const FontSizes& ImGuiLayer::Fonts() const
     return _fonts ? _fonts->Sizes : none;
 }
 
-bool ImGuiLayer::Initialize(std::string& error, std::unique_ptr<InterfaceFonts> prepared)
+bool ImGuiLayer::Initialize(std::string& error, std::unique_ptr<InterfaceFonts> prepared,
+                            const std::function<void()>& glReady)
 {
     int width = 0;
     int height = 0;
@@ -153,19 +157,11 @@ bool ImGuiLayer::Initialize(std::string& error, std::unique_ptr<InterfaceFonts> 
     style.FrameRounding = 12.0f;
     style.WindowRounding = 16.0f;
 
-    _sdlReady = ImGui_ImplSDL2_InitForOpenGL(_window, _context);
-    if (!_sdlReady) {
-        error = "ImGui's SDL backend did not start";
-        return false;
-    }
     _glReady = ImGui_ImplOpenGL3_Init("#version 300 es");
     if (!_glReady) {
         error = "ImGui's OpenGL ES 3 backend did not start";
         return false;
     }
-    // SDL starts desktop windows with text entry on; keys belong to the game until a field
-    // is being edited.
-    SDL_StopTextInput();
 
     // One transparent, empty triangle cut to a single pixel: drawn through the same state as
     // the interface, it shows nothing and leaves the driver with everything compiled.
@@ -188,6 +184,16 @@ bool ImGuiLayer::Initialize(std::string& error, std::unique_ptr<InterfaceFonts> 
     _warmUp.DisplayPos = ImVec2(0.0f, 0.0f);
     _warmUp.DisplaySize = ImVec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
     _warmUp.FramebufferScale = ImVec2(1.0f, 1.0f);
+    if (glReady)
+        glReady();
+    _sdlReady = ImGui_ImplSDL2_InitForOpenGL(_window, _context);
+    if (!_sdlReady) {
+        error = "ImGui's SDL backend did not start";
+        return false;
+    }
+    // SDL starts desktop windows with text entry on; keys belong to the game until a field
+    // is being edited.
+    SDL_StopTextInput();
     return true;
 }
 
@@ -195,7 +201,24 @@ void ImGuiLayer::PrepareGl()
 {
     if (!_glReady)
         return;
+#if defined(__EMSCRIPTEN__)
     ImGui_ImplOpenGL3_NewFrame();
+#else
+    // The backend uploads the atlas as RGBA, which UseAlphaFontTexture replaces at once: shown a
+    // single white texel meanwhile, it uploads four bytes instead of megabytes.
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    unsigned int* const rgba = atlas.TexPixelsRGBA32;
+    const int atlasWidth = atlas.TexWidth;
+    const int atlasHeight = atlas.TexHeight;
+    unsigned int white = 0xFFFFFFFFu;
+    atlas.TexPixelsRGBA32 = &white;
+    atlas.TexWidth = 1;
+    atlas.TexHeight = 1;
+    ImGui_ImplOpenGL3_NewFrame();
+    atlas.TexPixelsRGBA32 = rgba;
+    atlas.TexWidth = atlasWidth;
+    atlas.TexHeight = atlasHeight;
+#endif
     UseAlphaFontTexture();
     if (_warmUpList) {
         // Through the texture the frames draw with, so the pipeline compiled is theirs.

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +55,11 @@ public:
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;
 
     // `prepared` fonts (baked ahead, perhaps on another thread) are used when they were made
-    // for this screen's scale; otherwise the fonts are baked here.
-    bool Initialize(std::string& error, std::unique_ptr<InterfaceFonts> prepared = nullptr);
+    // for this screen's scale; otherwise the fonts are baked here. `glReady` is called once the
+    // GL backend is set up and before the SDL one, which needs no GL: PrepareGl may start on
+    // another thread from there.
+    bool Initialize(std::string& error, std::unique_ptr<InterfaceFonts> prepared = nullptr,
+                    const std::function<void()>& glReady = {});
     // The GL half of the start, which the first frame would otherwise do on the spot: ImGui's
     // program, buffers and font texture, and one draw of nothing through them, for which a
     // software rasteriser compiles the pipeline every later interface draw uses. It may run on

@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <iostream>
@@ -72,6 +73,19 @@ fs::path FindFont(const fs::path& assets)
             return candidate;
     return assets / "fonts" / "DejaVuSans-Bold.ttf";
 }
+
+#if !defined(__EMSCRIPTEN__)
+// The driver's binary of the interface's program is a cache, not the player's data: it goes in
+// the desktop's folder for caches, and a start that finds none (or one the driver no longer
+// takes) only links from source.
+fs::path ProgramCacheFile()
+{
+    const char* caches = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path folder = caches && *caches ? fs::path(caches) : home && *home ? fs::path(home) / ".cache" : fs::path();
+    return folder.empty() ? folder : folder / "tandrel" / "interface-program.bin";
+}
+#endif
 
 #if defined(__EMSCRIPTEN__)
 // One side of the page's safe-area insets in CSS pixels (0 left, 1 right, 2 top, 3 bottom), as
@@ -441,6 +455,9 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     // game a good deal sooner, and the overlay hides the wait.
     _renderer = std::make_unique<Engine::Backends::GlesRenderer>(font, SceneContent());
     _layer = std::make_unique<Engine::Backends::ImGuiLayer>(_window->Handle(), _window->Context(), font);
+#if !defined(__EMSCRIPTEN__)
+    _layer->SetProgramCache(ProgramCacheFile());
+#endif
 #if !defined(__EMSCRIPTEN__)
     // ImGui's context may exist only once the bake is done.
     std::unique_ptr<Engine::Backends::InterfaceFonts> fonts = fontsBaking.get();

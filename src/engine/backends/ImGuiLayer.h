@@ -67,6 +67,11 @@ public:
     // nor builds an interface frame (input events may come in). Needs Initialize to have
     // succeeded.
     void PrepareGl();
+    // Where a desktop keeps the driver's binary of the interface's program between starts
+    // (empty: it is linked from source every time). Set before Initialize.
+    void SetProgramCache(std::filesystem::path file) { _programCache = std::move(file); }
+    // Whether the program came from that binary rather than from source.
+    bool ProgramFromCache() const;
     void ProcessEvent(const SDL_Event& event);
 
     // A frame over a screen of `screen` pixels whose widgets are `scale` pixels per reference
@@ -86,6 +91,9 @@ public:
     void SetTextEntry(bool on, ImVec4 area = {});
 
 private:
+    struct InterfaceGl;
+    void CreateGl();
+    void DrawData();
     void UseAlphaFontTexture();
     void DropWarmUp();
 
@@ -95,6 +103,9 @@ private:
     // ImGui's context shares this atlas, so it outlives the context.
     std::unique_ptr<InterfaceFonts> _fonts;
     unsigned int _fontTexture = 0;
+    std::filesystem::path _programCache;
+    std::unique_ptr<InterfaceGl> _gl;
+    bool _linkFailureLogged = false;
     // PrepareGl's draw, made ahead: ImGui counts its allocations in its context, which
     // another thread must not do meanwhile.
     ImDrawList* _warmUpList = nullptr;

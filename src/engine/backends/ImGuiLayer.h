@@ -105,7 +105,9 @@ private:
     unsigned int _fontTexture = 0;
     std::filesystem::path _programCache;
     std::unique_ptr<InterfaceGl> _gl;
+#if !defined(__EMSCRIPTEN__)
     bool _linkFailureLogged = false;
+#endif
     // PrepareGl's draw, made ahead: ImGui counts its allocations in its context, which
     // another thread must not do meanwhile.
     ImDrawList* _warmUpList = nullptr;

@@ -424,9 +424,6 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     std::future<std::unique_ptr<Engine::Backends::InterfaceFonts>> fontsBaking = std::async(
         std::launch::async, [font, expectedScale] { return Engine::Backends::InterfaceFonts::Bake(font, expectedScale); });
 #endif
-    // The scene renderer bakes its label atlas from here on, beside the window's opening; its GL
-    // objects wait for Initialize.
-    _renderer = std::make_unique<Engine::Backends::GlesRenderer>(font, SceneContent());
     _window = Engine::Backends::SdlWindow::Open(settings, _error);
     if (!_window)
         return Fail(1, _error);
@@ -454,8 +451,9 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     }
 #endif
     // What the first frame (the boot scene under the loading overlay) does not need, the scene
-    // renderer's GL objects and the sound device, starts once that frame is on screen: the
-    // player sees the game a good deal sooner, and the overlay hides the wait.
+    // renderer and the sound device, starts once that frame is on screen: the player sees the
+    // game a good deal sooner, and the overlay hides the wait.
+    _renderer = std::make_unique<Engine::Backends::GlesRenderer>(font, SceneContent());
     _layer = std::make_unique<Engine::Backends::ImGuiLayer>(_window->Handle(), _window->Context(), font);
 #if !defined(__EMSCRIPTEN__)
     _layer->SetProgramCache(ProgramCacheFile());

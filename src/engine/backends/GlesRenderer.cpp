@@ -26,9 +26,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#if !defined(__EMSCRIPTEN__)
-#include <future>
-#endif
 #include <optional>
 #include <set>
 #include <string_view>
@@ -308,7 +305,7 @@ struct GlesRenderer::State {
     bool BuildPrograms(std::string& error);
     void UploadMeshes();
     void MakeStreamBuffers();
-    void UploadLabelAtlas(std::vector<std::vector<unsigned char>> levels, int width, int height);
+    bool UploadLabelAtlas(const std::filesystem::path& fontFile, std::string& error);
 
     // The passes of a frame, in the order Render runs them.
     void Gather(Runtime& runtime, const SceneContent& content);
@@ -412,42 +409,23 @@ void GlesRenderer::State::MakeStreamBuffers()
     Vertices.reserve(StreamCapacity);
 }
 
-namespace {
-// The atlas's glyphs and every level of its mip chain, on the CPU. The chain is made here rather
-// than by glGenerateMipmap, which a software rasteriser runs on the GL thread for a tenth of a
-// second at the atlas's size.
-struct BakedLabelAtlas {
-    FontAtlas Font;
-    std::vector<std::vector<unsigned char>> Levels;
-    bool Ok = false;
-    std::string Error;
-};
-
-BakedLabelAtlas BakeLabelAtlas(const std::filesystem::path& fontFile, float emPixels)
+bool GlesRenderer::State::UploadLabelAtlas(const std::filesystem::path& fontFile, std::string& error)
 {
-    BakedLabelAtlas baked;
-    if (!baked.Font.Bake(fontFile, emPixels, baked.Error))
-        return baked;
-    baked.Levels.push_back(baked.Font.Pixels());
-    for (int width = baked.Font.Width(), height = baked.Font.Height(); width > 1 || height > 1;) {
-        baked.Levels.push_back(HalveImage(baked.Levels.back(), width, height));
-        width = std::max(1, width / 2);
-        height = std::max(1, height / 2);
-    }
-    baked.Ok = true;
-    return baked;
-}
-
-} // namespace
-
-void GlesRenderer::State::UploadLabelAtlas(std::vector<std::vector<unsigned char>> levels, int width, int height)
-{
+    if (!Font.Bake(fontFile, LabelEmPixels, error))
+        return false;
     glGenTextures(1, &Atlas);
     glBindTexture(GL_TEXTURE_2D, Atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (std::size_t mip = 0; mip < levels.size(); ++mip) {
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(mip), GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     levels[mip].data());
+    // The chain is made here rather than by glGenerateMipmap, which a software rasteriser
+    // runs on this thread for a tenth of a second at the atlas's size.
+    std::vector<unsigned char> level = Font.Pixels();
+    int width = Font.Width();
+    int height = Font.Height();
+    for (GLint mip = 0;; ++mip) {
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+        if (width == 1 && height == 1)
+            break;
+        level = HalveImage(level, width, height);
         width = std::max(1, width / 2);
         height = std::max(1, height / 2);
     }
@@ -457,27 +435,12 @@ void GlesRenderer::State::UploadLabelAtlas(std::vector<std::vector<unsigned char
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
 }
 
-struct GlesRenderer::LabelAtlasBake {
-#if defined(__EMSCRIPTEN__)
-    // A page has no thread to spare: the atlas is baked when Initialize asks for it.
-    std::filesystem::path FontFile;
-    BakedLabelAtlas Take() { return BakeLabelAtlas(FontFile, LabelEmPixels); }
-#else
-    std::future<BakedLabelAtlas> Baking;
-    BakedLabelAtlas Take() { return Baking.get(); }
-#endif
-};
-
 GlesRenderer::GlesRenderer(std::filesystem::path fontFile, SceneContent content)
-    : _fontFile(std::move(fontFile)), _content(std::move(content)), _atlasBake(std::make_unique<LabelAtlasBake>())
+    : _fontFile(std::move(fontFile)), _content(std::move(content))
 {
-#if defined(__EMSCRIPTEN__)
-    _atlasBake->FontFile = _fontFile;
-#else
-    _atlasBake->Baking = std::async(std::launch::async, [file = _fontFile] { return BakeLabelAtlas(file, LabelEmPixels); });
-#endif
 }
 
 GlesRenderer::~GlesRenderer() = default;
@@ -496,15 +459,8 @@ bool GlesRenderer::Initialize(std::string& error)
         return false;
     state->UploadMeshes();
     state->MakeStreamBuffers();
-    // A second Initialize (a new context) bakes again, in turn.
-    BakedLabelAtlas baked = _atlasBake ? _atlasBake->Take() : BakeLabelAtlas(_fontFile, LabelEmPixels);
-    _atlasBake.reset();
-    if (!baked.Ok) {
-        error = baked.Error;
+    if (!state->UploadLabelAtlas(_fontFile, error))
         return false;
-    }
-    state->UploadLabelAtlas(std::move(baked.Levels), baked.Font.Width(), baked.Font.Height());
-    state->Font = std::move(baked.Font);
     if (GLenum status = glGetError(); status != GL_NO_ERROR) {
         error = fmt::format("GL error 0x{:04X} while creating the renderer's resources", status);
         return false;

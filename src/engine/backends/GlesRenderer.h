@@ -55,8 +55,7 @@ public:
     // phone, so the atlas is only ever sampled at or below its own resolution.
     static constexpr float LabelEmPixels = 128.0f;
 
-    // The font the labels are drawn with, baked into their atlas from here on, and what the
-    // game's content is.
+    // The font the labels are drawn with, read at Initialize, and what the game's content is.
     explicit GlesRenderer(std::filesystem::path fontFile, SceneContent content = {});
     ~GlesRenderer();
     GlesRenderer(const GlesRenderer&) = delete;
@@ -79,10 +78,6 @@ private:
     std::filesystem::path _fontFile;
     SceneContent _content;
     std::unique_ptr<State> _state;
-    // The label atlas and its mip chain, made on the CPU from the construction on (on a thread
-    // of its own where there are threads) and uploaded by Initialize.
-    struct LabelAtlasBake;
-    std::unique_ptr<LabelAtlasBake> _atlasBake;
     Stats _stats;
 };
 

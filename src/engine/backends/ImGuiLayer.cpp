@@ -144,6 +144,8 @@ struct ImGuiLayer::InterfaceGl {
     GLint ProjectionLocation = -1;
     bool FromCache = false;
     bool Linked = true;
+    GLsizeiptr VertexBytes = 0;
+    GLsizeiptr IndexBytes = 0;
 
     explicit InterfaceGl(const std::filesystem::path& cache)
     {
@@ -250,10 +252,20 @@ struct ImGuiLayer::InterfaceGl {
         const ImVec2 scale = data.FramebufferScale;
         for (int n = 0; n < data.CmdListsCount; ++n) {
             const ImDrawList* list = data.CmdLists[n];
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size) * sizeof(ImDrawVert),
-                         list->VtxBuffer.Data, GL_STREAM_DRAW);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size) * sizeof(ImDrawIdx),
-                         list->IdxBuffer.Data, GL_STREAM_DRAW);
+            // The buffers only grow: a driver that allocates anew for every upload would do so for
+            // each list of every frame.
+            const auto vertexBytes = static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert));
+            const auto indexBytes = static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx));
+            if (vertexBytes > VertexBytes) {
+                VertexBytes = vertexBytes;
+                glBufferData(GL_ARRAY_BUFFER, VertexBytes, nullptr, GL_STREAM_DRAW);
+            }
+            if (indexBytes > IndexBytes) {
+                IndexBytes = indexBytes;
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, IndexBytes, nullptr, GL_STREAM_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, list->VtxBuffer.Data);
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, list->IdxBuffer.Data);
             for (const ImDrawCmd& command : list->CmdBuffer) {
                 if (command.UserCallback)
                     continue;

@@ -40,8 +40,9 @@ TEST_P(InterfaceFontsAtScale, MakesEverySizeAtTheScaleWithItsPixelsReadyForUploa
         ASSERT_NE(entry.Font, nullptr);
         EXPECT_EQ(entry.Font->ContainerAtlas, fonts->Atlas.get());
     }
-    // The first frame uploads these without converting anything.
-    EXPECT_NE(fonts->Atlas->TexPixelsRGBA32, nullptr);
+    // The texture takes the glyphs' one channel as it is; no four-byte copy is made for it.
+    EXPECT_NE(fonts->Atlas->TexPixelsAlpha8, nullptr);
+    EXPECT_EQ(fonts->Atlas->TexPixelsRGBA32, nullptr);
     EXPECT_GT(fonts->Atlas->TexWidth, 0);
 }
 

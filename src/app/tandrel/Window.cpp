@@ -41,6 +41,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -71,6 +73,19 @@ fs::path FindFont(const fs::path& assets)
             return candidate;
     return assets / "fonts" / "DejaVuSans-Bold.ttf";
 }
+
+#if !defined(__EMSCRIPTEN__)
+// The driver's binary of the interface's program is a cache, not the player's data: it goes in
+// the desktop's folder for caches, and a start that finds none (or one the driver no longer
+// takes) only links from source.
+fs::path ProgramCacheFile()
+{
+    const char* caches = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path folder = caches && *caches ? fs::path(caches) : home && *home ? fs::path(home) / ".cache" : fs::path();
+    return folder.empty() ? folder : folder / "tandrel" / "interface-program.bin";
+}
+#endif
 
 #if defined(__EMSCRIPTEN__)
 // One side of the page's safe-area insets in CSS pixels (0 left, 1 right, 2 top, 3 bottom), as
@@ -242,6 +257,22 @@ private:
     bool _drawn = false;
 };
 
+// The draw of a frame, once the GL work started beside the frame's other steps is done: the
+// first frame's game work and the interface's GL start-up run at the same time.
+class DrawAfter final : public Engine::IFramePass {
+public:
+    DrawAfter(Engine::IFramePass& pass, std::function<void()> wait) : _pass(pass), _wait(std::move(wait)) {}
+    void Run() override
+    {
+        _wait();
+        _pass.Run();
+    }
+
+private:
+    Engine::IFramePass& _pass;
+    std::function<void()> _wait;
+};
+
 void WriteFrameTimes(const std::string& file, const std::vector<double>& times)
 {
     std::ofstream out(file);
@@ -278,6 +309,12 @@ public:
 
 private:
     int Fail(int code, const std::string& message);
+    // The interface's GL start-up (ImGui's program, its font texture, the pipeline its draws
+    // compile in a software rasteriser) on a thread of its own with the context, while this
+    // thread starts the session and runs the first frame up to its draw; TakeBackGl waits for
+    // it and makes the context current here again. A page has no threads: there it runs in turn.
+    void PrepareGlAside();
+    void TakeBackGl();
 
     Options _options;
     Clock::time_point _started;
@@ -306,6 +343,10 @@ private:
     Engine::Runtime* _runtime = nullptr;
     std::unique_ptr<Engine::Backends::ImGuiInterfacePass> _interface;
     std::unique_ptr<WindowDrawPass> _drawPass;
+    std::unique_ptr<DrawAfter> _drawAfterGl;
+#if !defined(__EMSCRIPTEN__)
+    std::future<void> _glPreparing;
+#endif
     std::unique_ptr<SwipeDriver> _driver;
     // Goes before the session's store, which it flushes.
     std::unique_ptr<Engine::Backends::PauseWatch> _pauseWatch;
@@ -328,6 +369,35 @@ int WindowGame::Fail(int code, const std::string& message)
 {
     std::fprintf(stderr, "tandrel: %s\n", message.c_str());
     return code;
+}
+
+void WindowGame::PrepareGlAside()
+{
+#if defined(__EMSCRIPTEN__)
+    _layer->PrepareGl();
+#else
+    SDL_Window* window = _window->Handle();
+    SDL_GLContext context = _window->Context();
+    Engine::Backends::ImGuiLayer* layer = _layer.get();
+    SDL_GL_MakeCurrent(window, nullptr);
+    _glPreparing = std::async(std::launch::async, [window, context, layer] {
+        if (SDL_GL_MakeCurrent(window, context) != 0)
+            return;
+        layer->PrepareGl();
+        SDL_GL_MakeCurrent(window, nullptr);
+    });
+#endif
+}
+
+void WindowGame::TakeBackGl()
+{
+#if !defined(__EMSCRIPTEN__)
+    if (!_glPreparing.valid())
+        return;
+    _glPreparing.get();
+    if (SDL_GL_MakeCurrent(_window->Handle(), _window->Context()) != 0)
+        Engine::Log::Error(fmt::format("The OpenGL ES context cannot be made current again: {}", SDL_GetError()));
+#endif
 }
 
 int WindowGame::Start(const Options& options, const char* argv0, Clock::time_point started)
@@ -390,11 +460,17 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     _renderer = std::make_unique<Engine::Backends::GlesRenderer>(font, SceneContent());
     _layer = std::make_unique<Engine::Backends::ImGuiLayer>(_window->Handle(), _window->Context(), font);
 #if !defined(__EMSCRIPTEN__)
+    _layer->SetProgramCache(ProgramCacheFile());
+#endif
+#if !defined(__EMSCRIPTEN__)
     // ImGui's context may exist only once the bake is done.
     std::unique_ptr<Engine::Backends::InterfaceFonts> fonts = fontsBaking.get();
 #endif
-    if (!_layer->Initialize(_error, std::move(fonts)))
+    // The GL half of the interface's start goes aside as soon as it can.
+    if (!_layer->Initialize(_error, std::move(fonts), [this] { PrepareGlAside(); })) {
+        TakeBackGl();
         return Fail(1, fmt::format("the interface did not start: {}", _error));
+    }
 
     _sdlInput = std::make_unique<Engine::Backends::SdlInputSource>(_window->Handle());
     _scripted = std::make_unique<ScriptedPointer>(*_sdlInput, _script);
@@ -403,6 +479,7 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     _interface = std::make_unique<Engine::Backends::ImGuiInterfacePass>(*_layer, &_session.Interface());
     _interface->Drawer().SetIcons(&Icons());
     _drawPass = std::make_unique<WindowDrawPass>(*_window, *_interface);
+    _drawAfterGl = std::make_unique<DrawAfter>(*_drawPass, [this] { TakeBackGl(); });
 
     parts.DataDirectory = options.DataDirectory.empty() ? DefaultDataDirectory() : fs::path(options.DataDirectory);
     if (parts.DataDirectory.empty())
@@ -428,10 +505,11 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
 #endif
     parts.Facts.RefreshRate = display.RefreshRate;
     parts.Facts.ScreenSize = drawable;
-    parts.DrawPass = _drawPass.get();
+    parts.DrawPass = _drawAfterGl.get();
     try {
         _session.Start(std::move(parts));
     } catch (const std::exception& e) {
+        TakeBackGl();
         return Fail(2, e.what());
     }
     _runtime = &_session.Runtime();
@@ -568,6 +646,7 @@ Clock::time_point WindowGame::NextStart()
 
 int WindowGame::Finish()
 {
+    TakeBackGl();
     Engine::Log::Info(fmt::format("Presented {} of {} frames", _presented, _frames));
 #if !defined(__EMSCRIPTEN__)
     // The sound device may still be opening; SDL must not go while it does.

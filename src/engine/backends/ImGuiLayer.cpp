@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -23,6 +24,95 @@ namespace {
 const ImWchar LatinGlyphs[] = {0x0020, 0x00FF, 0};
 const ImWchar AsciiGlyphs[] = {0x0020, 0x007E, 0};
 
+
+#if !defined(__EMSCRIPTEN__)
+// ImGui's vertex and fragment shaders, as its GL backend has them for GLSL ES 3.00.
+const char* const InterfaceVertexShader = "#version 300 es\n"
+                                          "precision highp float;\n"
+                                          "layout (location = 0) in vec2 Position;\n"
+                                          "layout (location = 1) in vec2 UV;\n"
+                                          "layout (location = 2) in vec4 Color;\n"
+                                          "uniform mat4 ProjMtx;\n"
+                                          "out vec2 Frag_UV;\n"
+                                          "out vec4 Frag_Color;\n"
+                                          "void main()\n"
+                                          "{\n"
+                                          "    Frag_UV = UV;\n"
+                                          "    Frag_Color = Color;\n"
+                                          "    gl_Position = ProjMtx * vec4(Position.xy,0,1);\n"
+                                          "}\n";
+const char* const InterfaceFragmentShader = "#version 300 es\n"
+                                            "precision mediump float;\n"
+                                            "uniform sampler2D Texture;\n"
+                                            "in vec2 Frag_UV;\n"
+                                            "in vec4 Frag_Color;\n"
+                                            "layout (location = 0) out vec4 Out_Color;\n"
+                                            "void main()\n"
+                                            "{\n"
+                                            "    Out_Color = Frag_Color * texture(Texture, Frag_UV.st);\n"
+                                            "}\n";
+
+// The binary a driver gave for the program, as the file keeps it: its format, then its bytes.
+bool LoadProgramBinary(GLuint program, const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+        return false;
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::uint32_t format = 0;
+    if (size <= static_cast<std::streamoff>(sizeof(format)))
+        return false;
+    std::vector<char> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(bytes.data(), size))
+        return false;
+    std::memcpy(&format, bytes.data(), sizeof(format));
+    // A binary from another driver, or another version of it, is refused here, not misread.
+    glProgramBinary(program, static_cast<GLenum>(format), bytes.data() + sizeof(format),
+                    static_cast<GLsizei>(bytes.size() - sizeof(format)));
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked == GL_TRUE;
+}
+
+// Written aside and renamed into place, so another start never reads half of one.
+void SaveProgramBinary(GLuint program, const std::filesystem::path& file)
+{
+    GLint length = 0;
+    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (file.empty() || length <= 0)
+        return;
+    std::vector<char> bytes(sizeof(std::uint32_t) + static_cast<std::size_t>(length));
+    GLenum format = 0;
+    GLsizei written = 0;
+    glGetProgramBinary(program, length, &written, &format, bytes.data() + sizeof(std::uint32_t));
+    if (written <= 0)
+        return;
+    const std::uint32_t stored = format;
+    std::memcpy(bytes.data(), &stored, sizeof(stored));
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path aside = file.string() + ".new";
+    {
+        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(sizeof(std::uint32_t) + static_cast<std::size_t>(written)));
+        if (!out)
+            return;
+    }
+    std::filesystem::rename(aside, file, ec);
+    if (ec)
+        std::filesystem::remove(aside, ec);
+}
+
+GLuint CompileShader(GLenum kind, const char* source)
+{
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+#endif
 
 // A folder opens as a stream too, and tells a size of no meaning.
 bool ReadFontFile(const std::filesystem::path& file, std::vector<unsigned char>& data)
@@ -38,6 +128,181 @@ bool ReadFontFile(const std::filesystem::path& file, std::vector<unsigned char>&
     return !data.empty() && in.read(reinterpret_cast<char*>(data.data()), size);
 }
 } // namespace
+
+#if !defined(__EMSCRIPTEN__)
+// ImGui's draw lists in the same state, through the same shaders, as its GL backend draws them.
+// Its program is the difference: the backend links it from source at every start, and the first
+// link in a process pays for the driver's whole GLSL compiler, several milliseconds of a
+// software rasteriser's start. This one is the driver's own binary of it when an earlier start
+// left one that the driver still takes.
+struct ImGuiLayer::InterfaceGl {
+    GLuint Program = 0;
+    GLuint VertexBuffer = 0;
+    GLuint IndexBuffer = 0;
+    GLuint VertexArray = 0;
+    GLint TextureLocation = -1;
+    GLint ProjectionLocation = -1;
+    bool FromCache = false;
+    bool Linked = true;
+    GLsizeiptr VertexBytes = 0;
+    GLsizeiptr IndexBytes = 0;
+
+    explicit InterfaceGl(const std::filesystem::path& cache)
+    {
+        Program = glCreateProgram();
+        FromCache = LoadProgramBinary(Program, cache);
+        if (!FromCache) {
+            glDeleteProgram(Program);
+            Program = glCreateProgram();
+            const GLuint vertex = CompileShader(GL_VERTEX_SHADER, InterfaceVertexShader);
+            const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, InterfaceFragmentShader);
+            glAttachShader(Program, vertex);
+            glAttachShader(Program, fragment);
+            glProgramParameteri(Program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+            glLinkProgram(Program);
+            glDetachShader(Program, vertex);
+            glDetachShader(Program, fragment);
+            glDeleteShader(vertex);
+            glDeleteShader(fragment);
+            GLint linked = GL_FALSE;
+            glGetProgramiv(Program, GL_LINK_STATUS, &linked);
+            Linked = linked == GL_TRUE;
+            if (Linked)
+                SaveProgramBinary(Program, cache);
+        }
+        TextureLocation = glGetUniformLocation(Program, "Texture");
+        ProjectionLocation = glGetUniformLocation(Program, "ProjMtx");
+        glGenBuffers(1, &VertexBuffer);
+        glGenBuffers(1, &IndexBuffer);
+        glGenVertexArrays(1, &VertexArray);
+    }
+    ~InterfaceGl()
+    {
+        glDeleteVertexArrays(1, &VertexArray);
+        glDeleteBuffers(1, &IndexBuffer);
+        glDeleteBuffers(1, &VertexBuffer);
+        glDeleteProgram(Program);
+    }
+    InterfaceGl(const InterfaceGl&) = delete;
+    InterfaceGl& operator=(const InterfaceGl&) = delete;
+
+    void Render(const ImDrawData& data)
+    {
+        const int width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
+        const int height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
+        if (width <= 0 || height <= 0)
+            return;
+        // The state it changes is put back, for the scene's renderer keeps its own.
+        GLint activeTexture = 0, program = 0, texture = 0, arrayBuffer = 0, vertexArray = 0;
+        GLint viewport[4] = {}, scissor[4] = {};
+        GLint blendSrcRgb = 0, blendDstRgb = 0, blendSrcAlpha = 0, blendDstAlpha = 0, blendRgb = 0, blendAlpha = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glGetIntegerv(GL_SCISSOR_BOX, scissor);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrcRgb);
+        glGetIntegerv(GL_BLEND_DST_RGB, &blendDstRgb);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcAlpha);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &blendDstAlpha);
+        glGetIntegerv(GL_BLEND_EQUATION_RGB, &blendRgb);
+        glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &blendAlpha);
+        const GLboolean blend = glIsEnabled(GL_BLEND);
+        const GLboolean cull = glIsEnabled(GL_CULL_FACE);
+        const GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
+        const GLboolean stencil = glIsEnabled(GL_STENCIL_TEST);
+        const GLboolean scissorTest = glIsEnabled(GL_SCISSOR_TEST);
+
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glEnable(GL_SCISSOR_TEST);
+        glViewport(0, 0, width, height);
+        const float left = data.DisplayPos.x;
+        const float right = data.DisplayPos.x + data.DisplaySize.x;
+        const float top = data.DisplayPos.y;
+        const float bottom = data.DisplayPos.y + data.DisplaySize.y;
+        const float projection[4][4] = {
+            {2.0f / (right - left), 0.0f, 0.0f, 0.0f},
+            {0.0f, 2.0f / (top - bottom), 0.0f, 0.0f},
+            {0.0f, 0.0f, -1.0f, 0.0f},
+            {(right + left) / (left - right), (top + bottom) / (bottom - top), 0.0f, 1.0f},
+        };
+        glUseProgram(Program);
+        glUniform1i(TextureLocation, 0);
+        glUniformMatrix4fv(ProjectionLocation, 1, GL_FALSE, &projection[0][0]);
+        glBindVertexArray(VertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, VertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, IndexBuffer);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        const auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, pos)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, uv)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, col)));
+
+        const ImVec2 offset = data.DisplayPos;
+        const ImVec2 scale = data.FramebufferScale;
+        for (int n = 0; n < data.CmdListsCount; ++n) {
+            const ImDrawList* list = data.CmdLists[n];
+            // The buffers only grow: a driver that allocates anew for every upload would do so for
+            // each list of every frame.
+            const auto vertexBytes = static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert));
+            const auto indexBytes = static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx));
+            if (vertexBytes > VertexBytes) {
+                VertexBytes = vertexBytes;
+                glBufferData(GL_ARRAY_BUFFER, VertexBytes, nullptr, GL_STREAM_DRAW);
+            }
+            if (indexBytes > IndexBytes) {
+                IndexBytes = indexBytes;
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, IndexBytes, nullptr, GL_STREAM_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, list->VtxBuffer.Data);
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, list->IdxBuffer.Data);
+            for (const ImDrawCmd& command : list->CmdBuffer) {
+                if (command.UserCallback)
+                    continue;
+                const ImVec2 low((command.ClipRect.x - offset.x) * scale.x, (command.ClipRect.y - offset.y) * scale.y);
+                const ImVec2 high((command.ClipRect.z - offset.x) * scale.x, (command.ClipRect.w - offset.y) * scale.y);
+                if (high.x <= low.x || high.y <= low.y)
+                    continue;
+                glScissor(static_cast<int>(low.x), static_cast<int>(static_cast<float>(height) - high.y),
+                          static_cast<int>(high.x - low.x), static_cast<int>(high.y - low.y));
+                glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(command.GetTexID())));
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.ElemCount),
+                               sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                               at(command.IdxOffset * sizeof(ImDrawIdx)));
+            }
+        }
+
+        glUseProgram(static_cast<GLuint>(program));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        glActiveTexture(static_cast<GLenum>(activeTexture));
+        glBindVertexArray(static_cast<GLuint>(vertexArray));
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+        glBlendEquationSeparate(static_cast<GLenum>(blendRgb), static_cast<GLenum>(blendAlpha));
+        glBlendFuncSeparate(static_cast<GLenum>(blendSrcRgb), static_cast<GLenum>(blendDstRgb),
+                            static_cast<GLenum>(blendSrcAlpha), static_cast<GLenum>(blendDstAlpha));
+        const auto restore = [](GLenum capability, GLboolean on) { on ? glEnable(capability) : glDisable(capability); };
+        restore(GL_BLEND, blend);
+        restore(GL_CULL_FACE, cull);
+        restore(GL_DEPTH_TEST, depth);
+        restore(GL_STENCIL_TEST, stencil);
+        restore(GL_SCISSOR_TEST, scissorTest);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    }
+};
+#else
+struct ImGuiLayer::InterfaceGl {};
+#endif
 
 std::unique_ptr<InterfaceFonts> InterfaceFonts::Bake(const std::filesystem::path& fontFile, float scale)
 {
@@ -89,11 +354,14 @@ bool InterfaceFonts::Rebuild(float scale)
     Atlas->ClearInputData();
     FontData.clear();
     FontData.shrink_to_fit();
-    // The texture's upload wants RGBA; made here too, it is work the first frame does not do.
+#if defined(__EMSCRIPTEN__)
+    // The page's texture is uploaded as RGBA; made here too, it is work the first frame does
+    // not do. A desktop uploads the glyphs' one channel only.
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
     Atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+#endif
     Scale = scale;
     return true;
 }
@@ -110,10 +378,14 @@ ImGuiLayer::ImGuiLayer(SDL_Window* window, SDL_GLContext context, std::filesyste
 
 ImGuiLayer::~ImGuiLayer()
 {
+    DropWarmUp();
     if (_fontTexture != 0)
         glDeleteTextures(1, &_fontTexture);
+    _gl.reset();
+#if defined(__EMSCRIPTEN__)
     if (_glReady)
         ImGui_ImplOpenGL3_Shutdown();
+#endif
     if (_sdlReady)
         ImGui_ImplSDL2_Shutdown();
     if (_created)
@@ -126,7 +398,8 @@ const FontSizes& ImGuiLayer::Fonts() const
     return _fonts ? _fonts->Sizes : none;
 }
 
-bool ImGuiLayer::Initialize(std::string& error, std::unique_ptr<InterfaceFonts> prepared)
+bool ImGuiLayer::Initialize(std::string& error, std::unique_ptr<InterfaceFonts> prepared,
+                            const std::function<void()>& glReady)
 {
     int width = 0;
     int height = 0;
@@ -152,20 +425,94 @@ bool ImGuiLayer::Initialize(std::string& error, std::unique_ptr<InterfaceFonts> 
     style.FrameRounding = 12.0f;
     style.WindowRounding = 16.0f;
 
+#if defined(__EMSCRIPTEN__)
+    _glReady = ImGui_ImplOpenGL3_Init("#version 300 es");
+#else
+    io.BackendRendererName = "tandrel_gles3";
+    _glReady = true;
+#endif
+    if (!_glReady) {
+        error = "ImGui's OpenGL ES 3 backend did not start";
+        return false;
+    }
+
+    // One transparent, empty triangle cut to a single pixel: drawn through the same state as
+    // the interface, it shows nothing and leaves the driver with everything compiled.
+    _warmUpList = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
+    _warmUpList->VtxBuffer.resize(3);
+    for (ImDrawVert& vertex : _warmUpList->VtxBuffer)
+        vertex = ImDrawVert{ImVec2(0.0f, 0.0f), _fonts->Atlas->TexUvWhitePixel, IM_COL32(0, 0, 0, 0)};
+    _warmUpList->IdxBuffer.resize(3);
+    for (int i = 0; i < 3; ++i)
+        _warmUpList->IdxBuffer[i] = static_cast<ImDrawIdx>(i);
+    ImDrawCmd command;
+    command.ClipRect = ImVec4(0.0f, 0.0f, 1.0f, 1.0f);
+    command.ElemCount = 3;
+    _warmUpList->CmdBuffer.push_back(command);
+    _warmUp.Valid = true;
+    _warmUp.CmdLists = &_warmUpList;
+    _warmUp.CmdListsCount = 1;
+    _warmUp.TotalVtxCount = 3;
+    _warmUp.TotalIdxCount = 3;
+    _warmUp.DisplayPos = ImVec2(0.0f, 0.0f);
+    _warmUp.DisplaySize = ImVec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
+    _warmUp.FramebufferScale = ImVec2(1.0f, 1.0f);
+    if (glReady)
+        glReady();
     _sdlReady = ImGui_ImplSDL2_InitForOpenGL(_window, _context);
     if (!_sdlReady) {
         error = "ImGui's SDL backend did not start";
-        return false;
-    }
-    _glReady = ImGui_ImplOpenGL3_Init("#version 300 es");
-    if (!_glReady) {
-        error = "ImGui's OpenGL ES 3 backend did not start";
         return false;
     }
     // SDL starts desktop windows with text entry on; keys belong to the game until a field
     // is being edited.
     SDL_StopTextInput();
     return true;
+}
+
+void ImGuiLayer::PrepareGl()
+{
+    if (!_glReady)
+        return;
+    CreateGl();
+    UseAlphaFontTexture();
+    if (_warmUpList) {
+        // Through the texture the frames draw with, so the pipeline compiled is theirs.
+        _warmUpList->CmdBuffer[0].TextureId = ImGui::GetIO().Fonts->TexID;
+#if defined(__EMSCRIPTEN__)
+        ImGui_ImplOpenGL3_RenderDrawData(&_warmUp);
+#else
+        _gl->Render(_warmUp);
+#endif
+    }
+}
+
+void ImGuiLayer::CreateGl()
+{
+#if defined(__EMSCRIPTEN__)
+    ImGui_ImplOpenGL3_NewFrame();
+#else
+    if (!_gl)
+        _gl = std::make_unique<InterfaceGl>(_programCache);
+#endif
+}
+
+bool ImGuiLayer::ProgramFromCache() const
+{
+#if defined(__EMSCRIPTEN__)
+    return false;
+#else
+    return _gl && _gl->FromCache;
+#endif
+}
+
+void ImGuiLayer::DropWarmUp()
+{
+    if (!_warmUpList)
+        return;
+    _warmUp.Clear();
+    IM_DELETE(_warmUpList);
+    _warmUpList = nullptr;
 }
 
 // ImGui's GL backend uploads its font atlas as RGBA, white with the glyphs' coverage in alpha:
@@ -187,7 +534,6 @@ void ImGuiLayer::UseAlphaFontTexture()
     int width = 0;
     int height = 0;
     atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (_fontTexture == 0)
@@ -215,16 +561,31 @@ void ImGuiLayer::ProcessEvent(const SDL_Event& event)
 
 void ImGuiLayer::BeginFrame(Vector2Int screen, float scale)
 {
+    DropWarmUp();
     if (_fonts && !_fonts->Fits(scale)) {
+#if defined(__EMSCRIPTEN__)
         ImGui_ImplOpenGL3_DestroyFontsTexture();
+#endif
         if (!_fonts->Rebuild(scale)) {
             Log::Error(fmt::format("The interface font {} could not be rebuilt", _fontFile.string()));
             _fonts->Scale = std::max(scale, 0.25f);
         }
         ImGui::GetIO().FontDefault = _fonts->Sizes.Entries.size() > 1 ? _fonts->Sizes.Entries[1].Font : nullptr;
+#if defined(__EMSCRIPTEN__)
         ImGui_ImplOpenGL3_CreateFontsTexture();
+#else
+        // The texture holds the old glyphs: uploaded again from the new atlas.
+        ImGui::GetIO().Fonts->SetTexID(nullptr);
+#endif
     }
-    ImGui_ImplOpenGL3_NewFrame();
+    CreateGl();
+#if !defined(__EMSCRIPTEN__)
+    // Made perhaps on another thread, whose log lines would race this one's.
+    if (!_gl->Linked && !_linkFailureLogged) {
+        Log::Error("The interface's shaders did not link");
+        _linkFailureLogged = true;
+    }
+#endif
     UseAlphaFontTexture();
     // The atlas's pixels are on the GPU now; ImGui keeps an RGBA copy besides its own alpha
     // one, megabytes the frames never read again (a rebuild makes them afresh).
@@ -281,7 +642,18 @@ void ImGuiLayer::EndFrame()
 
 void ImGuiLayer::FinishFrame() { ImGui::Render(); }
 
-void ImGuiLayer::DrawFrame() { ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData()); }
+void ImGuiLayer::DrawFrame() { DrawData(); }
+
+void ImGuiLayer::DrawData()
+{
+#if defined(__EMSCRIPTEN__)
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+#else
+    if (const ImDrawData* data = ImGui::GetDrawData(); data && _gl)
+        _gl->Render(*data);
+#endif
+}
+
 
 ImGuiInterfacePass::ImGuiInterfacePass(ImGuiLayer& layer, const UiPass* uiPass) : _layer(layer), _drawer(uiPass) {}
 

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +55,23 @@ public:
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;
 
     // `prepared` fonts (baked ahead, perhaps on another thread) are used when they were made
-    // for this screen's scale; otherwise the fonts are baked here.
-    bool Initialize(std::string& error, std::unique_ptr<InterfaceFonts> prepared = nullptr);
+    // for this screen's scale; otherwise the fonts are baked here. `glReady` is called once the
+    // GL backend is set up and before the SDL one, which needs no GL: PrepareGl may start on
+    // another thread from there.
+    bool Initialize(std::string& error, std::unique_ptr<InterfaceFonts> prepared = nullptr,
+                    const std::function<void()>& glReady = {});
+    // The GL half of the start, which the first frame would otherwise do on the spot: ImGui's
+    // program, buffers and font texture, and one draw of nothing through them, for which a
+    // software rasteriser compiles the pipeline every later interface draw uses. It may run on
+    // another thread while the context is current there and this one, meanwhile, neither draws
+    // nor builds an interface frame (input events may come in). Needs Initialize to have
+    // succeeded.
+    void PrepareGl();
+    // Where a desktop keeps the driver's binary of the interface's program between starts
+    // (empty: it is linked from source every time). Set before Initialize.
+    void SetProgramCache(std::filesystem::path file) { _programCache = std::move(file); }
+    // Whether the program came from that binary rather than from source.
+    bool ProgramFromCache() const;
     void ProcessEvent(const SDL_Event& event);
     // Whether ImGui has been given an event since the last call: a frame built without the
     // events would leave them queued for a later one.
@@ -83,7 +99,11 @@ public:
     void SetTextEntry(bool on, ImVec4 area = {});
 
 private:
+    struct InterfaceGl;
+    void CreateGl();
+    void DrawData();
     void UseAlphaFontTexture();
+    void DropWarmUp();
 
     SDL_Window* _window;
     SDL_GLContext _context;
@@ -95,6 +115,15 @@ private:
     // cursors start from -1, so none is set yet.
     int _cursorSet = -2;
     bool _eventsPending = true;
+    std::filesystem::path _programCache;
+    std::unique_ptr<InterfaceGl> _gl;
+#if !defined(__EMSCRIPTEN__)
+    bool _linkFailureLogged = false;
+#endif
+    // PrepareGl's draw, made ahead: ImGui counts its allocations in its context, which
+    // another thread must not do meanwhile.
+    ImDrawList* _warmUpList = nullptr;
+    ImDrawData _warmUp;
     bool _created = false;
     bool _sdlReady = false;
     bool _glReady = false;

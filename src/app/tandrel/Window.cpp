@@ -345,7 +345,8 @@ private:
     std::unique_ptr<WindowDrawPass> _drawPass;
     std::unique_ptr<DrawAfter> _drawAfterGl;
 #if !defined(__EMSCRIPTEN__)
-    std::future<void> _glPreparing;
+    // Whether the thread got the context and did the work.
+    std::future<bool> _glPreparing;
 #endif
     std::unique_ptr<SwipeDriver> _driver;
     // Goes before the session's store, which it flushes.
@@ -382,9 +383,10 @@ void WindowGame::PrepareGlAside()
     SDL_GL_MakeCurrent(window, nullptr);
     _glPreparing = std::async(std::launch::async, [window, context, layer] {
         if (SDL_GL_MakeCurrent(window, context) != 0)
-            return;
+            return false;
         layer->PrepareGl();
         SDL_GL_MakeCurrent(window, nullptr);
+        return true;
     });
 #endif
 }
@@ -394,9 +396,15 @@ void WindowGame::TakeBackGl()
 #if !defined(__EMSCRIPTEN__)
     if (!_glPreparing.valid())
         return;
-    _glPreparing.get();
+    const bool prepared = _glPreparing.get();
     if (SDL_GL_MakeCurrent(_window->Handle(), _window->Context()) != 0)
         Engine::Log::Error(fmt::format("The OpenGL ES context cannot be made current again: {}", SDL_GetError()));
+    // A driver may refuse the context to a second thread; the interface would then have no
+    // GL objects and never show. It starts here instead, a few milliseconds later.
+    if (!prepared) {
+        Engine::Log::Warning("The interface's GL start-up could not run beside the game's; it runs in turn");
+        _layer->PrepareGl();
+    }
 #endif
 }
 

@@ -86,8 +86,6 @@ int main(int argc, char** argv)
     return 0;
 }
 #else
-#include <malloc.h>
-
 int main(int argc, char** argv)
 {
     const auto started = std::chrono::steady_clock::now();
@@ -102,17 +100,8 @@ int main(int argc, char** argv)
         std::fputs(Tandrel::App::Usage(), stdout);
         return 0;
     }
-    if (!options.Headless) {
-        // glibc raises both thresholds each time a big block is freed, and the window's start
-        // frees many (font bitmaps, atlas levels, the driver's shader compiles): from then on
-        // such blocks come from the heap and what they leave stays with the process for the
-        // whole game. Fixed, a block of 128 KiB or more is mapped for itself and goes back
-        // when freed, and so does a free stretch of that size at the heap's top until the
-        // renderer raises the trim threshold for its per-frame churn.
-        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    if (!options.Headless)
         return Tandrel::App::RunWindow(options, argc > 0 ? argv[0] : "tandrel", started);
-    }
     return Tandrel::App::RunHeadless(options, argc > 0 ? argv[0] : "tandrel");
 }
 #endif

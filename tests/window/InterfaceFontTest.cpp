@@ -1,5 +1,6 @@
 #include "engine/backends/ImGuiLayer.h"
 #include "engine/backends/SdlWindow.h"
+#include "window/OffscreenGl.h"
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
@@ -22,19 +23,9 @@ class InterfaceFont : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        std::string error;
-        window = Engine::Backends::SdlWindow::Open({}, error).release();
-        if (!window) {
-            why = error;
-            return;
-        }
-        layer = new Engine::Backends::ImGuiLayer(window->Handle(), window->Context(), FontFile);
-        if (!layer->Initialize(error)) {
-            why = error;
-            delete layer;
-            layer = nullptr;
-        }
+        Tandrel::Testing::InterfaceWindow opened = Tandrel::Testing::OpenInterfaceWindow(FontFile, why);
+        window = opened.Window.release();
+        layer = opened.Layer.release();
     }
     static void TearDownTestSuite()
     {

@@ -1,5 +1,6 @@
 #include "engine/backends/ImGuiLayer.h"
 #include "engine/backends/SdlWindow.h"
+#include "window/OffscreenGl.h"
 
 #include "engine/Input.h"
 #include "engine/Runtime.h"
@@ -35,19 +36,9 @@ class InterfacePass : public ::testing::TestWithParam<PassCase> {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        std::string error;
-        window = Engine::Backends::SdlWindow::Open({}, error).release();
-        if (!window) {
-            why = error;
-            return;
-        }
-        layer = new Engine::Backends::ImGuiLayer(window->Handle(), window->Context(), FontFile);
-        if (!layer->Initialize(error)) {
-            why = error;
-            delete layer;
-            layer = nullptr;
-        }
+        Tandrel::Testing::InterfaceWindow opened = Tandrel::Testing::OpenInterfaceWindow(FontFile, why);
+        window = opened.Window.release();
+        layer = opened.Layer.release();
     }
     static void TearDownTestSuite()
     {

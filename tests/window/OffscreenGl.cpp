@@ -83,4 +83,17 @@ void RendererRig::Close()
     _target.Close();
 }
 
+InterfaceWindow OpenInterfaceWindow(const char* fontFile, std::string& why)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    InterfaceWindow opened;
+    opened.Window = Engine::Backends::SdlWindow::Open({}, why);
+    if (!opened.Window)
+        return opened;
+    opened.Layer = std::make_unique<Engine::Backends::ImGuiLayer>(opened.Window->Handle(), opened.Window->Context(), fontFile);
+    if (!opened.Layer->Initialize(why))
+        opened.Layer.reset();
+    return opened;
+}
+
 } // namespace Tandrel::Testing

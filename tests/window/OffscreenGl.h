@@ -4,6 +4,8 @@
 #include <SDL2/SDL.h>
 
 #include "engine/backends/GlesRenderer.h"
+#include "engine/backends/ImGuiLayer.h"
+#include "engine/backends/SdlWindow.h"
 
 #include <memory>
 #include <string>
@@ -51,5 +53,14 @@ private:
     std::string _noContext;
     std::string _initializeError;
 };
+
+// A hidden window with the real interface layer in it, for suites that read back what ImGui
+// draws. The layer is null, with the reason in `why`, where it did not start; both are, where
+// no window opens here.
+struct InterfaceWindow {
+    std::unique_ptr<Engine::Backends::SdlWindow> Window;
+    std::unique_ptr<Engine::Backends::ImGuiLayer> Layer;
+};
+InterfaceWindow OpenInterfaceWindow(const char* fontFile, std::string& why);
 
 } // namespace Tandrel::Testing

@@ -1,8 +1,11 @@
 #include "engine/backends/TextMesh.h"
 
-// Kept private to this file: the interface library carries its own copy of the rasteriser.
+#if defined(__EMSCRIPTEN__)
+// Kept private to this file: the page's interface library carries its own copy of the
+// rasteriser. On a desktop both use the one in StbLibraries.cpp.
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
+#endif
 #include <stb/stb_truetype.h>
 
 #include <algorithm>

@@ -73,6 +73,36 @@ TEST(DrawDemand, DrawsWhatChangesAtOnceIdleMotionAtItsRateAndNothingElse)
     }
 }
 
+TEST(RestRelease, GivesBackOnceForEachRestThatFollowsAPresentedFrame)
+{
+    using Engine::Backends::RestRelease;
+    const double rest = RestRelease::After;
+    struct Step {
+        const char* What;
+        bool Presented;
+        double At;
+        bool Due;
+    };
+    const Step steps[] = {
+        {"nothing presented yet", false, 0.0, false},
+        {"still nothing, long after", false, 10.0, false},
+        {"a frame", true, 10.0, false},
+        {"a frame later", false, 10.0 + Frame, false},
+        {"just short of the rest", false, 10.0 + rest - 0.01, false},
+        {"the rest is long enough", false, 10.0 + rest, true},
+        {"and gives back only once", false, 10.0 + 3 * rest, false},
+        {"an idle pulse's frames", true, 20.0, false},
+        {"between two of them", false, 20.0 + 1.0 / Engine::Backends::DrawDemand::IdleRate, false},
+        {"the next", true, 20.0 + 2.0 / Engine::Backends::DrawDemand::IdleRate, false},
+        {"the pulse stopped a while ago", false, 20.0 + 2.0 / Engine::Backends::DrawDemand::IdleRate + rest, true},
+    };
+    RestRelease release;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.What);
+        EXPECT_EQ(release.Due(step.Presented, step.At), step.Due);
+    }
+}
+
 // --- What the scene looks like ----------------------------------------------------------------
 
 class SceneLookTest : public ::testing::Test {

@@ -16,6 +16,9 @@
 #include <SDL2/SDL.h>
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -210,6 +213,14 @@ protected:
     static bool Reddish(const Rgba& p) { return p.r > 90 && p.r > 2 * p.g && p.r > 2 * p.b; }
 
     const GlesRenderer::Stats& Stats() const { return s_rig.Renderer()->LastStats(); }
+    // What the last Draw read back, or the framebuffer as it is now.
+    const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
+    static std::vector<std::uint8_t> ReadNow()
+    {
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(W) * H * 4, 0);
+        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
 
     static inline Tandrel::Testing::RendererRig s_rig;
 
@@ -647,6 +658,52 @@ TEST_F(RendererTest, OneDrawPerMeshAndOneForAllText)
     }
     Draw();
     EXPECT_EQ(Stats().DrawCalls, 4);
+}
+
+// --- At rest --------------------------------------------------------------------------------
+
+TEST_F(RendererTest, LettingGoOfTheLastFrameChangesNeitherItsPixelsNorTheNextFrame)
+{
+    AddCamera({0.0f, 3.0f, -3.0f}, {0.0f, 0.0f, 0.0f});
+    Engine::Material& red = NewMaterial(Red);
+    Engine::Material& glass = NewMaterial({0.0f, 0.0f, 1.0f, 0.5f});
+    AddMesh("cube", {-0.5f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f}, &red);
+    AddMesh("cube", {0.5f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f}, &glass);
+    Engine::SceneObject& label = Scene().CreateObject("Label");
+    label.GetTransform().LocalPosition = {-0.5f, 0.26f, 0.0f};
+    label.AddComponent<Engine::TextLabel>().Text = "64";
+    Draw();
+    const std::vector<std::uint8_t> shown = Pixels();
+
+    s_rig.Renderer()->ReleaseFrameMemory();
+    EXPECT_TRUE(ReadNow() == shown) << "the frame on screen was touched";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    Draw();
+    EXPECT_TRUE(Pixels() == shown) << "the frame after differs from the one before";
+}
+
+TEST_F(RendererTest, ASoftwareRasteriserLetsGoOfTheLastFramesBinsAtRest)
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name || std::string(name).find("llvmpipe") == std::string::npos)
+        GTEST_SKIP() << "the bins kept are Mesa's llvmpipe's; this is " << (name ? name : "an unnamed renderer");
+    AddCamera({0.0f, 9.0f, -9.0f}, {0.0f, 0.0f, 0.0f});
+    Engine::Material& red = NewMaterial(Red);
+    for (int x = -5; x <= 5; ++x)
+        for (int z = -5; z <= 5; ++z)
+            AddMesh("cube", {static_cast<float>(x), 0.0f, static_cast<float>(z)}, {0.8f, 0.8f, 0.8f}, &red);
+    Draw();
+    glFinish();
+    const std::size_t held = mallinfo2().uordblks;
+    s_rig.Renderer()->ReleaseFrameMemory();
+    const std::size_t after = mallinfo2().uordblks;
+    // Each triangle binned takes its plane equations and inputs, well over a hundred bytes.
+    EXPECT_GT(held, after + static_cast<std::size_t>(Stats().Triangles) * 64)
+        << Stats().Triangles << " triangles drawn; " << held << " bytes in use before, " << after << " after";
+#else
+    GTEST_SKIP() << "needs glibc's heap figures";
+#endif
 }
 
 // --- Shapes, without a GPU ----------------------------------------------------------------

@@ -354,6 +354,8 @@ private:
     Engine::Backends::FramePacer _pacer;
     Clock::time_point _frameEnd;
     std::vector<double> _frameTimes;
+    Engine::Backends::RestRelease _rest;
+    std::vector<double> _releaseTimes; // ms each give-back at rest took
     int _pacedAt = -1;
     int _presented = 0;
     bool _cellsReported = false;
@@ -587,6 +589,16 @@ bool WindowGame::Frame()
     }
     _frameEnd = Clock::now();
 #if !defined(__EMSCRIPTEN__)
+    // What the last frames left behind goes back once the scene has rested a while.
+    if (_rest.Due(presented, MillisecondsBetween(_started, _frameEnd) / 1000.0)) {
+        _renderer->ReleaseFrameMemory();
+        Engine::Backends::TrimHeap();
+        const Clock::time_point released = Clock::now();
+        _releaseTimes.push_back(MillisecondsBetween(_frameEnd, released));
+        _frameEnd = released;
+    }
+#endif
+#if !defined(__EMSCRIPTEN__)
     if (_audioOpening.valid() && _audioOpening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         InstallAudio(_audioOpening.get());
 #endif
@@ -666,6 +678,10 @@ int WindowGame::Finish()
         Engine::Log::Info(
             fmt::format("Median frame time {:.2f} ms over {} frames", Median(_frameTimes), _frameTimes.size()));
     }
+    if (!_releaseTimes.empty())
+        Engine::Log::Info(fmt::format("Memory given back at rest {} time(s), median {:.2f} ms, worst {:.2f} ms",
+                                      _releaseTimes.size(), Median(_releaseTimes),
+                                      *std::max_element(_releaseTimes.begin(), _releaseTimes.end())));
     // The scene goes while GL and the mixer are still there; then the interface and the renderer,
     // whose GL objects need their context; the window and its context last.
     _pauseWatch.reset();

@@ -6,6 +6,9 @@
 #include "engine/SceneObject.h"
 
 #include <imgui.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstring>
 #include <string_view>
@@ -184,6 +187,31 @@ bool DrawDemand::Decide(const SceneLook& scene, std::uint64_t interface, double 
     _shownInterface = interface;
     _shownAt = now;
     return true;
+}
+
+bool RestRelease::Due(bool presented, double now)
+{
+    if (presented) {
+        _owed = true;
+        _presentedAt = now;
+        return false;
+    }
+    if (!_owed || now - _presentedAt < After)
+        return false;
+    _owed = false;
+    return true;
+}
+
+bool TrimHeap()
+{
+#if defined(__GLIBC__)
+    // The renderer keeps glibc from trimming the heap's top after every frame (the software
+    // rasteriser's churn would fault the pages in again the next); at rest nothing comes next.
+    malloc_trim(0);
+    return true;
+#else
+    return false;
+#endif
 }
 
 } // namespace Engine::Backends

@@ -90,4 +90,24 @@ private:
     double _shownAt = 0.0;
 };
 
+// When to give back what the frames before a rest left behind: the driver's working memory of
+// the last frame and the C heap's freed pages. Once a scene has shown nothing new for After
+// seconds it is not between two frames of an animation (the slowest, the idle pulse, draws at
+// DrawDemand::IdleRate), and it may stay so for minutes, or in the background for good.
+class RestRelease {
+public:
+    static constexpr double After = 0.5; // seconds since the last presented frame
+
+    // Once a frame, after it was presented or not, at `now` (seconds): whether this is the
+    // moment to give back. Once for each rest that follows a presented frame.
+    bool Due(bool presented, double now);
+
+private:
+    bool _owed = false;
+    double _presentedAt = 0.0;
+};
+
+// Gives the C heap's free pages back to the system where the C library can; false where not.
+bool TrimHeap();
+
 } // namespace Engine::Backends

@@ -70,6 +70,10 @@ public:
     // aspect ratio it takes, not the camera's.
     void Render(Runtime& runtime, int framebufferWidth, int framebufferHeight);
 
+    // At rest, after the last frame is presented: lets the driver go of what it kept of that
+    // frame. Touches no pixel a presented frame shows; the next Render draws as it would have.
+    void ReleaseFrameMemory();
+
     const Stats& LastStats() const { return _stats; }
 
 private:

@@ -272,6 +272,7 @@ struct GlesRenderer::State {
     GLuint StreamVbo = 0;
     GLuint QuadIbo = 0;
     std::size_t StreamCapacity = 0; // vertices
+    std::size_t QuadCapacity = 0; // quads the index buffer holds
     FontAtlas Font;
 
     // What the last gather found, its lists kept to reuse their storage.
@@ -312,6 +313,7 @@ struct GlesRenderer::State {
     bool BuildPrograms(std::string& error);
     void UploadMeshes();
     void MakeStreamBuffers();
+    void EnsureQuadIndices(std::size_t quads);
     bool UploadLabelAtlas(const std::filesystem::path& fontFile, std::string& error);
 
     // The passes of a frame, in the order Render runs them.
@@ -389,20 +391,11 @@ void GlesRenderer::State::UploadMeshes()
 // Every text glyph and trail segment is a quad, so one index pattern serves them all.
 void GlesRenderer::State::MakeStreamBuffers()
 {
-    std::vector<std::uint16_t> indices;
-    indices.reserve(MaxStreamQuads * 6);
-    for (std::size_t q = 0; q < MaxStreamQuads; ++q) {
-        const auto base = static_cast<std::uint16_t>(q * 4);
-        indices.insert(indices.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
-                                       base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
-    }
     glGenVertexArrays(1, &StreamVao);
     glGenBuffers(1, &StreamVbo);
     glGenBuffers(1, &QuadIbo);
     glBindVertexArray(StreamVao);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, QuadIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
-                 indices.data(), GL_STATIC_DRAW);
+    EnsureQuadIndices(256);
     glBindBuffer(GL_ARRAY_BUFFER, StreamVbo);
     StreamCapacity = 1024;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(StreamCapacity * sizeof(StreamVertex)), nullptr,
@@ -415,6 +408,29 @@ void GlesRenderer::State::MakeStreamBuffers()
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), ByteOffset(offsetof(StreamVertex, Tint)));
     glBindVertexArray(0);
     Vertices.reserve(StreamCapacity);
+}
+
+// The pattern for at least `quads` quads, in whole powers of two up to the most one draw can
+// index: a board's labels and trails need a few hundred, and the driver keeps what is made.
+// Needs StreamVao bound, whose element buffer this is.
+void GlesRenderer::State::EnsureQuadIndices(std::size_t quads)
+{
+    quads = std::min(quads, MaxStreamQuads);
+    if (quads <= QuadCapacity)
+        return;
+    while (QuadCapacity < quads)
+        QuadCapacity = QuadCapacity == 0 ? 1 : QuadCapacity * 2;
+    QuadCapacity = std::min(QuadCapacity, MaxStreamQuads);
+    std::vector<std::uint16_t> indices;
+    indices.reserve(QuadCapacity * 6);
+    for (std::size_t q = 0; q < QuadCapacity; ++q) {
+        const auto base = static_cast<std::uint16_t>(q * 4);
+        indices.insert(indices.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
+                                       base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, QuadIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
 }
 
 bool GlesRenderer::State::UploadLabelAtlas(const std::filesystem::path& fontFile, std::string& error)
@@ -718,6 +734,7 @@ void GlesRenderer::State::StreamPass(const View& view, Stats& stats)
     if (Vertices.empty())
         return;
     glBindVertexArray(StreamVao);
+    EnsureQuadIndices(Vertices.size() / 4);
     glBindBuffer(GL_ARRAY_BUFFER, StreamVbo);
     if (Vertices.size() > StreamCapacity)
         StreamCapacity = std::max(Vertices.size(), StreamCapacity * 2);

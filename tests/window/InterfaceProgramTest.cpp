@@ -53,7 +53,7 @@ protected:
         folder = fs::temp_directory_path() / ("tandrel-program-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        cache = folder / "interface-program.bin";
+        cache = folder / "programs";
     }
     void TearDown() override
     {
@@ -105,13 +105,20 @@ TEST_P(InterfaceProgram, DrawsTheSameTypeWhereverItsProgramComesFrom)
 {
     const ProgramCase& c = GetParam();
     int fromSource = 0;
-    if (c.Cached == Found::EarlierStart) {
+    // Every case but the first begins with a start that keeps a binary; two of them spoil it.
+    if (c.Cached != Found::Nothing) {
         auto earlier = Start();
         fromSource = DrawType(*earlier);
         EXPECT_FALSE(earlier->ProgramFromCache());
     }
     if (c.Cached == Found::Garbage || c.Cached == Found::Truncated) {
-        std::ofstream out(cache, std::ios::binary);
+        // The binary that start kept, alone in its folder.
+        fs::path file;
+        if (fs::is_directory(cache))
+            for (const auto& entry : fs::directory_iterator(cache))
+                file = entry.path();
+        ASSERT_FALSE(file.empty()) << "no binary was kept";
+        std::ofstream out(file, std::ios::binary);
         out << (c.Cached == Found::Garbage ? std::string(4096, '\x5a') : std::string("\x01\x02", 2));
     }
     auto layer = Start();

@@ -706,6 +706,42 @@ TEST_F(RendererTest, ASoftwareRasteriserLetsGoOfTheLastFramesBinsAtRest)
 #endif
 }
 
+TEST_F(RendererTest, ItsProgramsAreKeptAsDriverBinariesAndDrawTheSameFromThem)
+{
+    AddCamera({0.0f, 3.0f, -3.0f}, {0.0f, 0.0f, 0.0f});
+    AddMesh("cube", {0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f}, &NewMaterial(Red));
+    Engine::SceneObject& label = Scene().CreateObject("Label");
+    label.GetTransform().LocalPosition = {0.0f, 0.26f, 0.0f};
+    label.AddComponent<Engine::TextLabel>().Text = "8";
+    Draw();
+    const std::vector<std::uint8_t> fromSource = Pixels();
+
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("tandrel-renderer-programs-" +
+                         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    auto kept = [&] {
+        std::vector<std::string> names;
+        if (std::filesystem::is_directory(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                names.push_back(entry.path().filename().string().substr(0, entry.path().filename().string().find('-')));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const char* start : {"the first start", "a start that finds the binaries"}) {
+        SCOPED_TRACE(start);
+        GlesRenderer renderer(FontFile, Engine::Backends::SceneContent{"materials/Backdrop"});
+        renderer.SetProgramCache(folder);
+        std::string error;
+        ASSERT_TRUE(renderer.Initialize(error)) << error;
+        EXPECT_EQ(kept(), (std::vector<std::string>{"lit", "stream"}));
+        s_rig.Target().Bind();
+        renderer.Render(Scene(), W, H);
+        EXPECT_TRUE(ReadNow() == fromSource);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 // --- Shapes, without a GPU ----------------------------------------------------------------
 
 struct Edge {

@@ -75,15 +75,15 @@ fs::path FindFont(const fs::path& assets)
 }
 
 #if !defined(__EMSCRIPTEN__)
-// The driver's binary of the interface's program is a cache, not the player's data: it goes in
+// The driver's binaries of the game's programs are a cache, not the player's data: they go in
 // the desktop's folder for caches, and a start that finds none (or one the driver no longer
 // takes) only links from source.
-fs::path ProgramCacheFile()
+fs::path ProgramCacheFolder()
 {
     const char* caches = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
     fs::path folder = caches && *caches ? fs::path(caches) : home && *home ? fs::path(home) / ".cache" : fs::path();
-    return folder.empty() ? folder : folder / "tandrel" / "interface-program.bin";
+    return folder.empty() ? folder : folder / "tandrel" / "programs";
 }
 #endif
 
@@ -470,7 +470,8 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     _renderer = std::make_unique<Engine::Backends::GlesRenderer>(font, SceneContent());
     _layer = std::make_unique<Engine::Backends::ImGuiLayer>(_window->Handle(), _window->Context(), font);
 #if !defined(__EMSCRIPTEN__)
-    _layer->SetProgramCache(ProgramCacheFile());
+    _renderer->SetProgramCache(ProgramCacheFolder());
+    _layer->SetProgramCache(ProgramCacheFolder());
 #endif
 #if !defined(__EMSCRIPTEN__)
     // ImGui's context may exist only once the bake is done.

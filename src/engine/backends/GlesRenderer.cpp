@@ -1,6 +1,7 @@
 #include "engine/backends/GlesRenderer.h"
 
 #include "engine/backends/Meshes.h"
+#include "engine/backends/ProgramBinaries.h"
 #include "engine/backends/TextMesh.h"
 
 #include "engine/Assets.h"
@@ -163,53 +164,6 @@ struct StreamProgram {
     GLint DepthBias = -1;
 };
 
-GLuint CompileShader(GLenum kind, const char* source, std::string& error)
-{
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE)
-        return shader;
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
-    error = fmt::format("{} shader: {}", kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log.c_str());
-    glDeleteShader(shader);
-    return 0;
-}
-
-GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::string& error)
-{
-    GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource, error);
-    if (!vertex)
-        return 0;
-    GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, error);
-    if (!fragment) {
-        glDeleteShader(vertex);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == GL_TRUE)
-        return program;
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(program, length, nullptr, log.data());
-    error = fmt::format("shader link: {}", log.c_str());
-    glDeleteProgram(program);
-    return 0;
-}
-
 const void* ByteOffset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
 // A property the material and block both lack reads as white (see EffectiveColor); for
@@ -310,7 +264,7 @@ struct GlesRenderer::State {
     }
 
     // Start-up, in the order Initialize runs them; each false with `error` set on failure.
-    bool BuildPrograms(std::string& error);
+    bool BuildPrograms(const std::filesystem::path& cache, std::string& error);
     void UploadMeshes();
     void MakeStreamBuffers();
     void EnsureQuadIndices(std::size_t quads);
@@ -336,11 +290,14 @@ struct GlesRenderer::State {
 // --- Start-up ------------------------------------------------------------------------------
 
 // Every program the renderer draws with is compiled and linked here, once, at Initialize.
-bool GlesRenderer::State::BuildPrograms(std::string& error)
+bool GlesRenderer::State::BuildPrograms(const std::filesystem::path& cache, std::string& error)
 {
-    Lit.Id = LinkProgram(LitVertexShader, LitFragmentShader, error);
-    if (!Lit.Id)
+    LinkedProgram lit = LinkProgram({"lit", LitVertexShader, LitFragmentShader}, cache);
+    Lit.Id = lit.Id;
+    if (!Lit.Id) {
+        error = lit.Error;
         return false;
+    }
     Lit.ViewProjection = glGetUniformLocation(Lit.Id, "uViewProjection");
     Lit.Model = glGetUniformLocation(Lit.Id, "uModel");
     Lit.NormalMatrix = glGetUniformLocation(Lit.Id, "uNormalMatrix");
@@ -350,9 +307,12 @@ bool GlesRenderer::State::BuildPrograms(std::string& error)
     Lit.Ambient = glGetUniformLocation(Lit.Id, "uAmbient");
     Lit.Diffuse = glGetUniformLocation(Lit.Id, "uDiffuse");
 
-    Stream.Id = LinkProgram(StreamVertexShader, StreamFragmentShader, error);
-    if (!Stream.Id)
+    LinkedProgram stream = LinkProgram({"stream", StreamVertexShader, StreamFragmentShader}, cache);
+    Stream.Id = stream.Id;
+    if (!Stream.Id) {
+        error = stream.Error;
         return false;
+    }
     Stream.ViewProjection = glGetUniformLocation(Stream.Id, "uViewProjection");
     Stream.Atlas = glGetUniformLocation(Stream.Id, "uAtlas");
     Stream.Textured = glGetUniformLocation(Stream.Id, "uTextured");
@@ -480,7 +440,7 @@ bool GlesRenderer::Initialize(std::string& error)
 #endif
     _state.reset();
     auto state = std::make_unique<State>();
-    if (!state->BuildPrograms(error))
+    if (!state->BuildPrograms(_programCache, error))
         return false;
     state->UploadMeshes();
     state->MakeStreamBuffers();

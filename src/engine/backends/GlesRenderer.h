@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Engine {
 class Runtime;
@@ -61,6 +62,10 @@ public:
     GlesRenderer(const GlesRenderer&) = delete;
     GlesRenderer& operator=(const GlesRenderer&) = delete;
 
+    // Where the driver's binaries of the renderer's programs are kept between starts (see
+    // LinkProgram); none by default. Before Initialize.
+    void SetProgramCache(std::filesystem::path folder) { _programCache = std::move(folder); }
+
     // Builds the shaders, meshes and glyph atlas; needs a current GLES 3 context. On false,
     // `error` says what failed and Render draws nothing.
     bool Initialize(std::string& error);
@@ -80,6 +85,7 @@ private:
     struct State;
 
     std::filesystem::path _fontFile;
+    std::filesystem::path _programCache;
     SceneContent _content;
     std::unique_ptr<State> _state;
     Stats _stats;

@@ -1,4 +1,5 @@
 #include "engine/backends/ImGuiLayer.h"
+#include "engine/backends/ProgramBinaries.h"
 
 #include "engine/Log.h"
 #include "engine/Widgets.h"
@@ -52,66 +53,6 @@ const char* const InterfaceFragmentShader = "#version 300 es\n"
                                             "    Out_Color = Frag_Color * texture(Texture, Frag_UV.st);\n"
                                             "}\n";
 
-// The binary a driver gave for the program, as the file keeps it: its format, then its bytes.
-bool LoadProgramBinary(GLuint program, const std::filesystem::path& file)
-{
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
-        return false;
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    std::uint32_t format = 0;
-    if (size <= static_cast<std::streamoff>(sizeof(format)))
-        return false;
-    std::vector<char> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(bytes.data(), size))
-        return false;
-    std::memcpy(&format, bytes.data(), sizeof(format));
-    // A binary from another driver, or another version of it, is refused here, not misread.
-    glProgramBinary(program, static_cast<GLenum>(format), bytes.data() + sizeof(format),
-                    static_cast<GLsizei>(bytes.size() - sizeof(format)));
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked == GL_TRUE;
-}
-
-// Written aside and renamed into place, so another start never reads half of one.
-void SaveProgramBinary(GLuint program, const std::filesystem::path& file)
-{
-    GLint length = 0;
-    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
-    if (file.empty() || length <= 0)
-        return;
-    std::vector<char> bytes(sizeof(std::uint32_t) + static_cast<std::size_t>(length));
-    GLenum format = 0;
-    GLsizei written = 0;
-    glGetProgramBinary(program, length, &written, &format, bytes.data() + sizeof(std::uint32_t));
-    if (written <= 0)
-        return;
-    const std::uint32_t stored = format;
-    std::memcpy(bytes.data(), &stored, sizeof(stored));
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    const std::filesystem::path aside = file.string() + ".new";
-    {
-        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(sizeof(std::uint32_t) + static_cast<std::size_t>(written)));
-        if (!out)
-            return;
-    }
-    std::filesystem::rename(aside, file, ec);
-    if (ec)
-        std::filesystem::remove(aside, ec);
-}
-
-GLuint CompileShader(GLenum kind, const char* source)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
 #endif
 
 // A folder opens as a stream too, and tells a size of no meaning.
@@ -131,10 +72,8 @@ bool ReadFontFile(const std::filesystem::path& file, std::vector<unsigned char>&
 
 #if !defined(__EMSCRIPTEN__)
 // ImGui's draw lists in the same state, through the same shaders, as its GL backend draws them.
-// Its program is the difference: the backend links it from source at every start, and the first
-// link in a process pays for the driver's whole GLSL compiler, several milliseconds of a
-// software rasteriser's start. This one is the driver's own binary of it when an earlier start
-// left one that the driver still takes.
+// Its program is the difference: the backend links it from source at every start; this one is
+// the driver's own binary of it when an earlier start left one that the driver still takes.
 struct ImGuiLayer::InterfaceGl {
     GLuint Program = 0;
     GLuint VertexBuffer = 0;
@@ -149,27 +88,10 @@ struct ImGuiLayer::InterfaceGl {
 
     explicit InterfaceGl(const std::filesystem::path& cache)
     {
-        Program = glCreateProgram();
-        FromCache = LoadProgramBinary(Program, cache);
-        if (!FromCache) {
-            glDeleteProgram(Program);
-            Program = glCreateProgram();
-            const GLuint vertex = CompileShader(GL_VERTEX_SHADER, InterfaceVertexShader);
-            const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, InterfaceFragmentShader);
-            glAttachShader(Program, vertex);
-            glAttachShader(Program, fragment);
-            glProgramParameteri(Program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
-            glLinkProgram(Program);
-            glDetachShader(Program, vertex);
-            glDetachShader(Program, fragment);
-            glDeleteShader(vertex);
-            glDeleteShader(fragment);
-            GLint linked = GL_FALSE;
-            glGetProgramiv(Program, GL_LINK_STATUS, &linked);
-            Linked = linked == GL_TRUE;
-            if (Linked)
-                SaveProgramBinary(Program, cache);
-        }
+        const LinkedProgram linked = LinkProgram({"interface", InterfaceVertexShader, InterfaceFragmentShader}, cache);
+        Program = linked.Id;
+        FromCache = linked.FromCache;
+        Linked = linked.Id != 0;
         TextureLocation = glGetUniformLocation(Program, "Texture");
         ProjectionLocation = glGetUniformLocation(Program, "ProjMtx");
         glGenBuffers(1, &VertexBuffer);

@@ -67,9 +67,9 @@ public:
     // nor builds an interface frame (input events may come in). Needs Initialize to have
     // succeeded.
     void PrepareGl();
-    // Where a desktop keeps the driver's binary of the interface's program between starts
-    // (empty: it is linked from source every time). Set before Initialize.
-    void SetProgramCache(std::filesystem::path file) { _programCache = std::move(file); }
+    // The folder where a desktop keeps the driver's binary of the interface's program between
+    // starts (see LinkProgram; empty: it is linked from source every time). Before Initialize.
+    void SetProgramCache(std::filesystem::path folder) { _programCache = std::move(folder); }
     // Whether the program came from that binary rather than from source.
     bool ProgramFromCache() const;
     void ProcessEvent(const SDL_Event& event);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <filesystem>
+#include <string>
+
+namespace Engine::Backends {
+
+// A GL program's GLSL, and the name its driver binary is kept under.
+struct ProgramSource {
+    const char* Name;
+    const char* Vertex;
+    const char* Fragment;
+};
+
+struct LinkedProgram {
+    GLuint Id = 0; // 0 when it did not link, with Error saying why
+    bool FromCache = false;
+    std::string Error;
+};
+
+// Where a program's driver binary is kept in `folder`: named for the program and a hash of its
+// sources, so a binary of other sources (another version of the game) is never taken for it.
+std::filesystem::path ProgramBinaryFile(const std::filesystem::path& folder, const ProgramSource& source);
+
+// The program from the driver's binary an earlier start kept in `folder`, when the driver still
+// takes it; else linked from its sources and kept there for the next start. The first program
+// a process links from source pays for the driver's whole GLSL compiler: on Mesa several
+// milliseconds of the start and some 6 MB held for the rest of the run, which a start that
+// finds every binary never pays. An empty folder, or the page (WebGL has no binaries), links
+// from source every time. Needs a current GL context.
+LinkedProgram LinkProgram(const ProgramSource& source, const std::filesystem::path& folder);
+
+} // namespace Engine::Backends

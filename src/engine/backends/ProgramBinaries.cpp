@@ -13,6 +13,17 @@
 namespace Engine::Backends {
 namespace {
 
+// What the driver said of a shader or program that failed.
+template <typename Get, typename GetLog>
+std::string InfoLog(GLuint object, Get get, GetLog getLog)
+{
+    GLint length = 0;
+    get(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    getLog(object, length, nullptr, log.data());
+    return log.c_str();
+}
+
 GLuint CompileShader(GLenum kind, const char* source, std::string& error)
 {
     const GLuint shader = glCreateShader(kind);
@@ -22,11 +33,8 @@ GLuint CompileShader(GLenum kind, const char* source, std::string& error)
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == GL_TRUE)
         return shader;
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
-    error = fmt::format("{} shader: {}", kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log.c_str());
+    error = fmt::format("{} shader: {}", kind == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                        InfoLog(shader, glGetShaderiv, glGetShaderInfoLog));
     glDeleteShader(shader);
     return 0;
 }
@@ -56,11 +64,7 @@ bool LinkFromSource(GLuint program, const ProgramSource& source, std::string& er
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok == GL_TRUE)
         return true;
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(program, length, nullptr, log.data());
-    error = fmt::format("shader link: {}", log.c_str());
+    error = fmt::format("shader link: {}", InfoLog(program, glGetProgramiv, glGetProgramInfoLog));
     return false;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/backends/ImGuiLayer.h"
 #include "engine/backends/SdlWindow.h"
 
+#include "window/OffscreenGl.h"
+
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -48,6 +50,7 @@ protected:
     {
         if (!window)
             GTEST_SKIP() << "no GL window: " << why;
+
         if (!fs::is_regular_file(FontFile))
             GTEST_SKIP() << "no " << FontFile;
         folder = fs::temp_directory_path() / ("tandrel-program-" + std::to_string(::getpid()));
@@ -103,6 +106,8 @@ protected:
 
 TEST_P(InterfaceProgram, DrawsTheSameTypeWhereverItsProgramComesFrom)
 {
+    if (!Tandrel::Testing::DriverOffersProgramBinaries())
+        GTEST_SKIP() << "this driver offers no program binaries";
     const ProgramCase& c = GetParam();
     int fromSource = 0;
     // Every case but the first begins with a start that keeps a binary; two of them spoil it.

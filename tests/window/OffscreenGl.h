@@ -63,4 +63,13 @@ struct InterfaceWindow {
 };
 InterfaceWindow OpenInterfaceWindow(const char* fontFile, std::string& why);
 
+// Whether the current context's driver offers program binaries at all (Mesa does only while its
+// own shader cache works): without, every program is linked from source and nothing is kept.
+inline bool DriverOffersProgramBinaries()
+{
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    return formats > 0;
+}
+
 } // namespace Tandrel::Testing

@@ -91,6 +91,8 @@ protected:
 
 TEST_F(ProgramLinking, TheNextStartTakesTheBinaryAndDrawsTheSame)
 {
+    if (!Tandrel::Testing::DriverOffersProgramBinaries())
+        GTEST_SKIP() << "this driver offers no program binaries";
     const ProgramSource source{"fill", Vertex, Fragment};
     const auto first = LinkProgram(source, folder);
     ASSERT_NE(first.Id, 0u) << first.Error;

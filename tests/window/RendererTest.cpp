@@ -708,6 +708,8 @@ TEST_F(RendererTest, ASoftwareRasteriserLetsGoOfTheLastFramesBinsAtRest)
 
 TEST_F(RendererTest, ItsProgramsAreKeptAsDriverBinariesAndDrawTheSameFromThem)
 {
+    if (!Tandrel::Testing::DriverOffersProgramBinaries())
+        GTEST_SKIP() << "this driver offers no program binaries";
     AddCamera({0.0f, 3.0f, -3.0f}, {0.0f, 0.0f, 0.0f});
     AddMesh("cube", {0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f}, &NewMaterial(Red));
     Engine::SceneObject& label = Scene().CreateObject("Label");
@@ -716,30 +718,57 @@ TEST_F(RendererTest, ItsProgramsAreKeptAsDriverBinariesAndDrawTheSameFromThem)
     Draw();
     const std::vector<std::uint8_t> fromSource = Pixels();
 
-    const auto folder = std::filesystem::temp_directory_path() /
+    namespace fs = std::filesystem;
+    const auto folder = fs::temp_directory_path() /
                         ("tandrel-renderer-programs-" +
                          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    // The program each kept file is for, by the name it starts with.
     auto kept = [&] {
-        std::vector<std::string> names;
-        if (std::filesystem::is_directory(folder))
-            for (const auto& entry : std::filesystem::directory_iterator(folder))
-                names.push_back(entry.path().filename().string().substr(0, entry.path().filename().string().find('-')));
-        std::sort(names.begin(), names.end());
-        return names;
+        std::map<std::string, fs::path> files;
+        if (fs::is_directory(folder))
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                files[name.substr(0, name.find('-'))] = entry.path();
+            }
+        return files;
     };
-    for (const char* start : {"the first start", "a start that finds the binaries"}) {
-        SCOPED_TRACE(start);
+    // What a start finds: nothing, an earlier start's binaries, or those spoilt — one full of
+    // garbage, the other stamped with a binary format no driver offers.
+    enum class Finds { Nothing, Binaries, Spoilt };
+    const struct {
+        const char* What;
+        Finds Cache;
+        bool FromCache;
+    } starts[] = {
+        {"the first start", Finds::Nothing, false},
+        {"a start that finds the binaries", Finds::Binaries, true},
+        {"a start that finds them spoilt", Finds::Spoilt, false},
+        {"the start after that", Finds::Binaries, true},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.What);
+        if (start.Cache == Finds::Spoilt) {
+            const auto files = kept();
+            ASSERT_EQ(files.size(), 2u);
+            std::ofstream(files.at("lit"), std::ios::binary | std::ios::trunc) << std::string(4096, '\x5a');
+            std::fstream stream(files.at("stream"), std::ios::binary | std::ios::in | std::ios::out);
+            stream.write("\xad\xde\x00\x00", 4);
+        }
         GlesRenderer renderer(FontFile, Engine::Backends::SceneContent{"materials/Backdrop"});
         renderer.SetProgramCache(folder);
         std::string error;
         ASSERT_TRUE(renderer.Initialize(error)) << error;
-        EXPECT_EQ(kept(), (std::vector<std::string>{"lit", "stream"}));
+        EXPECT_EQ(renderer.ProgramsFromCache(), start.FromCache);
+        const auto files = kept();
+        EXPECT_EQ(files.size(), 2u);
+        EXPECT_TRUE(files.count("lit") && files.count("stream"));
         s_rig.Target().Bind();
         renderer.Render(Scene(), W, H);
         EXPECT_TRUE(ReadNow() == fromSource);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
     std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    fs::remove_all(folder, ec);
 }
 
 // --- Shapes, without a GPU ----------------------------------------------------------------

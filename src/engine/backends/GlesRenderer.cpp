@@ -227,6 +227,7 @@ struct GlesRenderer::State {
     GLuint QuadIbo = 0;
     std::size_t StreamCapacity = 0; // vertices
     std::size_t QuadCapacity = 0; // quads the index buffer holds
+    bool ProgramsFromCache = false;
     FontAtlas Font;
 
     // What the last gather found, its lists kept to reuse their storage.
@@ -313,6 +314,7 @@ bool GlesRenderer::State::BuildPrograms(const std::filesystem::path& cache, std:
         error = stream.Error;
         return false;
     }
+    ProgramsFromCache = lit.FromCache && stream.FromCache;
     Stream.ViewProjection = glGetUniformLocation(Stream.Id, "uViewProjection");
     Stream.Atlas = glGetUniformLocation(Stream.Id, "uAtlas");
     Stream.Textured = glGetUniformLocation(Stream.Id, "uTextured");
@@ -429,6 +431,8 @@ GlesRenderer::GlesRenderer(std::filesystem::path fontFile, SceneContent content)
 }
 
 GlesRenderer::~GlesRenderer() = default;
+
+bool GlesRenderer::ProgramsFromCache() const { return _state && _state->ProgramsFromCache; }
 
 bool GlesRenderer::Initialize(std::string& error)
 {

@@ -65,6 +65,8 @@ public:
     // Where the driver's binaries of the renderer's programs are kept between starts (see
     // LinkProgram); none by default. Before Initialize.
     void SetProgramCache(std::filesystem::path folder) { _programCache = std::move(folder); }
+    // Whether Initialize took every program from the driver's binaries.
+    bool ProgramsFromCache() const;
 
     // Builds the shaders, meshes and glyph atlas; needs a current GLES 3 context. On false,
     // `error` says what failed and Render draws nothing.

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace Engine::Backends {
 namespace {
@@ -83,6 +84,7 @@ struct ImGuiLayer::InterfaceGl {
     GLint ProjectionLocation = -1;
     bool FromCache = false;
     bool Linked = true;
+    std::string LinkError; // what the driver said when it did not link
     GLsizeiptr VertexBytes = 0;
     GLsizeiptr IndexBytes = 0;
 
@@ -92,8 +94,11 @@ struct ImGuiLayer::InterfaceGl {
         Program = linked.Id;
         FromCache = linked.FromCache;
         Linked = linked.Id != 0;
-        TextureLocation = glGetUniformLocation(Program, "Texture");
-        ProjectionLocation = glGetUniformLocation(Program, "ProjMtx");
+        LinkError = linked.Error;
+        if (Linked) {
+            TextureLocation = glGetUniformLocation(Program, "Texture");
+            ProjectionLocation = glGetUniformLocation(Program, "ProjMtx");
+        }
         glGenBuffers(1, &VertexBuffer);
         glGenBuffers(1, &IndexBuffer);
         glGenVertexArrays(1, &VertexArray);
@@ -504,7 +509,7 @@ void ImGuiLayer::BeginFrame(Vector2Int screen, float scale)
 #if !defined(__EMSCRIPTEN__)
     // Made perhaps on another thread, whose log lines would race this one's.
     if (!_gl->Linked && !_linkFailureLogged) {
-        Log::Error("The interface's shaders did not link");
+        Log::Error(fmt::format("The interface's shaders did not link: {}", _gl->LinkError));
         _linkFailureLogged = true;
     }
 #endif

@@ -10,6 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#if !defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#endif
+
 namespace Engine::Backends {
 namespace {
 
@@ -85,12 +89,25 @@ bool LoadProgramBinary(GLuint program, const std::filesystem::path& file)
     if (!in.read(bytes.data(), size))
         return false;
     std::memcpy(&format, bytes.data(), sizeof(format));
-    // A binary from another driver, or another version of it, is refused here, not misread.
+    // A format the driver does not offer (another driver's, or none: Mesa offers one only while
+    // its own shader cache works) is an error GL would keep for whoever asks next.
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    std::vector<GLint> offered(static_cast<std::size_t>(std::max(formats, 0)));
+    if (!offered.empty())
+        glGetIntegerv(GL_PROGRAM_BINARY_FORMATS, offered.data());
+    if (std::find(offered.begin(), offered.end(), static_cast<GLint>(format)) == offered.end())
+        return false;
+    // A binary from another version of the driver is refused here, not misread.
     glProgramBinary(program, static_cast<GLenum>(format), bytes.data() + sizeof(format),
                     static_cast<GLsizei>(bytes.size() - sizeof(format)));
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked == GL_TRUE;
+    if (linked == GL_TRUE)
+        return true;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return false;
 }
 
 // Written aside and renamed into place, so another start never reads half of one.
@@ -110,15 +127,14 @@ void SaveProgramBinary(GLuint program, const std::filesystem::path& file)
     std::memcpy(bytes.data(), &stored, sizeof(stored));
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    const std::filesystem::path aside = file.string() + ".new";
-    {
-        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(sizeof(std::uint32_t) + static_cast<std::size_t>(written)));
-        if (!out)
-            return;
-    }
-    std::filesystem::rename(aside, file, ec);
-    if (ec)
+    // Each start writes a file of its own: two at once must not write into one.
+    const std::filesystem::path aside = fmt::format("{}.{}.new", file.string(), ::getpid());
+    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(sizeof(std::uint32_t) + static_cast<std::size_t>(written)));
+    out.close();
+    if (out)
+        std::filesystem::rename(aside, file, ec);
+    if (!out || ec)
         std::filesystem::remove(aside, ec);
 }
 #endif
@@ -142,7 +158,7 @@ std::filesystem::path ProgramBinaryFile(const std::filesystem::path& folder, con
     return folder / fmt::format("{}-{:016x}.bin", source.Name, hash);
 }
 
-LinkedProgram LinkProgram(const ProgramSource& source, const std::filesystem::path& folder)
+LinkedProgram LinkProgram(const ProgramSource& source, [[maybe_unused]] const std::filesystem::path& folder)
 {
     LinkedProgram linked;
     linked.Id = glCreateProgram();

@@ -472,8 +472,6 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
 #if !defined(__EMSCRIPTEN__)
     _renderer->SetProgramCache(ProgramCacheFolder());
     _layer->SetProgramCache(ProgramCacheFolder());
-#endif
-#if !defined(__EMSCRIPTEN__)
     // ImGui's context may exist only once the bake is done.
     std::unique_ptr<Engine::Backends::InterfaceFonts> fonts = fontsBaking.get();
 #endif
@@ -598,8 +596,6 @@ bool WindowGame::Frame()
         _releaseTimes.push_back(MillisecondsBetween(_frameEnd, released));
         _frameEnd = released;
     }
-#endif
-#if !defined(__EMSCRIPTEN__)
     if (_audioOpening.valid() && _audioOpening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         InstallAudio(_audioOpening.get());
 #endif

@@ -3,24 +3,26 @@
 #include "model/Enums.h"
 
 #include "engine/Math.h"
-#include "engine/Ref.h"
 
 #include <cstdint>
 
 namespace Tandrel {
 
-class CellView;
-class CubeView;
+// Plain data on the level's entities. Tags are empty: their presence is the message. The
+// views that draw them are linked in components of the views' own (views/ViewLinks.h), so the
+// rules, the solver and the tools read data that names no view.
 
-// Plain data on the level's entities. Tags are empty: their presence is the message.
-
-struct Cell {
-    Engine::Ref<CellView> view;
-};
+struct Cell {};
 
 struct Cube {
     int32_t Number = 0;
-    Engine::Ref<CubeView> View;
+};
+
+// The order in which the cubes entered the level's world in this run (the first is 1): with
+// several player's cubes, the one made first is the one the hand, the hint and a run's outcome
+// speak of.
+struct CreationOrder {
+    long long value = 0;
 };
 
 // Where the entity is registered: a cell's own position, or the cell a cube holds in

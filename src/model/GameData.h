@@ -4,15 +4,11 @@
 
 #include "ecs/Entity.h"
 #include "engine/Math.h"
-#include "engine/Ref.h"
 
 #include <cstdint>
 #include <unordered_map>
 
 namespace Tandrel {
-namespace UI {
-class AdSlider;
-}
 class SkinData;
 
 // The runtime state of one attempt at a level: made new by every level start.
@@ -24,8 +20,12 @@ struct GameData {
     std::unordered_map<Engine::Vector2Int, Ecs::Entity> Cubes;
     float LastMergeTime = 0.0f;
     int32_t SensitivityInPixels = 0;
-    Engine::Ref<UI::AdSlider> Slider;
     int32_t SwipeNumber = 0;
+    // What the development meter follows: the merges of this attempt that sounded, and the
+    // slides that came to rest. It counts them from when it appears; the model keeps only the
+    // counts, so it names no screen.
+    int32_t SoundedMerges = 0;
+    int32_t Stops = 0;
     SkinData* CurrentSkin = nullptr;
 
     // What the rules say of the position the player's cubes rest in (CheckLostSystem).

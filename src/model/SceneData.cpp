@@ -8,6 +8,8 @@
 
 namespace Tandrel {
 
+void GridData::Describe(Engine::TypeBuilder<GridData>& type) { type.Field("Cells", &GridData::Cells).Required(); }
+
 void SceneData::Describe(Engine::TypeBuilder<SceneData>& type)
 {
     type.Field("TargetNumber", &SceneData::TargetNumber, Engine::Range<int32_t>{1, Limits::LargestTarget})

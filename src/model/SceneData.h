@@ -11,15 +11,13 @@
 
 namespace Tandrel {
 
-class CellView;
-
 struct GridData {
-    // Defined in views/CellView.cpp, where a cell view is a complete type.
     static void Describe(Engine::TypeBuilder<GridData>& type);
 
-    // Every cell view of the level, collected when the level is built; the running game
-    // never searches the scene for cells.
-    std::vector<Engine::Ref<CellView>> Cells;
+    // Every cell of the level, collected when the level is built; the running game never
+    // searches the scene for cells. The objects, not their views: the model names no view, and
+    // the level check refuses a listed object that is not a cell.
+    std::vector<Engine::Ref<Engine::SceneObject>> Cells;
 };
 
 // What the level's author set: one per level scene.

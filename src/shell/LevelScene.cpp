@@ -49,6 +49,11 @@ void CheckLevelScene(const std::string& fileName, const std::vector<std::unique_
     if (cells == 0 || cells > static_cast<std::size_t>(Limits::MaxCells))
         fail(sceneData->Object().Name(), fmt::format("SceneData: field 'GridData': {} cells; a level has 1 to {}", cells,
                                                      Limits::MaxCells));
+    // The scene data lists objects: one that is not a cell is a broken file, not a cell less.
+    for (std::size_t i = 0; i < cells; ++i)
+        if (const Engine::SceneObject* listed = sceneData->GridData.Cells[i].Get(); listed && !listed->GetComponent<CellView>())
+            fail(sceneData->Object().Name(), fmt::format("SceneData: field 'GridData.Cells[{}]': object '{}' is not a cell",
+                                                         i, listed->Name()));
 
     int players = 0;
     int standing = 0;

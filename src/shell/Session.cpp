@@ -1,11 +1,16 @@
 #include "shell/Session.h"
 
+#include "levels/LoadingScreen.h"
 #include "model/Configuration.h"
+#include "model/GameProbe.h"
+#include "model/Service.h"
 #include "progress/Progress.h"
 #include "services/AnalyticsWrapper.h"
 #include "services/IronSourceWrapper.h"
 #include "shell/GameTypes.h"
 #include "ui/DebugTools.h"
+#include "ui/Screens.h"
+#include "ui/UI.h"
 
 #include "engine/Assets.h"
 #include "engine/Audio.h"
@@ -55,6 +60,16 @@ void Session::Start(HostParts parts)
         throw Engine::AssetError(assets.Root().string() + ": no scenes/Boot.json");
     _runtime = std::move(runtime);
     _configuration = &configuration;
+    // What a host asks of the game's screens, answered from the screens themselves.
+    GameProbe::SeeScreensBy({[] {
+                                 const LoadingScreen* overlay = Service<LoadingScreen>::Get();
+                                 return overlay && overlay->Object().ActiveSelf();
+                             },
+                             [] {
+                                 const UI::UI* ui = Service<UI::UI>::Get();
+                                 const UI::WinScreen* win = ui ? ui->WinScreen.Get() : nullptr;
+                                 return win && win->Object().ActiveInHierarchy();
+                             }});
 
     // The sound follows the stored setting from the first frame, and every change of it.
     Progress::SetVolumeSetter(&Engine::Audio::SetVolume);

@@ -5,7 +5,7 @@
 #include "progress/Progress.h"
 #include "services/Haptic.h"
 #include "ui/Screens.h"
-#include "views/CubeView.h"
+#include "views/ViewLinks.h"
 
 namespace Tandrel {
 
@@ -31,7 +31,7 @@ void AnalyzeSwipeSystem::Run()
             // A slide takes the bodies over from any nudge still swinging.
             if (!started)
                 StopNudges();
-            if (CubeView* view = cube.View.Get()) {
+            if (CubeView* view = CubeViewOf(_filter->GetEntity(i))) {
                 if (auto* start = dynamic_cast<StartCube*>(view)) {
                     if (Engine::SceneObject* arrow = start->Arrow.Get())
                         arrow->SetActive(false);
@@ -73,14 +73,14 @@ void AnalyzeSwipeSystem::NudgePlayers(const Engine::Vector2Int& step)
 {
     const Engine::Vector3 direction{static_cast<float>(step.x), 0.0f, static_cast<float>(step.y)};
     for (int i : _filter->Pass())
-        if (auto* start = dynamic_cast<StartCube*>(_filter->Get<Cube>(i).View.Get()))
+        if (auto* start = dynamic_cast<StartCube*>(CubeViewOf(_filter->GetEntity(i))))
             start->Nudge(direction);
 }
 
 void AnalyzeSwipeSystem::StopNudges()
 {
     for (int i : _filter->Pass())
-        if (auto* start = dynamic_cast<StartCube*>(_filter->Get<Cube>(i).View.Get()))
+        if (auto* start = dynamic_cast<StartCube*>(CubeViewOf(_filter->GetEntity(i))))
             start->StopNudge();
 }
 

@@ -4,7 +4,7 @@
 #include "model/Colors.h"
 #include "model/Helper.h"
 #include "progress/Progress.h"
-#include "views/CellView.h"
+#include "views/ViewLinks.h"
 
 #include "engine/Material.h"
 
@@ -28,7 +28,7 @@ void ChangeSkinSystem::Run()
             material->SetColor("_BaseColor", backgrounds[static_cast<std::size_t>(cycle) % backgrounds.size()]);
     const Engine::Color cellColor = colors.CellColors[static_cast<std::size_t>(cycle) % colors.CellColors.size()];
     for (auto& cell : _sceneData->GridData.Cells)
-        if (CellView* view = cell.Get())
+        if (CellView* view = CellViewOf(cell))
             view->SetColor(cellColor);
     Helper::DestroyAll(*_filter);
 }

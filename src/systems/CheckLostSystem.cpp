@@ -1,7 +1,5 @@
 #include "systems/CheckLostSystem.h"
 
-#include "views/CubeView.h"
-
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -28,8 +26,7 @@ std::optional<Levels::Board> CheckLostSystem::RestingBoard(const GameData& gameD
             continue;
         const Levels::Board::Cube cube{cell, cubes.Get<Cube>(i).Number, entity.Has<Player>()};
         if (cube.Player) {
-            const CubeView* view = cubes.Get<Cube>(i).View.Get();
-            players.push_back({view ? view->CreationOrder : 0, cube});
+            players.push_back({entity.Has<CreationOrder>() ? entity.Get<CreationOrder>().value : 0, cube});
         } else {
             board.Cubes.push_back(cube);
         }

@@ -3,7 +3,7 @@
 #include "model/Colors.h"
 #include "model/Helper.h"
 #include "views/BurstEffect.h"
-#include "views/CubeView.h"
+#include "views/ViewLinks.h"
 #include "views/ObjectPool.h"
 
 #include "engine/Rendering.h"
@@ -18,7 +18,7 @@ void CheckWinSystem::Run()
         const Cube& cube = _filter->Get<Cube>(i);
         if (cube.Number == _sceneData->TargetNumber) {
             Helper::ChangeState(*_world, State::Win);
-            if (CubeView* view = cube.View.Get())
+            if (CubeView* view = CubeViewOf(_filter->GetEntity(i)))
                 Celebrate(*view);
         }
     }

@@ -1,7 +1,7 @@
 #include "systems/CubeSyncSystem.h"
 
 #include "model/Colors.h"
-#include "views/CubeView.h"
+#include "views/ViewLinks.h"
 
 #include "ecs/World.h"
 
@@ -11,7 +11,7 @@ void CubeSyncSystem::Run()
 {
     for (int i : _filter->Pass()) {
         const Cube& cube = _filter->Get<Cube>(i);
-        if (CubeView* view = cube.View.Get()) {
+        if (CubeView* view = CubeViewOf(_filter->GetEntity(i))) {
             view->Number = cube.Number;
             view->SetNumber(*_gameData->CurrentSkin->Colors, cube.Number);
         }

@@ -1,7 +1,7 @@
 #include "systems/DestroySystem.h"
 
 #include "model/Helper.h"
-#include "views/CubeView.h"
+#include "views/ViewLinks.h"
 
 #include "ecs/World.h"
 
@@ -11,7 +11,7 @@ void DestroySystem::Run()
 {
     for (int i : _filter->Pass()) {
         Ecs::Entity self = _filter->GetEntity(i);
-        if (CubeView* view = _filter->Get<Cube>(i).View.Get())
+        if (CubeView* view = CubeViewOf(_filter->GetEntity(i)))
             _scene->Destroy(view->Object());
         Helper::Unregister(*_gameData, _filter->Get<Position>(i).value, self);
         self.Destroy();

@@ -8,7 +8,7 @@
 #include "services/Density.h"
 #include "ui/DebugTools.h"
 #include "ui/Screens.h"
-#include "views/CellView.h"
+#include "views/ViewLinks.h"
 
 #include "engine/Material.h"
 #include "engine/Log.h"
@@ -59,11 +59,12 @@ void InitializeSystem::Init()
         }
 
     for (auto& cellRef : _sceneData->GridData.Cells) {
-        CellView* view = cellRef.Get();
+        CellView* view = CellViewOf(cellRef);
         if (!view)
             continue;
         Ecs::Entity entity = _world->NewEntity();
-        entity.Get<Cell>().view = Engine::Ref<CellView>(view);
+        entity.Get<Cell>();
+        entity.Get<CellLink>().view = Engine::Ref<CellView>(view);
         // Read after the mirroring.
         const Engine::Vector2Int cell = Levels::GridCell(view->GetTransform().Position());
         entity.Get<Position>().value = cell;

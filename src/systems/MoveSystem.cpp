@@ -4,9 +4,8 @@
 #include "model/Helper.h"
 #include "model/Rules.h"
 #include "progress/Progress.h"
-#include "ui/DebugTools.h"
-#include "views/CubeView.h"
 #include "views/ObjectPool.h"
+#include "views/ViewLinks.h"
 
 
 #include <algorithm>
@@ -53,9 +52,8 @@ void MoveSystem::Run()
 
 void MoveSystem::Advance(int index, float dt)
 {
-    Cube& cube = _filter->Get<Cube>(index);
     Velocity& velocity = _filter->Get<Velocity>(index);
-    CubeView* view = cube.View.Get();
+    CubeView* view = CubeViewOf(_filter->GetEntity(index));
     if (!view)
         return;
     const Engine::Vector2Int position = _filter->Get<Position>(index).value;
@@ -101,7 +99,7 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
             self.Get<Sync>();
             other.Get<Destroy>();
             if (_configuration->MergeEffect)
-                if (CubeView* otherView = other.Get<Cube>().View.Get())
+                if (CubeView* otherView = CubeViewOf(other))
                     ObjectPool::SpawnCached(*_configuration->MergeEffect,
                                             otherView->GetTransform().Position() + Engine::Vector3{0.0f, 1.0f, 0.0f},
                                             Engine::QuaternionIdentity);
@@ -112,8 +110,7 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
                 if (_ui)
                     if (Engine::AudioSource* source = _ui->AudioSource.Get())
                         source->PlayOneShot(_configuration->MergeSound, 1.0f, pitch);
-                if (UI::AdSlider* slider = _gameData->Slider.Get())
-                    slider->Plus();
+                ++_gameData->SoundedMerges;
             }
         }
     }
@@ -128,8 +125,8 @@ void MoveSystem::Approach(int index, Engine::Vector2Int next, float d)
     Ecs::Entity other = Helper::GetCube(*_gameData, next);
     if (!other.IsAlive() || !other.Has<Cube>())
         return;
-    CubeView* view = _filter->Get<Cube>(index).View.Get();
-    CubeView* otherView = other.Get<Cube>().View.Get();
+    CubeView* view = CubeViewOf(_filter->GetEntity(index));
+    CubeView* otherView = CubeViewOf(other);
     const Engine::Vector3 n = Unit(_filter->Get<Velocity>(index).World);
     const float h = _configuration->MaxHeight * _configuration->HeightCurve.Evaluate(1.0f - d);
     if (otherView)
@@ -147,7 +144,7 @@ void MoveSystem::Approach(int index, Engine::Vector2Int next, float d)
 
 void MoveSystem::Stop(int index)
 {
-    CubeView* view = _filter->Get<Cube>(index).View.Get();
+    CubeView* view = CubeViewOf(_filter->GetEntity(index));
     if (view) {
         view->GetTransform().SetPosition(DirectionHelper::ToWorld(_filter->Get<Position>(index).value));
         if (Engine::Transform* label = LabelOf(*view))
@@ -159,8 +156,7 @@ void MoveSystem::Stop(int index)
                 root->GetTransform().LocalScale = Engine::VectorOne;
         }
     }
-    if (UI::AdSlider* slider = _gameData->Slider.Get())
-        slider->Minus();
+    ++_gameData->Stops;
     _filter->GetEntity(index).Del<Velocity>();
 }
 

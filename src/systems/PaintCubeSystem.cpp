@@ -1,14 +1,13 @@
 #include "systems/PaintCubeSystem.h"
 
-#include "views/CellView.h"
-#include "views/CubeView.h"
+#include "views/ViewLinks.h"
 
 namespace Tandrel {
 
 void PaintCubeSystem::Run()
 {
     for (int i : _filter->Pass()) {
-        CubeView* view = _filter->Get<Cube>(i).View.Get();
+        CubeView* view = CubeViewOf(_filter->GetEntity(i));
         if (!view)
             continue;
         const Engine::Vector3 origin = view->GetTransform().Position() + Engine::Vector3{0.0f, 1.0f, 0.0f};

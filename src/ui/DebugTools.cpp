@@ -300,9 +300,29 @@ void AdSlider::Start() { StartRoutine(Register()); }
 Engine::Routine AdSlider::Register()
 {
     co_await Engine::NextFrame{};
-    if (GameData* gameData = Service<GameData>::Get())
-        gameData->Slider = Engine::Ref<AdSlider>(this);
+    if (const GameData* gameData = Service<GameData>::Get()) {
+        _following = true;
+        _mergesSeen = gameData->SoundedMerges;
+        _stopsSeen = gameData->Stops;
+    }
     Sync();
+}
+
+void AdSlider::Update()
+{
+    const GameData* gameData = Service<GameData>::Get();
+    if (!_following || !gameData)
+        return;
+    // Counts below the ones seen belong to a new attempt's data, which starts from nothing.
+    if (gameData->SoundedMerges < _mergesSeen || gameData->Stops < _stopsSeen) {
+        _mergesSeen = 0;
+        _stopsSeen = 0;
+    }
+    // A slide's merges come before its stop; one step at a time, as each bound is met.
+    for (; _mergesSeen < gameData->SoundedMerges; ++_mergesSeen)
+        Plus();
+    for (; _stopsSeen < gameData->Stops; ++_stopsSeen)
+        Minus();
 }
 
 void AdSlider::Sync()

@@ -3,6 +3,7 @@
 #include "levels/LoadingScreen.h"
 #include "model/Configuration.h"
 #include "model/DirectionHelper.h"
+#include "model/GameProbe.h"
 #include "model/GameData.h"
 #include "model/Service.h"
 #include "model/Helper.h"
@@ -14,8 +15,7 @@
 #include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
 #include "ui/UI.h"
-#include "views/CellView.h"
-#include "views/CubeView.h"
+#include "views/ViewLinks.h"
 
 #include "engine/Camera.h"
 #include "engine/Easing.h"
@@ -113,10 +113,7 @@ void GameScreen::PlaceHintArrow(const GameData* gameData)
     }
     // From the player's cube made first, toward the neighbouring cell the swipe heads for, as
     // the level camera shows them.
-    StartCube* player = nullptr;
-    for (StartCube* view : GetRuntime().FindAll<StartCube>())
-        if (view->Entity.IsAlive() && (!player || view->CreationOrder < player->CreationOrder))
-            player = view;
+    const CubeView* player = CubeViewOf(GameProbe::FirstPlayer());
     const SceneData* scene = Service<SceneData>::Get();
     const Engine::Camera* camera = scene ? scene->Camera.Get() : nullptr;
     const Engine::InterfaceFrame frame = Engine::Widget::FrameOn(GetRuntime().GetPlatform());
@@ -336,7 +333,7 @@ std::optional<Engine::Rect> WinScreen::BoardOnScreen(Engine::Vector2Int screen, 
         }
     };
     for (const auto& cellRef : sceneData->GridData.Cells) {
-        const CellView* cell = cellRef.Get();
+        const CellView* cell = CellViewOf(cellRef);
         if (!cell)
             continue;
         // The tile as drawn (a unit box under its transform), then the column above the cell

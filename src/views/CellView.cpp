@@ -1,6 +1,5 @@
 #include "views/CellView.h"
 
-#include "model/SceneData.h"
 
 #include "engine/Material.h"
 #include "engine/Reflection.h"
@@ -23,9 +22,6 @@ void CellView::SetColor(const Engine::Color& cellColor)
 }
 
 // --- Fields a data file may set ---
-
-// Read here rather than beside GridData: a cell is a view, and the model never includes one.
-void GridData::Describe(Engine::TypeBuilder<GridData>& type) { type.Field("Cells", &GridData::Cells).Required(); }
 
 void CellView::Describe(Engine::TypeBuilder<CellView>& type) { type.Field("Renderer", &CellView::Renderer); }
 

@@ -6,6 +6,7 @@
 #include "model/Limits.h"
 #include "model/Rules.h"
 #include "model/Service.h"
+#include "views/ViewLinks.h"
 
 #include "ecs/World.h"
 #include "engine/Reflection.h"
@@ -35,10 +36,9 @@ Engine::Routine CubeView::CreateEntity()
     if (!world)
         co_return;
     Entity = world->NewEntity();
-    CreationOrder = ++GetRuntime().Owned<CubeViewsMade>().Count;
-    Cube& cube = Entity.Get<Cube>();
-    cube.Number = Number;
-    cube.View = Engine::Ref<CubeView>(this);
+    Entity.Get<Cube>().Number = Number;
+    Entity.Get<CubeLink>().View = Engine::Ref<CubeView>(this);
+    Entity.Get<CreationOrder>().value = ++GetRuntime().Owned<CubeViewsMade>().Count;
     Entity.Get<Position>();
     // Read as the level start reads cells.
     Entity.Get<ChangePosition>().value = Levels::GridCell(GetTransform().Position());

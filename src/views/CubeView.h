@@ -27,8 +27,6 @@ public:
     Engine::Ref<Engine::MeshRenderer> Renderer;
     Engine::Ref<Engine::SceneObject> Root; // the body: animated by the slide, (1, 1, 1) at rest
     std::shared_ptr<const Engine::ColorBlock> PropertyBlock;
-    // Order in which the views made their entities in this run (the first is 1).
-    long long CreationOrder = 0;
 
     // Shows `cubeNumber` with the palette; does not change Number.
     void SetNumber(Colors& colors, int32_t cubeNumber);

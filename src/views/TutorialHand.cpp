@@ -5,10 +5,11 @@
 #include "model/Configuration.h"
 #include "model/DirectionHelper.h"
 #include "model/GameData.h"
+#include "model/GameProbe.h"
 #include "model/Rules.h"
 #include "model/SceneData.h"
 #include "model/Service.h"
-#include "views/CubeView.h"
+#include "views/ViewLinks.h"
 
 #include "ecs/World.h"
 #include "engine/Easing.h"
@@ -95,16 +96,7 @@ bool TutorialHand::FindPlayers()
 }
 
 // With several player's cubes the hand touches the first one made, as long as it is there.
-StartCube* TutorialHand::Touched() const
-{
-    StartCube* first = nullptr;
-    for (const Player& p : _players) {
-        StartCube* view = p.View.Get();
-        if (view && view->Entity.IsAlive() && (!first || view->CreationOrder < first->CreationOrder))
-            first = view;
-    }
-    return first;
-}
+StartCube* TutorialHand::Touched() const { return dynamic_cast<StartCube*>(CubeViewOf(GameProbe::FirstPlayer())); }
 
 void TutorialHand::Update()
 {

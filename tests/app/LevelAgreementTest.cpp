@@ -7,6 +7,7 @@
 #include "model/Configuration.h"
 #include "support/Files.h"
 #include "systems/PuzzleFixture.h"
+#include "views/ViewLinks.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -105,8 +106,9 @@ protected:
             const Engine::Vector2Int cell = cubes.Get<Position>(i).value;
             const int64_t number = cubes.Get<Cube>(i).Number;
             if (cubes.GetEntity(i).Has<Player>()) {
-                const CubeView* view = cubes.Get<Cube>(i).View.Get();
-                players.emplace_back(view ? view->CreationOrder : 0, cell.x, cell.y, number);
+                const Ecs::Entity entity = cubes.GetEntity(i);
+                players.emplace_back(entity.Has<CreationOrder>() ? entity.Get<CreationOrder>().value : 0, cell.x, cell.y,
+                                     number);
             } else {
                 out.Cubes.emplace_back(cell.x, cell.y, number);
             }

@@ -1,3 +1,4 @@
+#include "model/Components.h"
 #include "model/GameData.h"
 #include "model/Service.h"
 #include "progress/Progress.h"
@@ -11,6 +12,7 @@
 #include "ui/DebugTools.h"
 #include "views/CubeView.h"
 #include "views/ObjectPool.h"
+#include "views/ViewLinks.h"
 
 #include "support/EngineFixture.h"
 
@@ -48,7 +50,7 @@ protected:
     {
         long long first = std::numeric_limits<long long>::max();
         for (const CubeView* view : Runtime().FindAll<CubeView>())
-            first = std::min(first, view->CreationOrder);
+            first = std::min(first, view->Entity.Has<CreationOrder>() ? view->Entity.Get<CreationOrder>().value : 0);
         return first;
     }
 

@@ -8,6 +8,7 @@
 #include "ui/Screens.h"
 #include "ui/UI.h"
 #include "views/CubeView.h"
+#include "views/ViewLinks.h"
 
 #include "ecs/Systems.h"
 #include "ecs/World.h"
@@ -173,7 +174,8 @@ TEST_F(GivenFrameTest, AMergedCubesViewIsRemovedThroughTheGivenScene)
     Engine::SceneObject& object = runtime.CreateObject("Cube");
     CubeView& view = object.AddComponent<CubeView>();
     Ecs::Entity doomed = world.NewEntity();
-    doomed.Get<Cube>().View = Engine::Ref<CubeView>(&view);
+    doomed.Get<Cube>();
+    doomed.Get<CubeLink>().View = Engine::Ref<CubeView>(&view);
     doomed.Get<Position>().value = {1, 2};
     doomed.Get<Destroy>();
     gameData.Cubes[{1, 2}] = doomed;

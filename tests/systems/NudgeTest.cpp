@@ -2,6 +2,7 @@
 
 #include "support/RecordingBridge.h"
 #include "systems/MoveSystem.h"
+#include "views/ViewLinks.h"
 
 #include "engine/Audio.h"
 
@@ -67,7 +68,7 @@ protected:
     StartCube& PlayersCube() { return PlayerOf(PlayerEntity()); }
     static StartCube& PlayerOf(Ecs::Entity entity)
     {
-        auto* start = dynamic_cast<StartCube*>(entity.Get<Cube>().View.Get());
+        auto* start = dynamic_cast<StartCube*>(CubeViewOf(entity));
         EXPECT_NE(start, nullptr);
         return *start;
     }

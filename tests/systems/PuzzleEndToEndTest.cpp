@@ -5,6 +5,7 @@
 #include "services/SocialSdk.h"
 #include "systems/MoveSystem.h"
 #include "views/CellView.h"
+#include "views/ViewLinks.h"
 
 #include "engine/Material.h"
 
@@ -160,7 +161,7 @@ TEST_F(PuzzleEndToEnd, SlidesPaintTheirPathAndASkinChangeRecoloursCubesAndCells)
     Frames(1);
     // The start cell and the two passed cells carry 2's colour; the merge cell 4's.
     auto blockAt = [&](int x) {
-        const CellView* view = Data()->Cells.at({x, 0}).Get<Cell>().view.Get();
+        const CellView* view = CellViewOf(Data()->Cells.at({x, 0}));
         return view->Renderer->PropertyBlock();
     };
     EXPECT_EQ(blockAt(0), first.GetColorPropertyBlock(2));
@@ -173,12 +174,12 @@ TEST_F(PuzzleEndToEnd, SlidesPaintTheirPathAndASkinChangeRecoloursCubesAndCells)
     EXPECT_EQ(Progress::CurrentSkin(), 1);
     Colors& second = *Data()->CurrentSkin->Colors;
     ASSERT_NE(&first, &second);
-    const CubeView* view = PlayerEntity().Get<Cube>().View.Get();
+    const CubeView* view = CubeViewOf(PlayerEntity());
     EXPECT_EQ(view->PropertyBlock, second.GetColorPropertyBlock(4));
     EXPECT_EQ(view->Renderer->PropertyBlock(), second.GetColorPropertyBlock(4));
     // Painted cells keep their paint; the shared cell material takes the new cell colour.
     EXPECT_EQ(blockAt(1), first.GetColorPropertyBlock(2));
-    const CellView* cell = Data()->Cells.at({1, 0}).Get<Cell>().view.Get();
+    const CellView* cell = CellViewOf(Data()->Cells.at({1, 0}));
     EXPECT_EQ(cell->Renderer->SharedMaterial->GetColor("_BaseColor"), second.CellColors[0]);
     EXPECT_TRUE(World()->GetFilter<Ecs::Filter<Ecs::Inc<SkinChangedEvent>>>().IsEmpty());
 }
@@ -202,7 +203,7 @@ TEST_F(PuzzleEndToEnd, LongFramesStepAtMostHalfACellAndSlidesEndOnTheCellCentre)
 {
     Boot(2, TestAssets(), 0.5f); // T3, with frames half a second long
     UntilReady();
-    CubeView* view = PlayerEntity().Get<Cube>().View.Get();
+    CubeView* view = CubeViewOf(PlayerEntity());
     ASSERT_NE(view, nullptr);
     Drag('D');
     UntilRest();

@@ -14,6 +14,7 @@
 #include "systems/TestLevels.h"
 #include "ui/UI.h"
 #include "views/CubeView.h"
+#include "views/ViewLinks.h"
 
 #include "ecs/World.h"
 #include "engine/Input.h"
@@ -129,10 +130,11 @@ protected:
         Ecs::Entity best;
         long long order = 0;
         for (int i = 0; i < players.GetCount(); ++i) {
-            const CubeView* view = players.Get<Cube>(i).View.Get();
-            if (view && (!best.Owner || view->CreationOrder < order)) {
-                best = players.GetEntity(i);
-                order = view->CreationOrder;
+            const Ecs::Entity entity = players.GetEntity(i);
+            const long long made = entity.Get<CreationOrder>().value;
+            if (CubeViewOf(entity) && (!best.Owner || made < order)) {
+                best = entity;
+                order = made;
             }
         }
         return best;

@@ -254,12 +254,14 @@ TEST_F(DebugTools, ALevelAskingForTheMeterShowsItAloneOnADevelopmentBuildAndStop
         UntilReady();
         Frames(2);
         const bool drawn = Ui()->Object().GetComponent<Engine::Canvas>()->Enabled();
-        UI::AdSlider* meter = Data()->Slider.Get();
+        const std::vector<UI::AdSlider*> meters = runtime->FindAll<UI::AdSlider>();
+        UI::AdSlider* meter = meters.empty() ? nullptr : meters.front();
         if (!development) {
             EXPECT_EQ(meter, nullptr) << "a release build ignores the level's request";
             EXPECT_TRUE(drawn);
         } else {
-            ASSERT_NE(meter, nullptr) << "the meter registers itself";
+            ASSERT_EQ(meters.size(), 1u);
+            EXPECT_TRUE(meter->Following()) << "the meter follows the level's merges and stops";
             EXPECT_EQ(meter->Current, 50);
             ASSERT_NE(meter->MinLabel.Get(), nullptr);
             EXPECT_EQ(meter->MinLabel->Value, meter->MinMessage);

@@ -3,6 +3,7 @@
 #include "model/Colors.h"
 #include "model/Configuration.h"
 #include "views/BurstEffect.h"
+#include "views/ViewLinks.h"
 
 #include "engine/Rendering.h"
 #include "engine/Tween.h"
@@ -30,7 +31,7 @@ protected:
     {
         Boot(Level);
         UntilReady();
-        winner = PlayerEntity().Get<Cube>().View.Get();
+        winner = CubeViewOf(PlayerEntity());
         ASSERT_NE(winner, nullptr);
         const std::string swipes = Solution;
         for (std::size_t i = 0; i + 1 < swipes.size(); ++i) {

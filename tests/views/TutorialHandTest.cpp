@@ -1,4 +1,5 @@
 #include "views/TutorialHand.h"
+#include "views/ViewLinks.h"
 
 #include "app/levels/MapReader.h"
 #include "app/levels/SceneWriter.h"
@@ -70,7 +71,7 @@ protected:
 
     Vector3 CubeAt() const
     {
-        const CubeView* view = const_cast<TutorialHandTest*>(this)->PlayerEntity().Get<Cube>().View.Get();
+        const CubeView* view = CubeViewOf(const_cast<TutorialHandTest*>(this)->PlayerEntity());
         return view->GetTransform().Position();
     }
 

@@ -13,6 +13,7 @@
 #include "services/Haptic.h"
 #include "shell/GameTypes.h"
 #include "views/CubeView.h"
+#include "views/ViewLinks.h"
 
 #include "ecs/World.h"
 #include "engine/Input.h"
@@ -127,7 +128,7 @@ protected:
         std::vector<StartCube*> players;
         auto& filter = Service<Ecs::World>::Get()->GetFilter<Ecs::Filter<Ecs::Inc<Cube, Position, Player>>>();
         for (int i = 0; i < filter.GetCount(); ++i)
-            if (auto* start = dynamic_cast<StartCube*>(filter.Get<Cube>(i).View.Get()))
+            if (auto* start = dynamic_cast<StartCube*>(CubeViewOf(filter.GetEntity(i))))
                 players.push_back(start);
         return players;
     }
@@ -136,7 +137,7 @@ protected:
         std::vector<CubeView*> cubes;
         auto& filter = Service<Ecs::World>::Get()->GetFilter<Ecs::Filter<Ecs::Inc<Cube>>>();
         for (int i = 0; i < filter.GetCount(); ++i)
-            if (CubeView* view = filter.Get<Cube>(i).View.Get())
+            if (CubeView* view = CubeViewOf(filter.GetEntity(i)))
                 cubes.push_back(view);
         return cubes;
     }

@@ -14,6 +14,7 @@
 #include "ui/UI.h"
 #include "views/CellView.h"
 #include "views/CubeView.h"
+#include "views/ViewLinks.h"
 
 #include "engine/backends/GlesRenderer.h"
 #include "engine/backends/Meshes.h"
@@ -234,7 +235,7 @@ protected:
                 ADD_FAILURE() << box.What << " is behind the camera";
         };
         for (const auto& cellRef : scene->GridData.Cells) {
-            const CellView* cell = cellRef.Get();
+            const CellView* cell = CellViewOf(cellRef);
             const Engine::MeshRenderer* tile = cell ? cell->Renderer.Get() : nullptr;
             if (!tile)
                 continue;
@@ -248,7 +249,7 @@ protected:
         }
         auto& cubes = World()->GetFilter<Ecs::Filter<Ecs::Inc<Cube, Position>>>();
         for (int i = 0; i < cubes.GetCount(); ++i) {
-            const CubeView* view = cubes.Get<Cube>(i).View.Get();
+            const CubeView* view = CubeViewOf(cubes.GetEntity(i));
             if (!view)
                 continue;
             const Vector2Int cell = cubes.Get<Position>(i).value;

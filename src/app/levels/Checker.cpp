@@ -7,6 +7,7 @@
 #include "shell/Game.h"
 #include "views/CellView.h"
 #include "views/CubeView.h"
+#include "views/ViewLinks.h"
 #include "views/TutorialHand.h"
 
 #include "engine/Assets.h"
@@ -116,7 +117,7 @@ std::vector<std::string> CheckScene(const BuiltScene& scene, const CheckLimits& 
     std::map<Engine::Vector2Int, const Engine::SceneObject*, bool (*)(Engine::Vector2Int, Engine::Vector2Int)> cells(
         [](Engine::Vector2Int a, Engine::Vector2Int b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     for (std::size_t i = 0; i < data.GridData.Cells.size(); ++i) {
-        const CellView* view = data.GridData.Cells[i].Get();
+        const CellView* view = CellViewOf(data.GridData.Cells[i]);
         if (!view) {
             objectFault(data.Object(), fmt::format("GridData.Cells[{}] names no cell", i));
             continue;

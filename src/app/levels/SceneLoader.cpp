@@ -5,6 +5,7 @@
 #include "shell/GameTypes.h"
 #include "views/CellView.h"
 #include "views/CubeView.h"
+#include "views/ViewLinks.h"
 
 #include "engine/Assets.h"
 #include "engine/Runtime.h"
@@ -105,7 +106,7 @@ Board ReadBoard(const BuiltScene& scene, std::string name, bool mirror, bool* mi
     const float line = static_cast<float>(data.Size.x);
     // The game registers exactly the listed cells, active or not.
     for (const auto& cell : data.GridData.Cells)
-        if (const CellView* view = cell.Get())
+        if (const CellView* view = CellViewOf(cell))
             board.Cells.push_back(GridPosition(view->Object(), reflect, line));
     // A cube makes its entity when its view starts, which only an active, enabled view does.
     for (const CubeView* view : scene.All<CubeView>(false)) {

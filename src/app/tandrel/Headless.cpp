@@ -5,6 +5,7 @@
 #include "levels/LevelCycle.h"
 #include "model/Configuration.h"
 #include "model/GameData.h"
+#include "model/GameProbe.h"
 #include "model/Rules.h"
 #include "model/SceneData.h"
 #include "model/Service.h"
@@ -12,8 +13,7 @@
 #include "shell/Session.h"
 #include "ui/Screens.h"
 #include "ui/UI.h"
-#include "views/CellView.h"
-#include "views/CubeView.h"
+#include "views/ViewLinks.h"
 
 #include "ecs/World.h"
 
@@ -34,36 +34,21 @@ void DescribePuzzle(nlohmann::json& outcome, const GameData* gameData, const Sce
     outcome["target"] = sceneData ? sceneData->TargetNumber : 0;
     outcome["swipes"] = gameData ? gameData->SwipeNumber : 0;
     Ecs::World* world = Service<Ecs::World>::Get();
-    int cubes = 0;
-    const CubeView* first = nullptr;
-    Engine::Vector2Int firstCell;
-    int32_t firstNumber = 0;
-    if (world) {
-        auto& all = world->GetFilter<Ecs::Filter<Ecs::Inc<Cube>>>();
-        cubes = all.GetCount();
-        auto& players = world->GetFilter<Ecs::Filter<Ecs::Inc<Cube, Position, Player>>>();
-        for (int i = 0; i < players.GetCount(); ++i) {
-            const CubeView* view = players.Get<Cube>(i).View.Get();
-            if (view && (!first || view->CreationOrder < first->CreationOrder)) {
-                first = view;
-                firstCell = players.Get<Position>(i).value;
-                firstNumber = players.Get<Cube>(i).Number;
-            }
-        }
-    }
-    outcome["cubes"] = cubes;
-    outcome["player"] = first ? nlohmann::json(firstNumber) : nlohmann::json();
-    outcome["player_cell"] = first ? nlohmann::json::array({firstCell.x, firstCell.y}) : nlohmann::json();
+    outcome["cubes"] = world ? world->GetFilter<Ecs::Filter<Ecs::Inc<Cube>>>().GetCount() : 0;
+    const Ecs::Entity first = GameProbe::FirstPlayer();
+    const bool shown = CubeViewOf(first) != nullptr;
+    outcome["player"] = shown ? nlohmann::json(first.Get<Cube>().Number) : nlohmann::json();
+    outcome["player_cell"] = shown ? nlohmann::json::array({first.Get<Position>().value.x, first.Get<Position>().value.y})
+                                   : nlohmann::json();
     int painted = 0;
     if (sceneData)
         for (const auto& cell : sceneData->GridData.Cells)
-            if (const CellView* view = cell.Get())
+            if (const CellView* view = CellViewOf(cell))
                 if (const Engine::MeshRenderer* renderer = view->Renderer.Get(); renderer && renderer->PropertyBlock())
                     ++painted;
     outcome["painted"] = painted;
+    outcome["win_screen"] = GameProbe::WinScreenShown();
     UI::UI* ui = Service<UI::UI>::Get();
-    UI::WinScreen* win = ui ? ui->WinScreen.Get() : nullptr;
-    outcome["win_screen"] = win != nullptr && win->Object().ActiveInHierarchy();
     UI::GameScreen* game = ui ? ui->GameScreen.Get() : nullptr;
     Engine::Button* skip = game ? game->SkipLevelButton.Get() : nullptr;
     outcome["skip_button"] = skip != nullptr && skip->Object().ActiveInHierarchy();

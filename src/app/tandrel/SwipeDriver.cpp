@@ -1,8 +1,7 @@
 #include "app/tandrel/SwipeDriver.h"
 
-#include "levels/LoadingScreen.h"
-#include "model/Components.h"
 #include "model/GameData.h"
+#include "model/GameProbe.h"
 #include "model/Service.h"
 #include "ui/Screens.h"
 #include "ui/UI.h"
@@ -10,38 +9,6 @@
 #include "ecs/World.h"
 
 namespace Tandrel::App {
-namespace {
-using Players = Ecs::Filter<Ecs::Inc<Cube, Position, Player>>;
-
-bool PlayerRegistered(const GameData& gameData, Ecs::World& world)
-{
-    Players& players = world.GetFilter<Players>();
-    for (int i = 0; i < players.GetCount(); ++i) {
-        auto entry = gameData.Cubes.find(players.Get<Position>(i).value);
-        if (entry != gameData.Cubes.end() && entry->second == players.GetEntity(i))
-            return true;
-    }
-    return false;
-}
-
-bool AnyPlayerSliding(Ecs::World& world)
-{
-    return world.GetFilter<Ecs::Filter<Ecs::Inc<Player, Velocity>>>().GetCount() > 0;
-}
-
-bool OverlayHidden()
-{
-    LoadingScreen* overlay = Service<LoadingScreen>::Get();
-    return !overlay || !overlay->Object().ActiveSelf();
-}
-
-bool WinScreenShown()
-{
-    UI::UI* ui = Service<UI::UI>::Get();
-    UI::WinScreen* win = ui ? ui->WinScreen.Get() : nullptr;
-    return win && win->Object().ActiveInHierarchy();
-}
-} // namespace
 
 SwipeDriver::SwipeDriver(std::string letters, Engine::InjectedInput& input, Engine::Vector2 centre)
     : _letters(std::move(letters)), _input(input), _centre(centre), _rest(centre)
@@ -70,7 +37,7 @@ void SwipeDriver::BeforeFrame()
     // Swipes on the win screen would only be drags over it; the back key is tried there too.
     if (gameData->State == State::Win && !back)
         return;
-    const bool ready = _started ? !AnyPlayerSliding(*world) : PlayerRegistered(*gameData, *world) && OverlayHidden();
+    const bool ready = _started ? !GameProbe::AnyPlayerSliding() : GameProbe::PlayerRegistered() && !GameProbe::OverlayShown();
     if (!ready)
         return;
     _started = true;
@@ -107,7 +74,7 @@ void SwipeDriver::BeforeFrame()
 
 bool SwipeDriver::AfterFrame()
 {
-    if (WinScreenShown()) {
+    if (GameProbe::WinScreenShown()) {
         if (++_winFrames >= 30)
             return true;
     }
@@ -117,7 +84,7 @@ bool SwipeDriver::AfterFrame()
     const bool allPerformed = _phase == 0 && (_next >= _letters.size() || won);
     // The answer about the last position, and a hint asked for it, are part of the outcome.
     const bool answered = !gameData || (!gameData->Checking && !gameData->HintWanted);
-    if (allPerformed && _winFrames < 0 && world && !AnyPlayerSliding(*world) && answered) {
+    if (allPerformed && _winFrames < 0 && world && !GameProbe::AnyPlayerSliding() && answered) {
         // Two frames after the last slide came to rest.
         if (++_restFrames >= 2 && !won)
             return true;

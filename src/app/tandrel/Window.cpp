@@ -3,14 +3,12 @@
 #include "app/tandrel/Presentation.h"
 #include "app/tandrel/Startup.h"
 #include "app/tandrel/SwipeDriver.h"
-#include "levels/LoadingScreen.h"
 #include "model/Configuration.h"
-#include "model/GameData.h"
+#include "model/GameProbe.h"
 #include "model/SceneData.h"
 #include "model/Service.h"
 #include "shell/Session.h"
 #include "systems/InitializeSystem.h"
-#include "views/CellView.h"
 
 #include "engine/backends/DrawDemand.h"
 #include "engine/backends/GlesRenderer.h"
@@ -127,41 +125,17 @@ void FitLevelCamera()
         *camera, sceneData->Size, configuration->CameraHeightMultiplier, configuration->CameraOffset));
 }
 
-// Whether a level takes swipes: playing, with its camera, and the loading overlay gone.
-bool LevelTakesSwipes()
-{
-    const GameData* gameData = Service<GameData>::Get();
-    const SceneData* sceneData = Service<SceneData>::Get();
-    const LoadingScreen* overlay = Service<LoadingScreen>::Get();
-    return gameData && gameData->State == State::Playing && sceneData && sceneData->Camera.Get() &&
-        !(overlay && overlay->Object().ActiveSelf());
-}
-
 // One line on standard output with the screen position of every cell's top face, so a test
 // driving the window with real pointer events knows where to look; false while the level
 // does not take swipes yet.
 bool ReportCells(Engine::Runtime& runtime)
 {
-    if (!LevelTakesSwipes())
+    if (!GameProbe::LevelTakesSwipes())
         return false;
-    const SceneData* sceneData = Service<SceneData>::Get();
-    const Engine::Camera* camera = sceneData->Camera.Get();
     const Engine::Vector2Int screen = runtime.GetPlatform().ScreenSize;
-    const Engine::ScreenProjection projection = camera->ProjectionOn(screen);
     nlohmann::json cells = nlohmann::json::array();
-    for (const auto& cellRef : sceneData->GridData.Cells) {
-        const CellView* view = cellRef.Get();
-        if (!view)
-            continue;
-        const Engine::Vector3 p = view->GetTransform().Position();
-        const std::optional<Engine::Vector2> at = projection.ToScreen({p.x, 0.0f, p.z});
-        if (!at)
-            continue;
-        // The cell as the grid counts it: truncated toward zero, as the level start reads it.
-        // Reported from the top-left, as xdotool and the screenshots count pixels.
-        cells.push_back({{"cell", {static_cast<int>(p.x), static_cast<int>(p.z)}},
-                         {"screen", {at->x, static_cast<float>(screen.y) - at->y}}});
-    }
+    for (const GameProbe::CellOnScreen& cell : GameProbe::CellsOnScreen(screen))
+        cells.push_back({{"cell", {cell.Cell.x, cell.Cell.y}}, {"screen", {cell.Screen.x, cell.Screen.y}}});
     nlohmann::json line;
     line["scene"] = runtime.ActiveSceneName();
     line["screen"] = {screen.x, screen.y};
@@ -645,7 +619,7 @@ Clock::time_point WindowGame::NextStart()
     // another at once: held to the frame rate they would spend longer waiting for their turn
     // than working. Once the level takes swipes, or if it never comes to, the pace holds.
     if (!_startDone && _frames < UnpacedStartFrames) {
-        if (!LevelTakesSwipes())
+        if (!GameProbe::LevelTakesSwipes())
             return _frameEnd;
         _startDone = true;
     }

@@ -16,7 +16,7 @@ target_link_options(data_fuzz PRIVATE -fsanitize=fuzzer)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/fuzz/MapFuzz.cpp)
   add_executable(map_fuzz ${CMAKE_SOURCE_DIR}/fuzz/MapFuzz.cpp)
-  target_link_libraries(map_fuzz PRIVATE tandrel_levels)
+  target_link_libraries(map_fuzz PRIVATE tandrel_level_tool)
   target_link_options(map_fuzz PRIVATE -fsanitize=fuzzer)
 endif()
 

@@ -5,13 +5,13 @@
 #include "services/AnalyticsWrapper.h"
 #include "services/IronSourceWrapper.h"
 #include "shell/GameTypes.h"
+#include "store/SqlitePreferenceStore.h"
 #include "ui/DebugTools.h"
 
 #include "engine/Assets.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"
-#include "engine/SqlitePreferenceStore.h"
 
 #include <fmt/format.h>
 

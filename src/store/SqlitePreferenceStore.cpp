@@ -1,4 +1,4 @@
-#include "engine/SqlitePreferenceStore.h"
+#include "store/SqlitePreferenceStore.h"
 
 #include "engine/Log.h"
 

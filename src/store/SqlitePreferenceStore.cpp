@@ -22,7 +22,8 @@ std::unique_ptr<IPreferenceStore> SqlitePreferenceStore::Open(const std::filesys
     if (!opening.File)
         return std::make_unique<MemoryPreferenceStore>(std::move(opening.Kept));
     std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, std::move(*opening.File)));
-    // What was kept of a damaged file set aside goes into its successor, in one commit.
+    // The rows kept from a damaged file that was set aside go into the new one, in one
+    // commit; any other open kept none.
     store->Adopt(opening.Kept);
     return store;
 }

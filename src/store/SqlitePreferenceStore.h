@@ -95,6 +95,7 @@ private:
     void EndBatch() override;
 
     static std::function<void()>& CommitListener();
+    // Takes over the file's connection, its prepared statements and the values read from it.
     SqlitePreferenceStore(std::filesystem::path path, StoreDetail::OpenedFile&& file);
 
     // Writes every value of a store that is being replaced, in one commit.

@@ -21,5 +21,5 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/fuzz/MapFuzz.cpp)
 endif()
 
 add_executable(store_fuzz ${CMAKE_SOURCE_DIR}/fuzz/StoreFuzz.cpp)
-target_link_libraries(store_fuzz PRIVATE tandrel_engine)
+target_link_libraries(store_fuzz PRIVATE tandrel_store)
 target_link_options(store_fuzz PRIVATE -fsanitize=fuzzer)

@@ -2,9 +2,10 @@
 // then reads every key the game keeps and writes one: whatever the file holds, the store
 // answers with values or defaults and the game goes on, never a crash or a hang.
 
+#include "store/SqlitePreferenceStore.h"
+
 #include "engine/Log.h"
 #include "engine/Preferences.h"
-#include "engine/SqlitePreferenceStore.h"
 
 #include <cstddef>
 #include <cstdint>

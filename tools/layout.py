@@ -66,6 +66,9 @@ def allowed(folder):
     # back ends, which only the hosts in app/ put together with them.
     if not folder.startswith("app/"):
         below.discard("engine/backends")
+    # Only the shell makes the preference store; the rest know the engine's interface to it.
+    if folder != "shell" and not folder.startswith("app/"):
+        below.discard("store")
     return below
 
 

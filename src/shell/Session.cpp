@@ -8,6 +8,7 @@
 #include "services/AnalyticsWrapper.h"
 #include "services/IronSourceWrapper.h"
 #include "shell/GameTypes.h"
+#include "store/SqlitePreferenceStore.h"
 #include "ui/DebugTools.h"
 #include "ui/Screens.h"
 #include "ui/UI.h"
@@ -16,7 +17,6 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"
-#include "engine/SqlitePreferenceStore.h"
 
 #include <fmt/format.h>
 

@@ -5,13 +5,13 @@
 #include "model/Service.h"
 #include "progress/Progress.h"
 #include "shell/Session.h"
+#include "store/SqlitePreferenceStore.h"
 
 #include "engine/Assets.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
-#include "engine/SqlitePreferenceStore.h"
 
 #include <gtest/gtest.h>
 

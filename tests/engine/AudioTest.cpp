@@ -2,10 +2,10 @@
 
 #include "alloc/CountingAllocator.h"
 #include "engine/Assets.h"
-#include "engine/PreferenceTestSupport.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "engine/ScratchFiles.h"
 
 #include <gtest/gtest.h>
 

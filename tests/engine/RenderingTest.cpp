@@ -2,10 +2,10 @@
 
 #include "engine/Material.h"
 #include "engine/Math.h"
-#include "engine/PreferenceTestSupport.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "engine/ScratchFiles.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>

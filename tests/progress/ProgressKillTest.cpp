@@ -2,9 +2,10 @@
 
 #include "engine/TempFolder.h"
 
+#include "store/SqlitePreferenceStore.h"
+
 #include "engine/Log.h"
 #include "engine/Runtime.h"
-#include "engine/SqlitePreferenceStore.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -8,6 +8,7 @@
 #include "model/SceneData.h"
 #include "model/Service.h"
 #include "shell/Session.h"
+#include "store/SqlitePreferenceStore.h"
 #include "systems/InitializeSystem.h"
 
 #include "engine/backends/DrawDemand.h"
@@ -24,7 +25,6 @@
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
-#include "engine/SqlitePreferenceStore.h"
 #include "engine/Widgets.h"
 
 #include <GLES3/gl3.h>

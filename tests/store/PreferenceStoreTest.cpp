@@ -1,9 +1,9 @@
 #include "engine/MemoryPreferenceStore.h"
-#include "engine/SqlitePreferenceStore.h"
+#include "store/SqlitePreferenceStore.h"
 
 #include "engine/Log.h"
-#include "engine/PreferenceTestSupport.h"
 #include "engine/Preferences.h"
+#include "engine/ScratchFiles.h"
 
 #include <gtest/gtest.h>
 

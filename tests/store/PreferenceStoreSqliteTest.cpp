@@ -1,8 +1,9 @@
-#include "engine/SqlitePreferenceStore.h"
+#include "store/SqlitePreferenceStore.h"
+
+#include "store/PreferenceTestSupport.h"
 
 #include "engine/Log.h"
 #include "engine/MemoryPreferenceStore.h"
-#include "engine/PreferenceTestSupport.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>

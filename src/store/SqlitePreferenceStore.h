@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Sqlite.h"
+
 #include "engine/MemoryPreferenceStore.h"
 #include "engine/Preferences.h"
 
@@ -7,15 +9,18 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace Engine {
+
+namespace StoreDetail {
+class Flusher;
+struct OpenedFile;
+} // namespace StoreDetail
 
 // The player's progress on the device: one SQLite file in the data directory. Every write is
 // committed on its own before the call returns, so a kill loses at most the write in flight;
@@ -86,25 +91,12 @@ public:
     static void SetCommitListener(std::function<void()> listener);
 
 private:
-    class Flusher;
-
     void BeginBatch() override;
     void EndBatch() override;
 
     static std::function<void()>& CommitListener();
-    // Prepared once at open: a commit in play parses nothing.
-    struct Statements {
-        sqlite3_stmt* Upsert;
-        sqlite3_stmt* UpsertTwo;
-        sqlite3_stmt* Remove;
-        sqlite3_stmt* Begin;
-        sqlite3_stmt* Commit;
-        sqlite3_stmt* Rollback;
-    };
-    // Takes ownership of the connection and its prepared statements. `logLeftOver`: SQLite's
-    // log held commits when the file was opened, which only a kill leaves.
-    SqlitePreferenceStore(std::filesystem::path path, sqlite3* db, Statements statements, MemoryPreferenceStore values,
-                          bool logLeftOver);
+    // Takes over the file's connection, its prepared statements and the values read from it.
+    SqlitePreferenceStore(std::filesystem::path path, StoreDetail::OpenedFile&& file);
 
     // Writes every value of a store that is being replaced, in one commit.
     void Adopt(const MemoryPreferenceStore& values);
@@ -118,13 +110,16 @@ private:
     int WriteKey(std::string_view key);
     // Writes the values of two keys, both held, in one statement.
     int WriteTwo(std::string_view first, std::string_view second);
+    // Writes the keys, and any left unsaved, while the commit holds the connection against
+    // the flusher; `message` says why, when it fails.
+    int Write(const std::vector<std::string>& keys, std::string& message);
     // Runs one of the transaction statements prepared at open.
     int Step(sqlite3_stmt* statement);
     std::string LastError(int code) const;
 
     std::filesystem::path _path;
-    sqlite3* _db;
-    Statements _statements;
+    // Always held while the store is open; emptied by the close before it logs its summary.
+    std::optional<StoreDetail::StoreConnection> _connection;
     MemoryPreferenceStore _values;
     // Keys whose in-memory state the file does not hold yet, because their write failed.
     std::set<std::string, std::less<>> _unsaved;
@@ -132,7 +127,7 @@ private:
     int _batchDepth = 0;
     std::set<std::string, std::less<>> _batched;
     std::vector<float> _commitTimes;
-    std::unique_ptr<Flusher> _flusher;
+    std::unique_ptr<StoreDetail::Flusher> _flusher;
 };
 
 } // namespace Engine

@@ -50,19 +50,14 @@ Runtime::~Runtime()
 {
     // Tear the scene down with its hooks while the runtime is still whole, persistent objects
     // included.
-    for (auto& routine : _routines)
-        routine.Handle.destroy();
-    _routines.clear();
+    _routines.StopAll();
     while (!_roots.empty()) {
         SceneObject& root = *_roots.back();
         root.DestroyTree();
         _roots.pop_back();
     }
     // OnDestroy hooks may have started routines of their own; nothing will ever resume them.
-    for (auto& routine : _routines)
-        if (routine.Handle)
-            routine.Handle.destroy();
-    _routines.clear();
+    _routines.StopAll();
     // The game's state goes while this runtime is still current: an SDK's service ending its
     // thread, or a registry letting go of its objects, may still reach the runtime.
     _owned.Clear();
@@ -137,7 +132,7 @@ void Runtime::RunFrame()
     // 6. Update.
     UpdateComponents();
     // 7. Routines, then tweens.
-    ResumeRoutines();
+    _routines.ResumeDue();
     _tweens->Advance(_deltaTime);
     // 8. Destructions.
     CompleteDestructions();
@@ -239,144 +234,6 @@ void Runtime::Post(std::function<void()> work) { _handOver->Post(std::move(work)
 void Runtime::RunPosted()
 {
     _handOver->RunAll([](const std::exception& e) { Log::Exception(e); });
-}
-
-// --- Routines -------------------------------------------------------------------------------
-
-void Runtime::StartRoutine(Component& owner, Routine routine)
-{
-    if (!routine)
-        throw std::invalid_argument("Runtime::StartRoutine: routine");
-    // A routine of an inactive or destroyed component would never run; like the usual engines
-    // we refuse it instead of keeping a dead coroutine around.
-    if (!owner.IsActiveAndEnabled() || owner.IsDestroyRequested()) {
-        Log::Warning(fmt::format("Routine not started: '{}' is inactive", owner.Object().Name()));
-        return;
-    }
-    // Listed before its first step, so that a routine which stops or deactivates its own
-    // component right away is found and ended like any other.
-    RunningRoutine running{Ref<Component>(&owner), &owner, routine.Release()};
-    _routines.push_back(running);
-    void* address = running.Handle.address();
-    if (Step(running))
-        return;
-    // Finished, failed or stopped in its first step: its frame is gone, so is its entry.
-    for (auto& r : _routines)
-        if (r.Handle && r.Handle.address() == address)
-            r.Handle = {};
-    if (!_inRoutineStep)
-        _routines.erase(std::remove_if(_routines.begin(), _routines.end(), [](auto& r) { return !r.Handle; }),
-                        _routines.end());
-}
-
-void Runtime::StopRoutines(const Component& owner)
-{
-    for (auto& r : _routines)
-        if (r.OwnerKey == &owner && r.Handle) {
-            // A routine that stops its own object cannot be destroyed while it runs; Step
-            // destroys it as soon as it suspends.
-            if (std::find(_executing.begin(), _executing.end(), r.Handle.address()) != _executing.end())
-                _stopWhenSuspended.push_back(r.Handle.address());
-            else
-                r.Handle.destroy();
-            r.Handle = {};
-        }
-    if (!_inRoutineStep)
-        _routines.erase(std::remove_if(_routines.begin(), _routines.end(), [](auto& r) { return !r.Handle; }),
-                        _routines.end());
-}
-
-bool Runtime::Step(RunningRoutine& routine)
-{
-    auto& promise = routine.Handle.promise();
-    promise.Wait = RoutineWait{};
-    _executing.push_back(routine.Handle.address());
-    routine.Handle.resume();
-    _executing.pop_back();
-    auto stopped = std::find(_stopWhenSuspended.begin(), _stopWhenSuspended.end(), routine.Handle.address());
-    if (stopped != _stopWhenSuspended.end()) {
-        _stopWhenSuspended.erase(stopped);
-        routine.Handle.destroy();
-        routine.Handle = {};
-        return false;
-    }
-    if (promise.Error) {
-        try {
-            std::rethrow_exception(promise.Error);
-        } catch (const std::exception& e) {
-            Log::Exception(e);
-        } catch (...) {
-            Log::Error("A routine failed with an unknown error");
-        }
-    }
-    if (routine.Handle.done() || promise.Error) {
-        routine.Handle.destroy();
-        routine.Handle = {};
-        return false;
-    }
-    return true;
-}
-
-bool Runtime::IsWaitOver(const RoutineWait& wait) const
-{
-    switch (wait.What) {
-    case RoutineWait::Kind::None: return true;
-    case RoutineWait::Kind::NextFrame: return _frameCount > wait.Frame;
-    // Seconds are given as a float, and the time waited is compared at that precision: 0.4 s
-    // is the 24 frames a designer means at 60 a second, though the float 0.4 is a hair more.
-    case RoutineWait::Kind::Seconds: return static_cast<float>(SecondsSince(wait.Since)) >= wait.Seconds;
-    case RoutineWait::Kind::Operation: return wait.Operation.IsDone();
-    }
-    return true;
-}
-
-void Runtime::ResumeRoutines()
-{
-    _inRoutineStep = true;
-    // Routines started while we resume others are visited from the next frame on.
-    std::size_t count = _routines.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!_routines[i].Handle)
-            continue;
-        Component* owner = _routines[i].Owner.Get();
-        if (!owner || !owner->IsActiveAndEnabled() || owner->IsDestroyRequested()) {
-            _routines[i].Handle.destroy();
-            _routines[i].Handle = {};
-            continue;
-        }
-        if (!IsWaitOver(_routines[i].Handle.promise().Wait))
-            continue;
-        // Step may start new routines (push_back), so work on a copy of the entry.
-        RunningRoutine current = _routines[i];
-        if (!Step(current))
-            current.Handle = {};
-        _routines[i].Handle = current.Handle;
-    }
-    _inRoutineStep = false;
-    _routines.erase(std::remove_if(_routines.begin(), _routines.end(), [](auto& r) { return !r.Handle; }),
-                    _routines.end());
-}
-
-void NextFrame::await_suspend(Routine::Handle h) const noexcept
-{
-    auto& wait = h.promise().Wait;
-    wait.What = RoutineWait::Kind::NextFrame;
-    wait.Frame = Runtime::Current()._frameCount;
-}
-
-void WaitSeconds::await_suspend(Routine::Handle h) const noexcept
-{
-    auto& wait = h.promise().Wait;
-    wait.What = RoutineWait::Kind::Seconds;
-    wait.Since = Runtime::Current().Stamp();
-    wait.Seconds = Seconds;
-}
-
-void WaitOperation::await_suspend(Routine::Handle h) const noexcept
-{
-    auto& wait = h.promise().Wait;
-    wait.What = RoutineWait::Kind::Operation;
-    wait.Operation = Operation;
 }
 
 // --- Objects --------------------------------------------------------------------------------

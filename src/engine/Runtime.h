@@ -9,6 +9,7 @@
 #include "engine/Preferences.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/RoutineScheduler.h"
 #include "engine/SceneObject.h"
 
 #include <cstdint>
@@ -115,9 +116,9 @@ public:
     void SetSceneCheck(SceneCheck check) { _sceneCheck = std::move(check); }
 
     // Routines.
-    void StartRoutine(Component& owner, Routine routine);
-    void StopRoutines(const Component& owner);
-    std::size_t RunningRoutineCount() const { return _routines.size(); }
+    void StartRoutine(Component& owner, Routine routine) { _routines.Start(owner, std::move(routine)); }
+    void StopRoutines(const Component& owner) { _routines.Stop(owner); }
+    std::size_t RunningRoutineCount() const { return _routines.Count(); }
 
     // Work from other threads, run on the main thread in the UI step, in queued order.
     void Post(std::function<void()> work);
@@ -145,25 +146,12 @@ public:
 
 private:
     friend class SceneObject;
-    friend struct NextFrame;
-    friend struct WaitSeconds;
-    friend struct WaitOperation;
-
-    struct RunningRoutine {
-        Ref<Component> Owner;
-        const Component* OwnerKey;
-        Routine::Handle Handle;
-    };
 
     void ApplySceneLoad();
     void StartComponents();
     void UpdateComponents();
-    void ResumeRoutines();
     void CompleteDestructions();
     void RunPosted();
-    // Resumes one routine; false when it has finished (or failed) and was destroyed.
-    bool Step(RunningRoutine& routine);
-    bool IsWaitOver(const RoutineWait& wait) const;
     void AdoptRoot(std::unique_ptr<SceneObject> object);
     void ReleaseRoot(SceneObject& object);
     std::unique_ptr<SceneObject> ReleaseRootOwnership(SceneObject& object);
@@ -186,13 +174,11 @@ private:
     std::vector<std::unique_ptr<SceneObject>> _roots;
     std::vector<Ref<SceneObject>> _pendingObjectDestroy;
     std::vector<Ref<Component>> _pendingComponentDestroy;
-    std::vector<RunningRoutine> _routines;
+    RoutineScheduler _routines{*this};
     std::vector<Ref<Component>> _scratch;
     std::uint64_t _treeGeneration = 0;
     std::uint64_t _scratchGeneration = ~std::uint64_t{0};
     std::uint64_t _startedGeneration = ~std::uint64_t{0};
-    std::vector<void*> _executing;
-    std::vector<void*> _stopWhenSuspended;
 
     std::shared_ptr<HandOverQueue> _handOver = std::make_shared<HandOverQueue>();
 
@@ -208,7 +194,6 @@ private:
     double _fixedStep = 0.0;    // the clock's, or 0
     long long _frameCount = -1;
     bool _quit = false;
-    bool _inRoutineStep = false;
     Runtime* _previous = nullptr;
 };
 

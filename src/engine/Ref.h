@@ -24,8 +24,8 @@ protected:
 private:
     template <class T>
     friend class Ref;
-    friend class Runtime;
     friend class SceneObject;
+    friend class SceneTree;
     std::shared_ptr<char> _life;
     bool _destroyRequested = false;
 };

@@ -24,7 +24,8 @@ private:
     std::shared_ptr<State> _state;
 };
 
-// What a routine is waiting for. The runtime checks it once per frame, in the routine step.
+// What a routine is waiting for. The routine scheduler checks it once per frame, in the
+// routine step.
 struct RoutineWait {
     enum class Kind { None, NextFrame, Seconds, Operation };
     Kind What = Kind::None;
@@ -37,7 +38,7 @@ struct RoutineWait {
 // A step-wise operation across frames, written as a C++ coroutine:
 //   Routine Blink() { co_await NextFrame{}; ...; co_await WaitSeconds{0.5f}; ... }
 // It starts suspended; Component::StartRoutine runs it to its first wait and from then on
-// the runtime resumes it.
+// the routine scheduler resumes it.
 class Routine {
 public:
     struct promise_type {
@@ -80,7 +81,8 @@ private:
     Handle _handle;
 };
 
-// Awaitables. Each stores what it waits for in the promise; the runtime decides when to resume.
+// Awaitables. Each stores what it waits for in the promise; the routine scheduler decides
+// when to resume.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept;

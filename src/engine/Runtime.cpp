@@ -50,19 +50,10 @@ Runtime::~Runtime()
 {
     // Tear the scene down with its hooks while the runtime is still whole, persistent objects
     // included.
-    for (auto& routine : _routines)
-        routine.Handle.destroy();
-    _routines.clear();
-    while (!_roots.empty()) {
-        SceneObject& root = *_roots.back();
-        root.DestroyTree();
-        _roots.pop_back();
-    }
+    _routines.StopAll();
+    _tree.DestroyAll();
     // OnDestroy hooks may have started routines of their own; nothing will ever resume them.
-    for (auto& routine : _routines)
-        if (routine.Handle)
-            routine.Handle.destroy();
-    _routines.clear();
+    _routines.StopAll();
     // The game's state goes while this runtime is still current: an SDK's service ending its
     // thread, or a registry letting go of its objects, may still reach the runtime.
     _owned.Clear();
@@ -137,53 +128,13 @@ void Runtime::RunFrame()
     // 6. Update.
     UpdateComponents();
     // 7. Routines, then tweens.
-    ResumeRoutines();
+    _routines.ResumeDue();
     _tweens->Advance(_deltaTime);
     // 8. Destructions.
-    CompleteDestructions();
+    _tree.CompleteDestructions();
     // 9. Draw.
     if (_drawPass)
         _drawPass->Run();
-}
-
-void Runtime::CollectComponents(std::vector<Ref<Component>>& out) const
-{
-    out.clear();
-    // Depth-first over the live tree, in scene order; a snapshot, so hooks may add or remove
-    // objects while we walk it.
-    std::vector<const SceneObject*> stack;
-    for (auto it = _roots.rbegin(); it != _roots.rend(); ++it)
-        stack.push_back(it->get());
-    while (!stack.empty()) {
-        const SceneObject* o = stack.back();
-        stack.pop_back();
-        if (!o->_live || !o->_activeSelf)
-            continue;
-        for (const auto& c : o->_components)
-            out.emplace_back(c.get());
-        for (auto it = o->_children.rbegin(); it != o->_children.rend(); ++it)
-            stack.push_back(it->get());
-    }
-}
-
-void Runtime::RefreshComponents()
-{
-    if (_scratchGeneration == _treeGeneration) {
-#if defined(__SANITIZE_ADDRESS__)
-        // The checked builds walk anyway: a change that did not say so would leave components
-        // unstarted or not updated, which no single test would notice.
-        std::vector<Ref<Component>> fresh;
-        CollectComponents(fresh);
-        const bool same = std::equal(fresh.begin(), fresh.end(), _scratch.begin(), _scratch.end());
-        if (!same) {
-            std::fprintf(stderr, "Runtime: the scene tree changed without NoteTreeChanged\n");
-            std::abort();
-        }
-#endif
-        return;
-    }
-    CollectComponents(_scratch);
-    _scratchGeneration = _treeGeneration;
 }
 
 void Runtime::StartComponents()
@@ -191,10 +142,9 @@ void Runtime::StartComponents()
     // A component becomes one to start only by a change NoteTreeChanged hears of (it comes, it
     // or its object is switched on, its object goes live), and the last pass started every
     // one there was: with no change since, this pass would start none.
-    if (_startedGeneration == _treeGeneration) {
+    if (_startedGeneration == _tree.Generation()) {
 #if defined(__SANITIZE_ADDRESS__)
-        RefreshComponents();
-        for (const Ref<Component>& ref : _scratch)
+        for (const Ref<Component>& ref : _tree.RefreshComponents())
             if (const Component* c = ref.Get(); c && !c->_started && c->IsActiveAndEnabled() && !c->IsDestroyRequested()) {
                 std::fprintf(stderr, "Runtime: a component became one to start without NoteTreeChanged\n");
                 std::abort();
@@ -203,10 +153,10 @@ void Runtime::StartComponents()
         return;
     }
     // Taken before the pass: what the Start hooks change is for the next one.
-    _startedGeneration = _treeGeneration;
-    RefreshComponents();
-    for (std::size_t i = 0; i < _scratch.size(); ++i) {
-        Component* c = _scratch[i].Get();
+    _startedGeneration = _tree.Generation();
+    const std::vector<Ref<Component>>& components = _tree.RefreshComponents();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i].Get();
         if (!c || c->_started || !c->IsActiveAndEnabled() || c->IsDestroyRequested())
             continue;
         c->_started = true;
@@ -220,9 +170,9 @@ void Runtime::StartComponents()
 
 void Runtime::UpdateComponents()
 {
-    RefreshComponents();
-    for (std::size_t i = 0; i < _scratch.size(); ++i) {
-        Component* c = _scratch[i].Get();
+    const std::vector<Ref<Component>>& components = _tree.RefreshComponents();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i].Get();
         // A component made during this frame starts in the next one and only then updates.
         if (!c || !c->_started || !c->IsActiveAndEnabled() || c->IsDestroyRequested())
             continue;
@@ -241,299 +191,37 @@ void Runtime::RunPosted()
     _handOver->RunAll([](const std::exception& e) { Log::Exception(e); });
 }
 
-// --- Routines -------------------------------------------------------------------------------
-
-void Runtime::StartRoutine(Component& owner, Routine routine)
-{
-    if (!routine)
-        throw std::invalid_argument("Runtime::StartRoutine: routine");
-    // A routine of an inactive or destroyed component would never run; like the usual engines
-    // we refuse it instead of keeping a dead coroutine around.
-    if (!owner.IsActiveAndEnabled() || owner.IsDestroyRequested()) {
-        Log::Warning(fmt::format("Routine not started: '{}' is inactive", owner.Object().Name()));
-        return;
-    }
-    // Listed before its first step, so that a routine which stops or deactivates its own
-    // component right away is found and ended like any other.
-    RunningRoutine running{Ref<Component>(&owner), &owner, routine.Release()};
-    _routines.push_back(running);
-    void* address = running.Handle.address();
-    if (Step(running))
-        return;
-    // Finished, failed or stopped in its first step: its frame is gone, so is its entry.
-    for (auto& r : _routines)
-        if (r.Handle && r.Handle.address() == address)
-            r.Handle = {};
-    if (!_inRoutineStep)
-        _routines.erase(std::remove_if(_routines.begin(), _routines.end(), [](auto& r) { return !r.Handle; }),
-                        _routines.end());
-}
-
-void Runtime::StopRoutines(const Component& owner)
-{
-    for (auto& r : _routines)
-        if (r.OwnerKey == &owner && r.Handle) {
-            // A routine that stops its own object cannot be destroyed while it runs; Step
-            // destroys it as soon as it suspends.
-            if (std::find(_executing.begin(), _executing.end(), r.Handle.address()) != _executing.end())
-                _stopWhenSuspended.push_back(r.Handle.address());
-            else
-                r.Handle.destroy();
-            r.Handle = {};
-        }
-    if (!_inRoutineStep)
-        _routines.erase(std::remove_if(_routines.begin(), _routines.end(), [](auto& r) { return !r.Handle; }),
-                        _routines.end());
-}
-
-bool Runtime::Step(RunningRoutine& routine)
-{
-    auto& promise = routine.Handle.promise();
-    promise.Wait = RoutineWait{};
-    _executing.push_back(routine.Handle.address());
-    routine.Handle.resume();
-    _executing.pop_back();
-    auto stopped = std::find(_stopWhenSuspended.begin(), _stopWhenSuspended.end(), routine.Handle.address());
-    if (stopped != _stopWhenSuspended.end()) {
-        _stopWhenSuspended.erase(stopped);
-        routine.Handle.destroy();
-        routine.Handle = {};
-        return false;
-    }
-    if (promise.Error) {
-        try {
-            std::rethrow_exception(promise.Error);
-        } catch (const std::exception& e) {
-            Log::Exception(e);
-        } catch (...) {
-            Log::Error("A routine failed with an unknown error");
-        }
-    }
-    if (routine.Handle.done() || promise.Error) {
-        routine.Handle.destroy();
-        routine.Handle = {};
-        return false;
-    }
-    return true;
-}
-
-bool Runtime::IsWaitOver(const RoutineWait& wait) const
-{
-    switch (wait.What) {
-    case RoutineWait::Kind::None: return true;
-    case RoutineWait::Kind::NextFrame: return _frameCount > wait.Frame;
-    // Seconds are given as a float, and the time waited is compared at that precision: 0.4 s
-    // is the 24 frames a designer means at 60 a second, though the float 0.4 is a hair more.
-    case RoutineWait::Kind::Seconds: return static_cast<float>(SecondsSince(wait.Since)) >= wait.Seconds;
-    case RoutineWait::Kind::Operation: return wait.Operation.IsDone();
-    }
-    return true;
-}
-
-void Runtime::ResumeRoutines()
-{
-    _inRoutineStep = true;
-    // Routines started while we resume others are visited from the next frame on.
-    std::size_t count = _routines.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!_routines[i].Handle)
-            continue;
-        Component* owner = _routines[i].Owner.Get();
-        if (!owner || !owner->IsActiveAndEnabled() || owner->IsDestroyRequested()) {
-            _routines[i].Handle.destroy();
-            _routines[i].Handle = {};
-            continue;
-        }
-        if (!IsWaitOver(_routines[i].Handle.promise().Wait))
-            continue;
-        // Step may start new routines (push_back), so work on a copy of the entry.
-        RunningRoutine current = _routines[i];
-        if (!Step(current))
-            current.Handle = {};
-        _routines[i].Handle = current.Handle;
-    }
-    _inRoutineStep = false;
-    _routines.erase(std::remove_if(_routines.begin(), _routines.end(), [](auto& r) { return !r.Handle; }),
-                    _routines.end());
-}
-
-void NextFrame::await_suspend(Routine::Handle h) const noexcept
-{
-    auto& wait = h.promise().Wait;
-    wait.What = RoutineWait::Kind::NextFrame;
-    wait.Frame = Runtime::Current()._frameCount;
-}
-
-void WaitSeconds::await_suspend(Routine::Handle h) const noexcept
-{
-    auto& wait = h.promise().Wait;
-    wait.What = RoutineWait::Kind::Seconds;
-    wait.Since = Runtime::Current().Stamp();
-    wait.Seconds = Seconds;
-}
-
-void WaitOperation::await_suspend(Routine::Handle h) const noexcept
-{
-    auto& wait = h.promise().Wait;
-    wait.What = RoutineWait::Kind::Operation;
-    wait.Operation = Operation;
-}
-
 // --- Objects --------------------------------------------------------------------------------
-
-void Runtime::AdoptRoot(std::unique_ptr<SceneObject> object)
-{
-    object->_parent = nullptr;
-    if (object->_sceneId == 0)
-        object->_sceneId = _sceneId;
-    _roots.push_back(std::move(object));
-    NoteTreeChanged();
-}
-
-std::unique_ptr<SceneObject> Runtime::ReleaseRootOwnership(SceneObject& object)
-{
-    auto it = std::find_if(_roots.begin(), _roots.end(), [&](auto& r) { return r.get() == &object; });
-    if (it == _roots.end())
-        throw std::logic_error("Runtime: object is not top-level");
-    std::unique_ptr<SceneObject> owned = std::move(*it);
-    _roots.erase(it);
-    NoteTreeChanged();
-    return owned;
-}
-
-void Runtime::ReleaseRoot(SceneObject& object)
-{
-    auto it = std::find_if(_roots.begin(), _roots.end(), [&](auto& r) { return r.get() == &object; });
-    if (it != _roots.end()) {
-        std::unique_ptr<SceneObject> doomed = std::move(*it);
-        _roots.erase(it);
-        NoteTreeChanged();
-    }
-}
 
 SceneObject& Runtime::CreateObject(std::string name, SceneObject* parent)
 {
-    auto object = std::make_unique<SceneObject>(*this, std::move(name));
-    SceneObject& ref = *object;
-    object->_sceneId = _sceneId;
-    if (parent) {
-        parent->_children.push_back(std::move(object));
-        ref._parent = parent;
-        NoteTreeChanged();
-    } else
-        AdoptRoot(std::move(object));
-    ref.Awaken();
-    return ref;
+    SceneObject& object = _tree.Adopt(std::make_unique<SceneObject>(*this, std::move(name)), parent);
+    _tree.Awaken(object);
+    return object;
+}
+
+SceneObject& Runtime::AdoptTemplate(const Template& source, SceneObject* parent)
+{
+    SceneBuilder builder(*this, source.SourceName());
+    return _tree.Adopt(builder.BuildTemplate(source), parent);
 }
 
 SceneObject& Runtime::Instantiate(const Template& source, SceneObject* parent)
 {
-    SceneBuilder builder(*this, source.SourceName());
-    std::unique_ptr<SceneObject> object = builder.BuildTemplate(source);
-    SceneObject& ref = *object;
-    object->_sceneId = _sceneId;
-    if (parent) {
-        object->_parent = parent;
-        parent->_children.push_back(std::move(object));
-        NoteTreeChanged();
-    } else {
-        AdoptRoot(std::move(object));
-    }
-    ref.Awaken();
-    return ref;
+    SceneObject& object = AdoptTemplate(source, parent);
+    _tree.Awaken(object);
+    return object;
 }
 
 SceneObject& Runtime::Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
                                   SceneObject* parent)
 {
-    SceneBuilder builder(*this, source.SourceName());
-    std::unique_ptr<SceneObject> object = builder.BuildTemplate(source);
-    SceneObject& ref = *object;
-    object->_sceneId = _sceneId;
-    if (parent) {
-        object->_parent = parent;
-        parent->_children.push_back(std::move(object));
-        NoteTreeChanged();
-    } else {
-        AdoptRoot(std::move(object));
-    }
-    ref.GetTransform().SetPosition(position);
-    ref.GetTransform().SetRotation(rotation);
-    ref.Awaken();
-    return ref;
-}
-
-void Runtime::Destroy(SceneObject& object)
-{
-    if (object._destroyRequested)
-        return;
-    object._destroyRequested = true;
-    _pendingObjectDestroy.emplace_back(&object);
-}
-
-void Runtime::Destroy(Component& component)
-{
-    if (component._destroyRequested)
-        return;
-    component._destroyRequested = true;
-    _pendingComponentDestroy.emplace_back(&component);
-}
-
-void Runtime::DestroyImmediate(SceneObject& object) { object.DestroyNow(); }
-
-void Runtime::CompleteDestructions()
-{
-    // Hooks may ask for more destructions; keep going until none are left.
-    while (!_pendingObjectDestroy.empty() || !_pendingComponentDestroy.empty()) {
-        std::vector<Ref<Component>> components;
-        components.swap(_pendingComponentDestroy);
-        for (auto& ref : components) {
-            Component* c = ref.Get();
-            if (!c)
-                continue;
-            SceneObject& owner = c->Object();
-            if (c->_enabledCalled) {
-                c->_enabledCalled = false;
-                StopRoutines(*c);
-                try {
-                    c->OnDisable();
-                } catch (const std::exception& e) {
-                    Log::Exception(e);
-                }
-            }
-            StopRoutines(*c);
-            if (c->_awake) {
-                try {
-                    c->OnDestroy();
-                } catch (const std::exception& e) {
-                    Log::Exception(e);
-                }
-            }
-            auto& list = owner._components;
-            auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
-            if (it != list.end()) {
-                std::unique_ptr<Component> doomed = std::move(*it);
-                list.erase(it);
-                NoteTreeChanged();
-                doomed->EndLife();
-            }
-        }
-        std::vector<Ref<SceneObject>> objects;
-        objects.swap(_pendingObjectDestroy);
-        for (auto& ref : objects)
-            if (SceneObject* o = ref.Get())
-                o->DestroyNow();
-    }
-}
-
-std::vector<SceneObject*> Runtime::RootObjects() const
-{
-    std::vector<SceneObject*> out;
-    out.reserve(_roots.size());
-    for (const auto& root : _roots)
-        if (root->_live)
-            out.push_back(root.get());
-    return out;
+    SceneObject& object = AdoptTemplate(source, parent);
+    // Placed before it wakes, so its Awake and OnEnable see where it stands.
+    object.GetTransform().SetPosition(position);
+    object.GetTransform().SetRotation(rotation);
+    _tree.Awaken(object);
+    return object;
 }
 
 // --- Scenes ---------------------------------------------------------------------------------
@@ -561,22 +249,14 @@ void Runtime::ApplySceneLoad()
         Log::Error(fmt::format("Scene '{}' was not loaded: {}", name, e.what()));
         return;
     }
-    std::vector<SceneObject*> doomed;
-    for (auto& root : _roots)
-        if (!root->_persistent)
-            doomed.push_back(root.get());
-    for (SceneObject* o : doomed)
-        o->DestroyNow();
-    ++_sceneId;
+    _tree.EndScene();
     _sceneName = name;
+    // The whole scene is in the tree before any of it wakes, so each Awake sees all of it.
     std::vector<SceneObject*> fresh;
-    for (auto& object : built) {
-        object->_sceneId = _sceneId;
-        fresh.push_back(object.get());
-        AdoptRoot(std::move(object));
-    }
+    for (auto& object : built)
+        fresh.push_back(&_tree.Adopt(std::move(object), nullptr));
     for (SceneObject* o : fresh)
-        o->Awaken();
+        _tree.Awaken(*o);
 }
 
 // --- Short forms ----------------------------------------------------------------------------

@@ -9,7 +9,9 @@
 #include "engine/Preferences.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/RoutineScheduler.h"
 #include "engine/SceneObject.h"
+#include "engine/SceneTree.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -42,7 +44,7 @@ struct RuntimeOptions {
     Platform Facts;
 };
 
-// The engine instance: owns the scene, time, routines, tweens, input, assets and the
+// The engine instance: owns the scene tree, time, the routines, tweens, input, assets and the
 // preference store, and runs one whole frame per RunFrame(). There is one current runtime at
 // a time (the game's static facades reach it through Current()); tests make their own.
 // Whatever the game keeps for a run lives in the runtime's owned state, so a new runtime
@@ -83,25 +85,25 @@ public:
     SceneObject& Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
                              SceneObject* parent = nullptr);
     // Deferred: the object (or component) goes at the end of the frame.
-    void Destroy(SceneObject& object);
-    void Destroy(Component& component);
+    void Destroy(SceneObject& object) { _tree.Destroy(object); }
+    void Destroy(Component& component) { _tree.Destroy(component); }
     // Immediate: only for tools and tear-down, never from inside a frame's hooks.
-    void DestroyImmediate(SceneObject& object);
-    std::vector<SceneObject*> RootObjects() const;
+    void DestroyImmediate(SceneObject& object) { _tree.DestroyNow(object); }
+    std::vector<SceneObject*> RootObjects() const { return _tree.RootObjects(); }
     // What the frame's walk over the components sees has changed: an object came, went, moved
     // in the tree, went live or was switched on or off, or a component came, went or was
     // switched on or off. Until then the walk of the last frame stands, and a scene at rest is
     // neither walked again nor searched for components to start.
-    void NoteTreeChanged() { ++_treeGeneration; }
+    void NoteTreeChanged() { _tree.NoteTreeChanged(); }
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const
     {
-        std::vector<T*> out;
-        for (const auto& root : _roots)
-            if (root->_live)
-                root->GetComponentsInChildren<T>(out, includeInactive);
-        return out;
+        return _tree.FindAll<T>(includeInactive);
     }
+    // The tree itself, through which an object moves itself (SceneObject::SetParent); the game
+    // keeps to the calls above, whose effects fall where the frame expects them.
+    SceneTree& Tree() { return _tree; }
+    const SceneTree& Tree() const { return _tree; }
 
     // Scenes. A load asked for now happens at the start of the next frame; the persistent
     // objects stay. A scene that fails to build leaves the current one in place.
@@ -115,9 +117,9 @@ public:
     void SetSceneCheck(SceneCheck check) { _sceneCheck = std::move(check); }
 
     // Routines.
-    void StartRoutine(Component& owner, Routine routine);
-    void StopRoutines(const Component& owner);
-    std::size_t RunningRoutineCount() const { return _routines.size(); }
+    void StartRoutine(Component& owner, Routine routine) { _routines.Start(owner, std::move(routine)); }
+    void StopRoutines(const Component& owner) { _routines.Stop(owner); }
+    std::size_t RunningRoutineCount() const { return _routines.Count(); }
 
     // Work from other threads, run on the main thread in the UI step, in queued order.
     void Post(std::function<void()> work);
@@ -144,32 +146,12 @@ public:
     }
 
 private:
-    friend class SceneObject;
-    friend struct NextFrame;
-    friend struct WaitSeconds;
-    friend struct WaitOperation;
-
-    struct RunningRoutine {
-        Ref<Component> Owner;
-        const Component* OwnerKey;
-        Routine::Handle Handle;
-    };
-
     void ApplySceneLoad();
     void StartComponents();
     void UpdateComponents();
-    void ResumeRoutines();
-    void CompleteDestructions();
     void RunPosted();
-    // Resumes one routine; false when it has finished (or failed) and was destroyed.
-    bool Step(RunningRoutine& routine);
-    bool IsWaitOver(const RoutineWait& wait) const;
-    void AdoptRoot(std::unique_ptr<SceneObject> object);
-    void ReleaseRoot(SceneObject& object);
-    std::unique_ptr<SceneObject> ReleaseRootOwnership(SceneObject& object);
-    void CollectComponents(std::vector<Ref<Component>>& out) const;
-    // _scratch as CollectComponents would make it now.
-    void RefreshComponents();
+    // Builds the template's objects into the tree, still dormant.
+    SceneObject& AdoptTemplate(const Template& source, SceneObject* parent);
 
     std::unique_ptr<Assets> _assets;
     std::unique_ptr<IPreferenceStore> _preferences;
@@ -183,16 +165,10 @@ private:
 
     // Before the objects: a component going away with them may still stop listening.
     Event<> _buttonClicks;
-    std::vector<std::unique_ptr<SceneObject>> _roots;
-    std::vector<Ref<SceneObject>> _pendingObjectDestroy;
-    std::vector<Ref<Component>> _pendingComponentDestroy;
-    std::vector<RunningRoutine> _routines;
-    std::vector<Ref<Component>> _scratch;
-    std::uint64_t _treeGeneration = 0;
-    std::uint64_t _scratchGeneration = ~std::uint64_t{0};
+    SceneTree _tree;
+    RoutineScheduler _routines{*this};
+    // The tree's generation the last Start pass saw.
     std::uint64_t _startedGeneration = ~std::uint64_t{0};
-    std::vector<void*> _executing;
-    std::vector<void*> _stopWhenSuspended;
 
     std::shared_ptr<HandOverQueue> _handOver = std::make_shared<HandOverQueue>();
 
@@ -201,14 +177,12 @@ private:
     std::string _sceneName;
     std::string _pendingScene;
     SceneCheck _sceneCheck;
-    int _sceneId = 0;
     float _deltaTime = 0.0f;
     double _gameTime = 0.0;
     double _nextGameTime = 0.0; // with a clock of real time: the sum of the deltas so far
     double _fixedStep = 0.0;    // the clock's, or 0
     long long _frameCount = -1;
     bool _quit = false;
-    bool _inRoutineStep = false;
     Runtime* _previous = nullptr;
 };
 

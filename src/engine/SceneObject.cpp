@@ -195,23 +195,7 @@ void SceneObject::SetParent(SceneObject* parent)
         if (p == this)
             throw std::invalid_argument("SceneObject::SetParent: an object cannot be its own ancestor");
     bool wasActive = ActiveInHierarchy();
-    std::unique_ptr<SceneObject> self;
-    if (_parent) {
-        auto& siblings = _parent->_children;
-        auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& c) { return c.get() == this; });
-        self = std::move(*it);
-        siblings.erase(it);
-    } else {
-        self = _runtime.ReleaseRootOwnership(*this);
-    }
-    _parent = parent;
-    _runtime.NoteTreeChanged();
-    if (parent) {
-        _persistent = false;
-        parent->_children.push_back(std::move(self));
-    } else {
-        _runtime.AdoptRoot(std::move(self));
-    }
+    _runtime.Tree().Move(*this, parent);
     bool nowActive = ActiveInHierarchy();
     if (_live && wasActive != nowActive)
         PropagateActivation(nowActive);
@@ -268,19 +252,23 @@ void SceneObject::DestroyTree()
     EndLife();
 }
 
-void SceneObject::DestroyNow()
+void SceneObject::DestroyComponentNow(Component& c)
 {
-    DestroyTree();
-    if (_parent) {
-        auto& siblings = _parent->_children;
-        auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& c) { return c.get() == this; });
-        if (it != siblings.end()) {
-            std::unique_ptr<SceneObject> doomed = std::move(*it);
-            siblings.erase(it);
-            _runtime.NoteTreeChanged();
-        }
-    } else {
-        _runtime.ReleaseRoot(*this);
+    // Its routines stop before OnDisable, as on any deactivation, and none can start after:
+    // a component asked to go refuses new ones.
+    const bool wasEnabled = c._enabledCalled;
+    c._enabledCalled = false;
+    _runtime.StopRoutines(c);
+    if (wasEnabled)
+        Guarded([&] { c.OnDisable(); });
+    if (c._awake)
+        Guarded([&] { c.OnDestroy(); });
+    auto it = std::find_if(_components.begin(), _components.end(), [&c](auto& p) { return p.get() == &c; });
+    if (it != _components.end()) {
+        std::unique_ptr<Component> doomed = std::move(*it);
+        _components.erase(it);
+        _runtime.NoteTreeChanged();
+        doomed->EndLife();
     }
 }
 

@@ -46,8 +46,8 @@ private:
     SceneObject& _owner;
 };
 
-// A named node of the scene tree. Objects are owned by their parent, or by the runtime when
-// they are top-level; everything else holds Refs.
+// A named node of the scene tree. Objects are owned by their parent, or by the runtime's
+// SceneTree when they are top-level; everything else holds Refs.
 class SceneObject final : public Living {
 public:
     SceneObject(Runtime& runtime, std::string name);
@@ -85,16 +85,17 @@ public:
     SceneObject* FindChild(std::string_view name) const;
 
 private:
-    friend class Runtime;
     friend class Component;
     friend class SceneBuilder;
+    friend class SceneTree;
     void Attach(std::unique_ptr<Component> component);
     void PropagateActivation(bool nowActive);
     void MarkLive();
     void Awaken();
-    void DestroyNow();
     void DestroyTree();
-    void Detach(std::unique_ptr<SceneObject>& holder);
+    // A component's destruction at the end of the frame: disabled, ended, and gone from the
+    // object.
+    void DestroyComponentNow(Component& component);
 
     Runtime& _runtime;
     std::string _name;

@@ -2,8 +2,7 @@
 """Draws the house from the code: the table of src/'s layers in the README's Layout section.
 
 For every folder of src/ it reads what the folder's files include and prints, top layer first,
-the folder, the library CMake builds of it, its units (a header with its source counts once)
-and the layers its files include. A folder that includes one above it is an error: the build's
+the folder, the library CMake builds of it and the layers its files include. A folder that includes one above it is an error: the build's
 layer check would refuse its link too, but this names the file and the line.
 
     tools/layout.py            prints the table
@@ -104,14 +103,13 @@ def scan():
 
 def table(units, uses):
     order = [name for name, _, _ in LAYERS]
-    lines = [BEGIN, "", "| folder (top first) | library | what it holds | units | includes |",
-             "|---|---|---|---|---|"]
+    lines = [BEGIN, "", "| folder (top first) | library | what it holds | includes |", "|---|---|---|---|"]
     for name, library, what in LAYERS:
         if name not in units:
             continue
         below = sorted(uses.get(name, ()), key=order.index)
         shown = ", ".join(f"`{b}/`" for b in below) or "nothing of the project"
-        lines.append(f"| `{name}/` | {library} | {what} | {len(units[name])} | {shown} |")
+        lines.append(f"| `{name}/` | {library} | {what} | {shown} |")
     lines += ["", END]
     return "\n".join(lines)
 

@@ -1,9 +1,5 @@
 #include "services/SimulatedAdSdk.h"
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#endif
-
 #include "services/IronSourceWrapper.h"
 
 #include "engine/Runtime.h"
@@ -95,9 +91,7 @@ SimulatedAdSdk::~SimulatedAdSdk()
 void SimulatedAdSdk::Init(const std::string&)
 {
     // The key is accepted and never stored or logged.
-#if !defined(__EMSCRIPTEN__)
-    _worker = std::thread([this] { Work(); });
-#endif
+    StartDelivery();
     Engine::Runtime& runtime = Engine::Runtime::Current();
     Engine::SceneObject& driver = runtime.CreateObject("Simulated Ad SDK");
     driver.KeepAcrossLoads();
@@ -108,55 +102,6 @@ void SimulatedAdSdk::Init(const std::string&)
     _now = runtime.GameTime();
     if (_mode != SimulatedAdMode::Unavailable)
         _loadAt = _now + LoadSeconds;
-}
-
-#if defined(__EMSCRIPTEN__)
-namespace {
-// A page without threads: the event comes from a browser timer, after the call that caused it
-// has returned, as it would from another thread.
-struct TimerEvent {
-    std::weak_ptr<bool> Alive;
-    SimulatedAdSdk* Sdk;
-    int Command;
-};
-} // namespace
-
-void SimulatedAdSdk::RaiseLater(void* event)
-{
-    std::unique_ptr<TimerEvent> e(static_cast<TimerEvent*>(event));
-    if (!e->Alive.expired())
-        e->Sdk->Raise(static_cast<Command>(e->Command));
-}
-
-void SimulatedAdSdk::Send(Command command)
-{
-    emscripten_async_call(&SimulatedAdSdk::RaiseLater, new TimerEvent{_alive, this, static_cast<int>(command)}, 0);
-}
-#else
-void SimulatedAdSdk::Send(Command command)
-{
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _commands.push_back(command);
-    }
-    _wake.notify_one();
-}
-#endif
-
-void SimulatedAdSdk::Work()
-{
-    for (;;) {
-        Command command;
-        {
-            std::unique_lock<std::mutex> lock(_mutex);
-            _wake.wait(lock, [this] { return _stopping || !_commands.empty(); });
-            if (_stopping)
-                return;
-            command = _commands.front();
-            _commands.pop_front();
-        }
-        Raise(command);
-    }
 }
 
 void SimulatedAdSdk::Raise(Command command)

@@ -50,12 +50,13 @@ public:
 
 private:
     enum class Command { Load, Start, Reward, Fail, Close };
+    // How events reach the game is the platform's (DesktopSimulatedAdSdk.cpp, a thread of the
+    // SDK's own; PageSimulatedAdSdk.cpp, a browser timer).
+    void StartDelivery();
     void Send(Command command);
-    void Work();
+    void Work();                          // the desktop's thread
+    static void RaiseLater(void* event); // the page's timer
     void Raise(Command command);
-#if defined(__EMSCRIPTEN__)
-    static void RaiseLater(void* event);
-#endif
     void ShowOverlay();
     void HideOverlay();
 

@@ -9,7 +9,7 @@ namespace Engine::StoreDetail {
 
 // Makes the store's commits lasting off the game's thread, where the platform has threads
 // (Flusher.cpp); a page has none, syncs each commit and copies the file on itself
-// (BrowserFlusher.cpp). It shares the game's connection, which the store keeps open for as
+// (PageFlusher.cpp). It shares the game's connection, which the store keeps open for as
 // long as the flusher lives.
 class Flusher {
 public:

@@ -22,10 +22,7 @@ struct JournalSettings {
     bool HoldsFile;
 };
 
-#if defined(__EMSCRIPTEN__)
-inline constexpr JournalSettings Journal{"truncate", "PRAGMA synchronous=FULL", false};
-#else
-inline constexpr JournalSettings Journal{"wal", "PRAGMA synchronous=OFF; PRAGMA wal_autocheckpoint=0", true};
-#endif
+// The platform's own, in DesktopFlusher.cpp and PageFlusher.cpp.
+extern const JournalSettings Journal;
 
 } // namespace Engine::StoreDetail

@@ -3,12 +3,12 @@
 #include "app/tandrel/Presentation.h"
 #include "app/tandrel/Startup.h"
 #include "app/tandrel/SwipeDriver.h"
+#include "app/tandrel/WindowHost.h"
 #include "model/Configuration.h"
 #include "model/GameProbe.h"
 #include "model/SceneData.h"
 #include "model/Service.h"
 #include "shell/Session.h"
-#include "store/SqlitePreferenceStore.h"
 #include "systems/InitializeSystem.h"
 
 #include "engine/backends/DrawDemand.h"
@@ -28,10 +28,6 @@
 #include "engine/Widgets.h"
 
 #include <GLES3/gl3.h>
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#include <emscripten/html5.h>
-#endif
 #include <SDL.h>
 #include <fmt/format.h>
 #include <imgui.h>
@@ -39,16 +35,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <thread>
+#include <string>
 #include <vector>
-#if !defined(__EMSCRIPTEN__)
-#include <future>
-#endif
 
 namespace Tandrel::App {
 namespace {
@@ -71,35 +63,6 @@ fs::path FindFont(const fs::path& assets)
             return candidate;
     return assets / "fonts" / "DejaVuSans-Bold.ttf";
 }
-
-#if !defined(__EMSCRIPTEN__)
-// The driver's binaries of the game's programs are a cache, not the player's data: they go in
-// the desktop's folder for caches, and a start that finds none (or one the driver no longer
-// takes) only links from source.
-fs::path ProgramCacheFolder()
-{
-    const char* caches = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    fs::path folder = caches && *caches ? fs::path(caches) : home && *home ? fs::path(home) / ".cache" : fs::path();
-    return folder.empty() ? folder : folder / "tandrel" / "programs";
-}
-#endif
-
-#if defined(__EMSCRIPTEN__)
-// One side of the page's safe-area insets in CSS pixels (0 left, 1 right, 2 top, 3 bottom), as
-// the page's own Module.safeInsets reads its CSS env(safe-area-inset-*).
-EM_JS(double, PageSafeInset, (int side), { return Module.safeInsets ? Module.safeInsets()[side] : 0; });
-EM_JS(int, PageCanVibrate, (), { return typeof navigator.vibrate === 'function' ? 1 : 0; });
-EM_JS(void, PageVibrate, (int milliseconds), { navigator.vibrate(milliseconds); });
-
-// The page's safe-area insets in drawable pixels: what a notch or a status bar may cover.
-Engine::ScreenInsets PageSafeInsets()
-{
-    const double ratio = emscripten_get_device_pixel_ratio();
-    auto side = [ratio](int index) { return static_cast<float>(PageSafeInset(index) * (ratio > 0.0 ? ratio : 1.0)); };
-    return Engine::ScreenInsets{side(0), side(1), side(2), side(3)};
-}
-#endif
 
 // Where the player's data lives when no --data-dir is given: the platform's per-user folder.
 fs::path DefaultDataDirectory()
@@ -267,46 +230,53 @@ double Median(std::vector<double> values)
 } // namespace
 
 namespace {
-// The whole game in a window, as a thing with a beginning, a frame and an end: the desktop
-// loops over Frame, a browser calls it once per animation frame.
-class WindowGame {
+// The whole game in a window, as a thing with a beginning, a frame and an end: its host
+// drives the frames (a desktop loops over them, a browser calls one per animation frame).
+class WindowGame final : public HostedGame {
 public:
-    // 0 once the game is running; otherwise the exit code, with the reason printed.
-    int Start(const Options& options, const char* argv0, Clock::time_point started);
-    // One frame; false once the game has ended (the window closed, the frames ran out, or the
-    // late start of the renderer failed).
-    bool Frame();
-    // When the next frame should start, on a loop that paces itself.
-    Clock::time_point NextStart();
-    // Tears everything down in order and gives the exit code.
-    int Finish();
+    // `started` is when the process began, for the time-to-first-frame lines.
+    WindowGame(const Options& options, const char* argv0, Clock::time_point started)
+        : _options(options), _argv0(argv0), _started(started)
+    {
+    }
+    int Start() override;
+    // False once the game has ended (the window closed, the frames ran out, or the late start
+    // of the renderer failed).
+    bool Frame() override;
+    Clock::time_point NextStart() override;
+    int Finish() override;
 
 private:
     int Fail(int code, const std::string& message);
-    // The interface's GL start-up (ImGui's program, its font texture, the pipeline its draws
-    // compile in a software rasteriser) on a thread of its own with the context, while this
-    // thread starts the session and runs the first frame up to its draw; TakeBackGl waits for
-    // it and makes the context current here again. A page has no threads: there it runs in turn.
-    void PrepareGlAside();
-    void TakeBackGl();
+
+    // The steps of Start, in their order.
+    Engine::Backends::WindowSettings WindowSize() const;
+    bool OpenWindow(const Engine::Backends::WindowSettings& settings, const fs::path& font);
+    void ShowBackground();
+    bool StartRenderers(const fs::path& font);
+    void StartInput();
+    void StartDrawing();
+    bool StartSession(HostParts parts);
+    void WatchWindow();
+    void StartSwipes();
+
+    // The steps of Frame after the game's own.
+    void SaveScreenshot();
+    bool Present();
+    void GiveBackAtRest(bool presented);
+    bool StartLateParts();
+    void InstallAudio(OpenedAudio opened);
 
     Options _options;
+    std::string _argv0;
     Clock::time_point _started;
     std::string _error;
     std::unique_ptr<Engine::Backends::SdlWindow> _window;
+    // What the display said as the window opened, and the drawable's size then.
+    Engine::Backends::DisplayFacts _display;
+    Engine::Vector2Int _openedSize;
     std::unique_ptr<Engine::Backends::GlesRenderer> _renderer;
     std::unique_ptr<Engine::Backends::SdlMixerOutput> _audio;
-    // The sound device opens on a thread of its own once the first frame is up: finding that
-    // there is none can take a tenth of a second, which the level's start must not wait for.
-    struct OpenedAudio {
-        std::unique_ptr<Engine::Backends::SdlMixerOutput> Output;
-        std::string Error;
-        std::string Warning;
-    };
-#if !defined(__EMSCRIPTEN__)
-    std::future<OpenedAudio> _audioOpening;
-#endif
-    void InstallAudio(OpenedAudio opened);
     std::unique_ptr<Engine::Backends::ImGuiLayer> _layer;
     std::unique_ptr<Engine::Backends::SdlInputSource> _sdlInput;
     Engine::InjectedInput _script;
@@ -318,10 +288,6 @@ private:
     std::unique_ptr<Engine::Backends::ImGuiInterfacePass> _interface;
     std::unique_ptr<WindowDrawPass> _drawPass;
     std::unique_ptr<DrawAfter> _drawAfterGl;
-#if !defined(__EMSCRIPTEN__)
-    // Whether the thread got the context and did the work.
-    std::future<bool> _glPreparing;
-#endif
     std::unique_ptr<SwipeDriver> _driver;
     // Goes before the session's store, which it flushes.
     std::unique_ptr<Engine::Backends::PauseWatch> _pauseWatch;
@@ -340,6 +306,9 @@ private:
     bool _startDone = false;
     int _frames = 0;
     int _exitCode = 0;
+    // Last, so it goes first: what it may still be doing aside (the interface's GL start-up,
+    // the sound device's opening) uses the window, the layer and SDL.
+    std::unique_ptr<WindowHost> _host = WindowHost::Make();
 };
 
 int WindowGame::Fail(int code, const std::string& message)
@@ -348,164 +317,136 @@ int WindowGame::Fail(int code, const std::string& message)
     return code;
 }
 
-void WindowGame::PrepareGlAside()
+int WindowGame::Start()
 {
-#if defined(__EMSCRIPTEN__)
-    _layer->PrepareGl();
-#else
-    SDL_Window* window = _window->Handle();
-    SDL_GLContext context = _window->Context();
-    Engine::Backends::ImGuiLayer* layer = _layer.get();
-    SDL_GL_MakeCurrent(window, nullptr);
-    _glPreparing = std::async(std::launch::async, [window, context, layer] {
-        if (SDL_GL_MakeCurrent(window, context) != 0)
-            return false;
-        layer->PrepareGl();
-        SDL_GL_MakeCurrent(window, nullptr);
-        return true;
-    });
-#endif
-}
-
-void WindowGame::TakeBackGl()
-{
-#if !defined(__EMSCRIPTEN__)
-    if (!_glPreparing.valid())
-        return;
-    const bool prepared = _glPreparing.get();
-    if (SDL_GL_MakeCurrent(_window->Handle(), _window->Context()) != 0)
-        Engine::Log::Error(fmt::format("The OpenGL ES context cannot be made current again: {}", SDL_GetError()));
-    // A driver may refuse the context to a second thread; the interface would then have no
-    // GL objects and never show. It starts here instead, a few milliseconds later.
-    if (!prepared) {
-        Engine::Log::Warning("The interface's GL start-up could not run beside the game's; it runs in turn");
-        _layer->PrepareGl();
-    }
-#endif
-}
-
-int WindowGame::Start(const Options& options, const char* argv0, Clock::time_point started)
-{
-    _options = options;
-    _started = started;
     if (SDL_Init(SDL_INIT_EVENTS) != 0)
         return Fail(1, fmt::format("SDL did not start: {}", SDL_GetError()));
-    Engine::Backends::WindowSettings settings;
-    settings.Width = options.WindowWidth;
-    settings.Height = options.WindowHeight;
-#if defined(__EMSCRIPTEN__)
-    // The page lays its canvas out; the window is as large, in CSS pixels, and follows it when
-    // the page is resized or turned.
-    settings.Width = EM_ASM_INT({ return Math.round(Module.canvas.getBoundingClientRect().width); });
-    settings.Height = EM_ASM_INT({ return Math.round(Module.canvas.getBoundingClientRect().height); });
-#endif
-    HostParts parts = CommandLineParts(options, argv0);
+    const Engine::Backends::WindowSettings settings = WindowSize();
+    HostParts parts = CommandLineParts(_options, _argv0.c_str());
     const fs::path font = FindFont(parts.AssetsDirectory);
+    if (!OpenWindow(settings, font))
+        return Fail(1, _error);
+    if (_host->ShowsBackgroundAtOnce())
+        ShowBackground();
+    if (!StartRenderers(font))
+        return Fail(1, fmt::format("the interface did not start: {}", _error));
+    StartInput();
+    StartDrawing();
+    if (!StartSession(std::move(parts)))
+        return Fail(2, _error);
+    WatchWindow();
+    StartSwipes();
+    return 0;
+}
+
+Engine::Backends::WindowSettings WindowGame::WindowSize() const
+{
+    Engine::Backends::WindowSettings settings;
+    settings.Width = _options.WindowWidth;
+    settings.Height = _options.WindowHeight;
+    _host->SizeWindow(settings);
+    return settings;
+}
+
+bool WindowGame::OpenWindow(const Engine::Backends::WindowSettings& settings, const fs::path& font)
+{
     // The interface's glyphs are rasterised while the window and its GL context open, which
-    // takes the system many times longer; the page has no thread to spare and bakes them in
-    // turn. They are made for the window's asked-for size: a drawable of another scale (a
-    // dense display) has them baked again.
-    const float expectedScale = Engine::Widget::ReferenceScale({settings.Width, settings.Height});
-#if defined(__EMSCRIPTEN__)
-    std::unique_ptr<Engine::Backends::InterfaceFonts> fonts = Engine::Backends::InterfaceFonts::Bake(font, expectedScale);
-#else
-    std::future<std::unique_ptr<Engine::Backends::InterfaceFonts>> fontsBaking = std::async(
-        std::launch::async, [font, expectedScale] { return Engine::Backends::InterfaceFonts::Bake(font, expectedScale); });
-#endif
+    // takes the system many times longer, where the platform has a thread to spare. They are
+    // made for the window's asked-for size: a drawable of another scale (a dense display) has
+    // them baked again.
+    _host->BakeFonts(font, Engine::Widget::ReferenceScale({settings.Width, settings.Height}));
     _window = Engine::Backends::SdlWindow::Open(settings, _error);
     if (!_window)
-        return Fail(1, _error);
-    const Engine::Backends::DisplayFacts display = _window->ReadDisplay();
-    const Engine::Vector2Int drawable = _window->DrawableSize();
-    Engine::Log::Info(fmt::format("Window {}x{} pixels; display refresh rate {} Hz, {} dpi, vsync {}; GL {}", drawable.x,
-                                  drawable.y, display.RefreshRate, display.Dpi, _window->Vsync() ? "on" : "off",
+        return false;
+    _display = _window->ReadDisplay();
+    _openedSize = _window->DrawableSize();
+    Engine::Log::Info(fmt::format("Window {}x{} pixels; display refresh rate {} Hz, {} dpi, vsync {}; GL {}",
+                                  _openedSize.x, _openedSize.y, _display.RefreshRate, _display.Dpi,
+                                  _window->Vsync() ? "on" : "off",
                                   reinterpret_cast<const char*>(glGetString(GL_VERSION))));
+    return true;
+}
 
-#if !defined(__EMSCRIPTEN__)
-    // The window shows the game's background at once, as a phone's launch screen does: the
-    // interface's fonts, the store and the boot scene take many times longer than a clear,
-    // and a window left unpainted meanwhile shows whatever was under it. A page's canvas is
-    // shown only when the browser gets control back, so there the first game frame is the
-    // first one seen.
-    {
-        const Engine::Color clear = Engine::Backends::FallbackClearColor;
-        glViewport(0, 0, drawable.x, drawable.y);
-        glClearColor(clear.r, clear.g, clear.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        _window->Swap();
-        ++_presented;
-        _firstFrameShown = true;
-        Engine::Log::Info(fmt::format("First frame drawn after {:.0f} ms", MillisecondsBetween(_started, Clock::now())));
-    }
-#endif
+// The game's background at once, as a phone's launch screen does: the interface's fonts, the
+// store and the boot scene take many times longer than a clear.
+void WindowGame::ShowBackground()
+{
+    const Engine::Color clear = Engine::Backends::FallbackClearColor;
+    glViewport(0, 0, _openedSize.x, _openedSize.y);
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    _window->Swap();
+    ++_presented;
+    _firstFrameShown = true;
+    Engine::Log::Info(fmt::format("First frame drawn after {:.0f} ms", MillisecondsBetween(_started, Clock::now())));
+}
+
+bool WindowGame::StartRenderers(const fs::path& font)
+{
     // What the first frame (the boot scene under the loading overlay) does not need, the scene
     // renderer and the sound device, starts once that frame is on screen: the player sees the
     // game a good deal sooner, and the overlay hides the wait.
     _renderer = std::make_unique<Engine::Backends::GlesRenderer>(font, SceneContent());
     _layer = std::make_unique<Engine::Backends::ImGuiLayer>(_window->Handle(), _window->Context(), font);
-#if !defined(__EMSCRIPTEN__)
-    _renderer->SetProgramCache(ProgramCacheFolder());
-    _layer->SetProgramCache(ProgramCacheFolder());
+    _renderer->SetProgramCache(_host->ProgramCacheFolder());
+    _layer->SetProgramCache(_host->ProgramCacheFolder());
     // ImGui's context may exist only once the bake is done.
-    std::unique_ptr<Engine::Backends::InterfaceFonts> fonts = fontsBaking.get();
-#endif
+    std::unique_ptr<Engine::Backends::InterfaceFonts> fonts = _host->TakeFonts();
     // The GL half of the interface's start goes aside as soon as it can.
-    if (!_layer->Initialize(_error, std::move(fonts), [this] { PrepareGlAside(); })) {
-        TakeBackGl();
-        return Fail(1, fmt::format("the interface did not start: {}", _error));
+    if (!_layer->Initialize(_error, std::move(fonts), [this] { _host->PrepareGlAside(*_window, *_layer); })) {
+        _host->TakeBackGl();
+        return false;
     }
+    return true;
+}
 
+void WindowGame::StartInput()
+{
     _sdlInput = std::make_unique<Engine::Backends::SdlInputSource>(_window->Handle());
     _scripted = std::make_unique<ScriptedPointer>(*_sdlInput, _script);
     Engine::Backends::ImGuiLayer* layerForEvents = _layer.get();
     _sdlInput->AddObserver([layerForEvents](const SDL_Event& event) { layerForEvents->ProcessEvent(event); });
+}
+
+void WindowGame::StartDrawing()
+{
     _interface = std::make_unique<Engine::Backends::ImGuiInterfacePass>(*_layer, &_session.Interface());
     _interface->Drawer().SetIcons(&Icons());
     _drawPass = std::make_unique<WindowDrawPass>(*_window, *_interface);
-    _drawAfterGl = std::make_unique<DrawAfter>(*_drawPass, [this] { TakeBackGl(); });
+    _drawAfterGl = std::make_unique<DrawAfter>(*_drawPass, [this] { _host->TakeBackGl(); });
+}
 
-    parts.DataDirectory = options.DataDirectory.empty() ? DefaultDataDirectory() : fs::path(options.DataDirectory);
+bool WindowGame::StartSession(HostParts parts)
+{
+    parts.DataDirectory = _options.DataDirectory.empty() ? DefaultDataDirectory() : fs::path(_options.DataDirectory);
     if (parts.DataDirectory.empty())
         Engine::Log::Warning("No folder for the player's data; progress lasts until the window closes");
     parts.Clock = std::make_unique<Engine::Backends::RealClock>();
-    parts.Input = options.Swipes.empty() ? static_cast<Engine::IInputSource*>(_sdlInput.get()) : _scripted.get();
-#if defined(__EMSCRIPTEN__)
-    // A CSS pixel is a 96th of an inch by definition; the drawable has devicePixelRatio of them
-    // to each CSS pixel, and the swipe threshold is worked out in drawable pixels.
-    const double pixelRatio = emscripten_get_device_pixel_ratio();
-    parts.Facts.Dpi = options.Dpi.value_or(static_cast<float>(96.0 * (pixelRatio > 0.0 ? pixelRatio : 1.0)));
-    // Every committed write is copied to the browser's lasting storage (the page runs one
-    // copy at a time).
-    Engine::SqlitePreferenceStore::SetCommitListener([] { EM_ASM({ Module.tandrelFlush(); }); });
-    // A page cannot close its tab: a game that stopped would leave its last frame frozen there.
-    parts.CanClose = false;
-    parts.Facts.SafeInsets = PageSafeInsets();
-    // The browser's vibration where it has one (Android's Chrome does, iOS's Safari does not).
-    if (PageCanVibrate())
-        parts.Facts.Vibrate = [](int milliseconds) { PageVibrate(milliseconds); };
-#else
-    parts.Facts.Dpi = options.Dpi.value_or(display.Dpi);
-#endif
-    parts.Facts.RefreshRate = display.RefreshRate;
-    parts.Facts.ScreenSize = drawable;
+    parts.Input = _options.Swipes.empty() ? static_cast<Engine::IInputSource*>(_sdlInput.get()) : _scripted.get();
+    _host->AddPlatform(parts, _options, _display);
+    parts.Facts.RefreshRate = _display.RefreshRate;
+    parts.Facts.ScreenSize = _openedSize;
     parts.DrawPass = _drawAfterGl.get();
     try {
         _session.Start(std::move(parts));
     } catch (const std::exception& e) {
-        TakeBackGl();
-        return Fail(2, e.what());
+        _host->TakeBackGl();
+        _error = e.what();
+        return false;
     }
     _runtime = &_session.Runtime();
+    return true;
+}
 
+void WindowGame::WatchWindow()
+{
     Engine::Backends::SdlWindow* windowForEvents = _window.get();
     Engine::Runtime* runtimeForEvents = _runtime;
-    _sdlInput->AddObserver([windowForEvents, runtimeForEvents](const SDL_Event& event) {
+    WindowHost* hostForEvents = _host.get();
+    _sdlInput->AddObserver([windowForEvents, runtimeForEvents, hostForEvents](const SDL_Event& event) {
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             runtimeForEvents->GetPlatform().ScreenSize = windowForEvents->DrawableSize();
-#if defined(__EMSCRIPTEN__)
-            // Turning a phone moves its notch to another edge.
-            runtimeForEvents->GetPlatform().SafeInsets = PageSafeInsets();
-#endif
+            hostForEvents->ScreenResized(runtimeForEvents->GetPlatform());
             FitLevelCamera();
         }
     });
@@ -524,10 +465,12 @@ int WindowGame::Start(const Options& options, const char* argv0, Clock::time_poi
     // work, so the event's thread, which may be the system's, only asks.
     Engine::IPreferenceStore* store = &_runtime->Preferences();
     _pauseWatch = std::make_unique<Engine::Backends::PauseWatch>([store] { store->Flush(); });
+}
 
-    const Engine::Vector2 centre{static_cast<float>(drawable.x) * 0.5f, static_cast<float>(drawable.y) * 0.5f};
-    _driver = std::make_unique<SwipeDriver>(options.Swipes, _script, centre);
-    return 0;
+void WindowGame::StartSwipes()
+{
+    const Engine::Vector2 centre{static_cast<float>(_openedSize.x) * 0.5f, static_cast<float>(_openedSize.y) * 0.5f};
+    _driver = std::make_unique<SwipeDriver>(_options.Swipes, _script, centre);
 }
 
 bool WindowGame::Frame()
@@ -546,59 +489,71 @@ bool WindowGame::Frame()
     if (!_options.Swipes.empty())
         _driver->AfterFrame();
     ++_frames;
-    if (!_options.Screenshot.empty() && _frames == _options.Frames) {
-        const Engine::Vector2Int size = _window->DrawableSize();
-        if (Engine::Backends::SaveFramebufferPng(_options.Screenshot, size.x, size.y, _error))
-            Engine::Log::Info(fmt::format("Screenshot of frame {} written to {}", _frames, _options.Screenshot));
-        else {
-            std::fprintf(stderr, "tandrel: the screenshot failed: %s\n", _error.c_str());
-            _exitCode = 1;
-        }
+    if (!_options.Screenshot.empty() && _frames == _options.Frames)
+        SaveScreenshot();
+    const bool presented = Present();
+    _frameEnd = Clock::now();
+    if (_host->GivesBackAtRest())
+        GiveBackAtRest(presented);
+    if (std::optional<OpenedAudio> opened = _host->AudioOpened(false))
+        InstallAudio(std::move(*opened));
+    if (_frames == 1 && !StartLateParts())
+        return false;
+    if (!_options.FrameTimes.empty() && presented)
+        _frameTimes.push_back(MillisecondsBetween(frameStart, _frameEnd));
+    if (_options.ReportCells && !_cellsReported)
+        _cellsReported = ReportCells(*_runtime);
+    return true;
+}
+
+void WindowGame::SaveScreenshot()
+{
+    const Engine::Vector2Int size = _window->DrawableSize();
+    if (Engine::Backends::SaveFramebufferPng(_options.Screenshot, size.x, size.y, _error))
+        Engine::Log::Info(fmt::format("Screenshot of frame {} written to {}", _frames, _options.Screenshot));
+    else {
+        std::fprintf(stderr, "tandrel: the screenshot failed: %s\n", _error.c_str());
+        _exitCode = 1;
     }
+}
+
+// Whether the frame drew, and so had something to present.
+bool WindowGame::Present()
+{
     const bool presented = _drawPass->Drawn();
     if (presented) {
         _window->Swap();
         ++_presented;
     }
-    _frameEnd = Clock::now();
-#if !defined(__EMSCRIPTEN__)
-    // What the last frames left behind goes back once the scene has rested a while.
-    if (_rest.Due(presented, MillisecondsBetween(_started, _frameEnd) / 1000.0)) {
-        _renderer->ReleaseFrameMemory();
-        Engine::Backends::TrimHeap();
-        const Clock::time_point released = Clock::now();
-        _releaseTimes.push_back(MillisecondsBetween(_frameEnd, released));
-        _frameEnd = released;
+    return presented;
+}
+
+// What the last frames left behind goes back once the scene has rested a while.
+void WindowGame::GiveBackAtRest(bool presented)
+{
+    if (!_rest.Due(presented, MillisecondsBetween(_started, _frameEnd) / 1000.0))
+        return;
+    _renderer->ReleaseFrameMemory();
+    Engine::Backends::TrimHeap();
+    const Clock::time_point released = Clock::now();
+    _releaseTimes.push_back(MillisecondsBetween(_frameEnd, released));
+    _frameEnd = released;
+}
+
+// After the first frame: the scene renderer, then the sound device. False if the renderer did
+// not start.
+bool WindowGame::StartLateParts()
+{
+    Engine::Log::Info(fmt::format("{} drawn after {:.0f} ms", _firstFrameShown ? "First game frame" : "First frame",
+                                  MillisecondsBetween(_started, _frameEnd)));
+    if (!_renderer->Initialize(_error)) {
+        _exitCode = 1;
+        std::fprintf(stderr, "tandrel: the scene renderer did not start: %s\n", _error.c_str());
+        return false;
     }
-    if (_audioOpening.valid() && _audioOpening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        InstallAudio(_audioOpening.get());
-#endif
-    if (_frames == 1) {
-        Engine::Log::Info(fmt::format("{} drawn after {:.0f} ms", _firstFrameShown ? "First game frame" : "First frame",
-                                      MillisecondsBetween(_started, _frameEnd)));
-        if (!_renderer->Initialize(_error)) {
-            _exitCode = 1;
-            std::fprintf(stderr, "tandrel: the scene renderer did not start: %s\n", _error.c_str());
-            return false;
-        }
-        _drawPass->SetRenderer(_renderer.get());
-#if defined(__EMSCRIPTEN__)
-        // A page has no threads to spare, and its device opens at once.
-        OpenedAudio opened;
-        opened.Output = Engine::Backends::SdlMixerOutput::Open(opened.Error, opened.Warning);
-        InstallAudio(std::move(opened));
-#else
-        _audioOpening = std::async(std::launch::async, [] {
-            OpenedAudio opened;
-            opened.Output = Engine::Backends::SdlMixerOutput::Open(opened.Error, opened.Warning);
-            return opened;
-        });
-#endif
-    }
-    if (!_options.FrameTimes.empty() && presented)
-        _frameTimes.push_back(MillisecondsBetween(frameStart, _frameEnd));
-    if (_options.ReportCells && !_cellsReported)
-        _cellsReported = ReportCells(*_runtime);
+    _drawPass->SetRenderer(_renderer.get());
+    if (std::optional<OpenedAudio> opened = _host->OpenAudio())
+        InstallAudio(std::move(*opened));
     return true;
 }
 
@@ -637,13 +592,11 @@ Clock::time_point WindowGame::NextStart()
 
 int WindowGame::Finish()
 {
-    TakeBackGl();
+    _host->TakeBackGl();
     Engine::Log::Info(fmt::format("Presented {} of {} frames", _presented, _frames));
-#if !defined(__EMSCRIPTEN__)
     // The sound device may still be opening; SDL must not go while it does.
-    if (_audioOpening.valid())
-        InstallAudio(_audioOpening.get());
-#endif
+    if (std::optional<OpenedAudio> opened = _host->AudioOpened(true))
+        InstallAudio(std::move(*opened));
     if (!_options.FrameTimes.empty()) {
         WriteFrameTimes(_options.FrameTimes, _frameTimes);
         Engine::Log::Info(
@@ -668,40 +621,11 @@ int WindowGame::Finish()
         return _exitCode;
     return _session.ExitCode();
 }
-
-#if defined(__EMSCRIPTEN__)
-void BrowserFrame(void* game) { static_cast<WindowGame*>(game)->Frame(); }
-#endif
 } // namespace
 
 int RunWindow(const Options& options, const char* argv0, Clock::time_point started)
 {
-#if defined(__EMSCRIPTEN__)
-    // The page lives as long as its tab: the game is never torn down, and the browser calls
-    // one frame per animation frame.
-    auto* game = new WindowGame();
-    if (int code = game->Start(options, argv0, started); code != 0)
-        return code;
-    emscripten_set_main_loop_arg(&BrowserFrame, game, 0, false);
-    return 0;
-#else
-    // SDL goes last, whichever way the run ends: the game is gone by then.
-    struct SdlQuitAtEnd {
-        SdlQuitAtEnd() = default;
-        SdlQuitAtEnd(const SdlQuitAtEnd&) = delete;
-        SdlQuitAtEnd& operator=(const SdlQuitAtEnd&) = delete;
-        ~SdlQuitAtEnd() { SDL_Quit(); }
-    } sdlQuitAtEnd;
-    WindowGame game;
-    if (int code = game.Start(options, argv0, started); code != 0)
-        return code;
-    while (game.Frame()) {
-        const Clock::time_point next = game.NextStart();
-        if (next > Clock::now())
-            std::this_thread::sleep_until(next);
-    }
-    return game.Finish();
-#endif
+    return RunFrames([&] { return std::make_unique<WindowGame>(options, argv0, started); });
 }
 
 } // namespace Tandrel::App

@@ -806,20 +806,17 @@ void GlesRenderer::Render(Runtime& runtime, int framebufferWidth, int framebuffe
 
 void GlesRenderer::ReleaseFrameMemory()
 {
-#if !defined(__EMSCRIPTEN__)
     if (!_state)
         return;
     // A tiling rasteriser (Mesa's llvmpipe among them) keeps the bins of the last frame it drew
     // until it begins another: megabytes on the largest boards, for as long as the scene rests.
     // A clear of the depth buffer begins one and lets the old bins go; a driver holds a clear
     // until something is drawn, and the next frame's own clear takes its place, so it costs
-    // no pixel work and nothing presented shows it. Not in the page: there, touching the
-    // canvas outside a drawn frame would present it.
+    // no pixel work and nothing presented shows it.
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-#endif
 }
 
 } // namespace Engine::Backends

@@ -79,6 +79,7 @@ public:
 
     // At rest, after the last frame is presented: lets the driver go of what it kept of that
     // frame. Touches no pixel a presented frame shows; the next Render draws as it would have.
+    // Not for the page: there, touching the canvas outside a drawn frame would present it.
     void ReleaseFrameMemory();
 
     const Stats& LastStats() const { return _stats; }

@@ -15,6 +15,8 @@
 
 namespace Engine::Backends {
 
+class InterfaceRenderer;
+
 // The interface's typeface read and rasterised into its atlas at a screen's scale. Neither
 // ImGui's context nor GL takes part, so it can be made on another thread while the window
 // opens, as long as no ImGui context exists until it is done (ImGui counts its allocations in
@@ -37,7 +39,8 @@ struct InterfaceFonts {
     bool Fits(float scale) const;
 };
 
-// Dear ImGui over SDL2 and OpenGL ES 3: the context, both backends and the interface's fonts.
+// Dear ImGui over SDL2 and OpenGL ES 3: the context, SDL's backend, the platform's
+// InterfaceRenderer and the interface's fonts.
 // ImGui's display is the drawable in pixels, not SDL's window points, so one ImGui unit is one
 // screen pixel (what the widgets' rectangles are in) on every display density.
 class ImGuiLayer {
@@ -68,7 +71,8 @@ public:
     // succeeded.
     void PrepareGl();
     // The folder where a desktop keeps the driver's binary of the interface's program between
-    // starts (see LinkProgram; empty: it is linked from source every time). Before Initialize.
+    // starts (see LinkProgram; empty: it is linked from source every time; the page keeps
+    // none). Before Initialize.
     void SetProgramCache(std::filesystem::path folder) { _programCache = std::move(folder); }
     // Whether the program came from that binary rather than from source.
     bool ProgramFromCache() const;
@@ -99,10 +103,6 @@ public:
     void SetTextEntry(bool on, ImVec4 area = {});
 
 private:
-    struct InterfaceGl;
-    void CreateGl();
-    void DrawData();
-    void UseAlphaFontTexture();
     void DropWarmUp();
 
     SDL_Window* _window;
@@ -110,16 +110,13 @@ private:
     std::filesystem::path _fontFile;
     // ImGui's context shares this atlas, so it outlives the context.
     std::unique_ptr<InterfaceFonts> _fonts;
-    unsigned int _fontTexture = 0;
     // The system cursor last handed to SDL (ImGuiMouseCursor_None when hidden); ImGui's
     // cursors start from -1, so none is set yet.
     int _cursorSet = -2;
     bool _eventsPending = true;
     std::filesystem::path _programCache;
-    std::unique_ptr<InterfaceGl> _gl;
-#if !defined(__EMSCRIPTEN__)
-    bool _linkFailureLogged = false;
-#endif
+    // Made by Initialize; it goes before SDL's backend and the context.
+    std::unique_ptr<InterfaceRenderer> _renderer;
     // PrepareGl's draw, made ahead: ImGui counts its allocations in its context, which
     // another thread must not do meanwhile.
     ImDrawList* _warmUpList = nullptr;

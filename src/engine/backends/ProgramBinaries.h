@@ -32,4 +32,15 @@ std::filesystem::path ProgramBinaryFile(const std::filesystem::path& folder, con
 // from source every time. Needs a current GL context.
 LinkedProgram LinkProgram(const ProgramSource& source, const std::filesystem::path& folder);
 
+// How the platform keeps the driver's binaries, which LinkProgram goes through: a desktop in
+// files (DesktopProgramBinaries.cpp); the page not at all (PageProgramBinaries.cpp). Each needs
+// a current GL context.
+// A program made from the binary kept at `file`, or 0 when there is none the driver takes.
+GLuint ProgramFromBinary(const std::filesystem::path& file);
+// Before `program` is linked: asks the driver to keep a binary of it for KeepProgramBinary.
+void AskForProgramBinary(GLuint program);
+// Keeps the driver's binary of the linked `program` at `file` for the next start (an empty
+// `file`: nowhere).
+void KeepProgramBinary(GLuint program, const std::filesystem::path& file);
+
 } // namespace Engine::Backends

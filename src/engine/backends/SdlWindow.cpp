@@ -3,17 +3,11 @@
 #include "engine/Log.h"
 
 #include <fmt/format.h>
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TANDREL_SANITIZED 1
@@ -28,26 +22,6 @@ namespace Engine::Backends {
 float DpiOrDefault(int result, float diagonalDpi)
 {
     return result == 0 && std::isfinite(diagonalDpi) && diagonalDpi > 0.0f ? diagonalDpi : 96.0f;
-}
-
-void KeepGraphicsDriversLoaded()
-{
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* out) {
-            const char* name = info->dlpi_name;
-            const std::size_t length = name ? std::strlen(name) : 0;
-            constexpr std::string_view Suffix = "_dri.so";
-            if (length > Suffix.size() && std::string_view(name + length - Suffix.size()) == Suffix)
-                static_cast<std::vector<std::string>*>(out)->emplace_back(name);
-            return 0;
-        },
-        &drivers);
-    // Opening a loaded library again with NODELETE only marks it; the handle is never closed.
-    for (const std::string& driver : drivers)
-        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-#endif
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::string& error)

@@ -1,11 +1,6 @@
 #include "engine/backends/TextMesh.h"
 
-#if defined(__EMSCRIPTEN__)
-// Kept private to this file: the page's interface library carries its own copy of the
-// rasteriser. On a desktop both use the one in StbLibraries.cpp.
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#endif
+// Compiled in by DesktopStbLibraries.cpp or PageStbLibraries.cpp.
 #include <stb/stb_truetype.h>
 
 #include <algorithm>

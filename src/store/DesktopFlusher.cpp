@@ -1,7 +1,9 @@
+// A desktop's flusher: a thread of the store's own, and the desktop's journal. A page has no
+// threads (PageFlusher.cpp). What the store does differently on a platform goes in Desktop*.cpp
+// and Page*.cpp files like these, not in #if blocks in shared code.
 #include "store/Flusher.h"
 
-// A desktop's flusher: a thread of the store's own. A page has none (BrowserFlusher.cpp).
-#if !defined(__EMSCRIPTEN__)
+#include "store/Journal.h"
 
 #include "store/StorePaths.h"
 
@@ -267,6 +269,6 @@ std::unique_ptr<Flusher> Flusher::Start(const fs::path& path, sqlite3* db, bool 
     return std::make_unique<ThreadFlusher>(path, db, checkpointFirst);
 }
 
-} // namespace Engine::StoreDetail
+const JournalSettings Journal{"wal", "PRAGMA synchronous=OFF; PRAGMA wal_autocheckpoint=0", true};
 
-#endif
+} // namespace Engine::StoreDetail

@@ -1,15 +1,15 @@
-#include "app/tandrel/Headless.h"
+// The page's main. What the page does differently from a desktop goes in Page*.cpp files like
+// this one (the desktop's in Desktop*.cpp), not in #if blocks in shared code.
 #include "app/tandrel/Options.h"
 #include "app/tandrel/Window.h"
+
+#include <emscripten.h>
 
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
-
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
 
 namespace {
 // The ad mode the page's address asks for (web/index.html passes it as a command line).
@@ -85,23 +85,3 @@ int main(int argc, char** argv)
     });
     return 0;
 }
-#else
-int main(int argc, char** argv)
-{
-    const auto started = std::chrono::steady_clock::now();
-    Tandrel::App::Options options;
-    try {
-        options = Tandrel::App::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "tandrel: %s\n%s", e.what(), Tandrel::App::Usage());
-        return 2;
-    }
-    if (options.Help) {
-        std::fputs(Tandrel::App::Usage(), stdout);
-        return 0;
-    }
-    if (!options.Headless)
-        return Tandrel::App::RunWindow(options, argc > 0 ? argv[0] : "tandrel", started);
-    return Tandrel::App::RunHeadless(options, argc > 0 ? argv[0] : "tandrel");
-}
-#endif

@@ -1,5 +1,6 @@
 #include "engine/FrameServices.h"
 
+#include "engine/Assets.h"
 #include "engine/Runtime.h"
 #include "engine/Widgets.h"
 
@@ -30,5 +31,11 @@ SceneObject& RuntimeFrameServices::Instantiate(const Template& source) { return 
 void RuntimeFrameServices::Destroy(SceneObject& object) { _runtime.Destroy(object); }
 std::vector<SceneObject*> RuntimeFrameServices::RootObjects() const { return _runtime.RootObjects(); }
 const std::string& RuntimeFrameServices::SceneName() const { return _runtime.ActiveSceneName(); }
+
+const Template* RuntimeFrameServices::FindTemplate(const std::string& name) const
+{
+    Assets& assets = _runtime.GetAssets();
+    return assets.HasTemplate(name) ? &assets.GetTemplate(name) : nullptr;
+}
 
 } // namespace Engine

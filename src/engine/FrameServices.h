@@ -47,6 +47,8 @@ public:
     virtual void Destroy(SceneObject& object) = 0;
     virtual std::vector<SceneObject*> RootObjects() const = 0;
     virtual const std::string& SceneName() const = 0;
+    // The template of that name in the assets; null when there is none.
+    virtual const Template* FindTemplate(const std::string& name) const = 0;
 };
 
 // All three over one runtime, the form the running game hands its systems.
@@ -67,6 +69,7 @@ public:
     void Destroy(SceneObject& object) override;
     std::vector<SceneObject*> RootObjects() const override;
     const std::string& SceneName() const override;
+    const Template* FindTemplate(const std::string& name) const override;
 
 private:
     Runtime& _runtime;

@@ -16,6 +16,8 @@ struct PointerSample {
     int32_t DirectionKey = 0;
     // The back key (Escape on desktop) pressed this frame.
     bool BackKey = false;
+    // The undo key (Backspace, or Z with Ctrl or Cmd) pressed this frame.
+    bool UndoKey = false;
 };
 
 // Where the pointer comes from: SDL in the window build, a script in tests and headless runs.
@@ -49,6 +51,7 @@ public:
         PointerSample repeat = _last;
         repeat.DirectionKey = 0;
         repeat.BackKey = false;
+        repeat.UndoKey = false;
         return repeat;
     }
 
@@ -66,6 +69,7 @@ public:
     bool PointerReleasedThisFrame() const { return !_sample.Held && _wasHeld; }
     int32_t DirectionKeyPressed() const { return _sample.DirectionKey; }
     bool BackKeyPressed() const { return _sample.BackKey; }
+    bool UndoKeyPressed() const { return _sample.UndoKey; }
     // Set by the UI pass of the frame; false until then.
     bool IsPointerOverUi() const { return _overUi; }
     void SetPointerOverUi(bool over) { _overUi = over; }

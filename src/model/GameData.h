@@ -4,12 +4,32 @@
 
 #include "ecs/Entity.h"
 #include "engine/Math.h"
+#include "engine/Rendering.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Tandrel {
 class SkinData;
+
+// The board as it stood before one move of the path: what an undo puts back.
+struct PathStep {
+    struct Cube {
+        Engine::Vector2Int Cell;
+        int32_t Number = 0;
+        bool Player = false;
+        Ecs::Entity Entity;
+        long long Order = 0; // the cube's creation order, kept by a player's cube that comes back
+    };
+    std::vector<Cube> Cubes;
+    // Every cell's paint, null where it shows the cells' own colour.
+    std::vector<std::pair<Engine::Vector2Int, std::shared_ptr<const Engine::ColorBlock>>> Paint;
+    int32_t SwipeNumber = 0;
+    Engine::Vector2Int Step; // the way the move went, in grid steps
+};
 
 // The runtime state of one attempt at a level: made new by every level start.
 struct GameData {
@@ -44,6 +64,19 @@ struct GameData {
     SwipeDirection Hint = SwipeDirection::None;
     bool HintAtRestart = false;
     bool HintShown() const { return Hint != SwipeDirection::None || HintAtRestart; }
+
+    // The moves made since the level started, less those undone (a move: an accepted swipe
+    // that moved a cube), each with the board before it; and the undos that took one back.
+    std::vector<PathStep> Path;
+    int32_t Moves = 0;
+    int32_t Undos = 0;
+    // An undo asked for (the button, a key), made once every cube rests.
+    bool UndoWanted = false;
+    // An undo is being shown: its slide back and the cubes it brings back still arriving. No
+    // swipe or undo is taken and the position is not judged until it is over.
+    bool Undoing = false;
+    // Set by an undo for the lost check: the position changed without a slide.
+    bool Rewound = false;
 };
 
 } // namespace Tandrel

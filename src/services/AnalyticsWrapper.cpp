@@ -95,6 +95,8 @@ void AnalyticsWrapper::LogLevelWin(int32_t level, int32_t swipeNumber)
     Social("CompletedLevel", parameters);
 }
 
+void AnalyticsWrapper::LogUndo(int32_t level) { Design(fmt::format("Undo:{}", level)); }
+
 void AnalyticsWrapper::RewardedSuggested(std::string_view placement, int32_t level)
 {
     Design(fmt::format("Rewarded:{}:Suggested:{}", placement, level));

@@ -26,6 +26,7 @@ public:
 
     static void LogLevelStart(int32_t level);
     static void LogLevelWin(int32_t level, int32_t swipeNumber);
+    static void LogUndo(int32_t level);
     static void RewardedSuggested(std::string_view placement, int32_t level);
     static void RewardedTriggered(std::string_view placementId, int32_t level);
     static void RewardedOpened(std::string_view placementId, int32_t level);

@@ -13,6 +13,7 @@
 #include "systems/InitializeSystem.h"
 #include "systems/MoveSystem.h"
 #include "systems/PaintCubeSystem.h"
+#include "systems/UndoSystem.h"
 
 namespace Tandrel {
 
@@ -21,6 +22,8 @@ void AddSystems(Ecs::Systems& systems)
     systems.Add<InitializeSystem>();
     systems.Add<ChangeStateSystem>();
     systems.Add<ControlSystem>();
+    // Before the swipes are tried: an undo drops those waiting.
+    systems.Add<UndoSystem>();
     systems.Add<AnalyzeSwipeSystem>();
     systems.Add<ChangeSkinSystem>();
     systems.Add<MoveSystem>();

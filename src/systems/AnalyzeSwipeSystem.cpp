@@ -4,6 +4,7 @@
 #include "model/Helper.h"
 #include "progress/Progress.h"
 #include "services/Haptic.h"
+#include "systems/UndoSystem.h"
 #include "ui/Screens.h"
 #include "views/ViewLinks.h"
 
@@ -29,8 +30,10 @@ void AnalyzeSwipeSystem::Run()
             if (!Helper::CanMoveTo(*_gameData, cube, next))
                 continue;
             // A slide takes the bodies over from any nudge still swinging.
-            if (!started)
+            if (!started) {
                 StopNudges();
+                UndoSystem::Record(*_gameData, step);
+            }
             if (CubeView* view = CubeViewOf(_filter->GetEntity(i))) {
                 if (auto* start = dynamic_cast<StartCube*>(view)) {
                     if (Engine::SceneObject* arrow = start->Arrow.Get())

@@ -48,7 +48,11 @@ void CheckLostSystem::Run()
         }
         return;
     }
-    if (!_sliding->IsEmpty() || !_pending->IsEmpty() || !_doomed->IsEmpty()) {
+    if (!_sliding->IsEmpty() || !_pending->IsEmpty() || !_doomed->IsEmpty() || _gameData->Undoing ||
+        _gameData->Rewound) {
+        // An undo is a change of position as a slide is, and what was said of the position
+        // undone is not said of this one.
+        _gameData->Rewound = false;
         // A slide: whatever was known is of the last position; a shown hint has been followed
         // or passed over. A lost level stays lost, and its hint at the restart button stays.
         _moved = true;

@@ -13,6 +13,8 @@ void ControlSystem::Run()
     if (_gameData->State != State::Playing)
         return;
     const Engine::Input& input = _input->Frame();
+    if (input.UndoKeyPressed() && !_input->KeyboardTaken())
+        _gameData->UndoWanted = true;
     // On desktop the direction keys make the same swipe a drag would, unless a text field has
     // the keyboard (W, A, S and D are letters there). A key is no reason to miss a press in
     // the same frame: the drag must still be anchored where it began.

@@ -40,6 +40,7 @@ namespace Tandrel::UI {
 void GameScreen::Start()
 {
     _subscriptions.Add(RestartButton, &Engine::Button::OnClick, [this] { OnRestartButtonClick(); });
+    _subscriptions.Add(UndoButton, &Engine::Button::OnClick, [this] { OnUndoButtonClick(); });
     if (Engine::Button* debug = DebugScreenButton.Get())
         debug->Object().SetActive(GetRuntime().GetPlatform().IsDevelopmentBuild);
     _subscriptions.Add(DebugScreenButton, &Engine::Button::OnClick, [this] { OnDebugScreenClick(); });
@@ -52,6 +53,8 @@ void GameScreen::Start()
             hint->Offset = DevelopmentHintOffset;
     if (const Engine::Button* restart = RestartButton.Get())
         _restartSize = restart->Size;
+    if (const Engine::Button* undo = UndoButton.Get())
+        _undoSize = undo->Size;
 }
 
 void GameScreen::OnDestroy() { _subscriptions.Clear(); }
@@ -65,30 +68,51 @@ void GameScreen::Update()
     // promise broken. The button comes back with the next slide.
     if (Engine::Button* hint = HintButton.Get())
         hint->Interactable = !(gameData && gameData->Unanswerable);
+    if (Engine::Button* undo = UndoButton.Get())
+        undo->Interactable = CanUndo(gameData);
+}
+
+bool GameScreen::CanUndo(const GameData* gameData)
+{
+    return gameData && gameData->State == State::Playing && !gameData->Path.empty() && !gameData->Undoing &&
+        !GameProbe::AnyPlayerSliding();
+}
+
+void GameScreen::OnUndoButtonClick()
+{
+    GameData* gameData = Service<GameData>::Get();
+    if (CanUndo(gameData))
+        gameData->UndoWanted = true;
 }
 
 void GameScreen::ShowLost(const GameData* gameData)
 {
     const bool lost = gameData && gameData->Lost && gameData->State == State::Playing;
-    Engine::Button* restart = RestartButton.Get();
     if (lost && !_lostShown)
         _lostSince = Engine::Time::Now();
     if (Engine::Text* label = LostLabel.Get()) {
         label->Object().SetActive(lost);
         if (lost && !_lostShown)
             if (const SceneData* scene = Service<SceneData>::Get())
-                label->Value = fmt::format("No way to make {0} from here: restart", scene->TargetNumber);
+                label->Value = fmt::format("No way to make {0} from here", scene->TargetNumber);
     }
     _lostShown = lost;
-    if (!restart)
-        return;
-    if (!lost) {
+    Engine::Button* restart = RestartButton.Get();
+    Engine::Button* undo = UndoButton.Get();
+    if (restart)
         restart->Size = _restartSize;
+    if (undo)
+        undo->Size = _undoSize;
+    if (!lost)
         return;
-    }
+    // The nearer way out pulses: the undo, back to where the level could still be won.
+    const bool undoFirst = undo && !gameData->Path.empty();
+    Engine::Button* pulsing = undoFirst ? undo : restart;
+    if (!pulsing)
+        return;
     const double phase = (Engine::Time::Now() - _lostSince) / static_cast<double>(std::max(PulsePeriod, 0.05f));
     const float swell = 1.0f + PulseScale * static_cast<float>(std::sin(phase * 6.283185307179586));
-    restart->Size = _restartSize * swell;
+    pulsing->Size = (undoFirst ? _undoSize : _restartSize) * swell;
 }
 
 void GameScreen::PlaceHintArrow(const GameData* gameData)
@@ -450,6 +474,7 @@ void SwitchToggle::OnDestroy()
 void GameScreen::Describe(Engine::TypeBuilder<GameScreen>& type)
 {
     type.Field("RestartButton", &GameScreen::RestartButton)
+        .Field("UndoButton", &GameScreen::UndoButton)
         .Field("SkipLevelButton", &GameScreen::SkipLevelButton)
         .Field("SkinsButton", &GameScreen::SkinsButton)
         .Field("LevelLabel", &GameScreen::LevelLabel)

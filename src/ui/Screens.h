@@ -23,6 +23,8 @@ public:
     static void Describe(Engine::TypeBuilder<GameScreen>& type);
 
     Engine::Ref<Engine::Button> RestartButton;
+    // Takes the last move back; taps only while a move can be undone.
+    Engine::Ref<Engine::Button> UndoButton;
     Engine::Ref<Engine::Button> SkipLevelButton;
     Engine::Ref<Engine::Button> SkinsButton;
     Engine::Ref<Engine::Text> LevelLabel;
@@ -33,7 +35,8 @@ public:
     // from the player's cube, or on a lost position an arrow at the restart button.
     Engine::Ref<Engine::Button> HintButton;
     Engine::Ref<Engine::Image> HintArrow;
-    // Under the restart button once the rules find no win left; the button pulses with it.
+    // Under the target once the rules find no win left, with its ways out: the undo button
+    // pulses with it (the restart button when there is no move to undo).
     Engine::Ref<Engine::Text> LostLabel;
     float PulsePeriod = 0.9f;  // seconds
     float PulseScale = 0.08f;  // of the button's size, either way
@@ -45,6 +48,7 @@ public:
     void Show(bool state = true) override;
 
     void OnRestartButtonClick();
+    void OnUndoButtonClick();
     void OnHintButtonClick();
     void OnSkipLevelButtonClick();
     void OnSkinsButtonButtonClick();
@@ -58,10 +62,13 @@ protected:
 
 private:
     void ShowLost(const GameData* gameData);
+    // A move to take back, and nothing under way that an undo would cut into.
+    static bool CanUndo(const GameData* gameData);
     void PlaceHintArrow(const GameData* gameData);
 
     Engine::Subscriptions _subscriptions;
     Engine::Vector2 _restartSize{0.0f, 0.0f};
+    Engine::Vector2 _undoSize{0.0f, 0.0f};
     double _lostSince = 0.0;
     bool _lostShown = false;
 };

@@ -196,6 +196,23 @@ void TutorialHand::Hide()
     _stroking = false;
 }
 
+void TutorialHand::Rewind(const std::vector<Engine::Vector2Int>& path, int swipeNumber)
+{
+    bool follows = path.size() < Steps.size();
+    for (std::size_t i = 0; follows && i < path.size(); ++i)
+        follows = path[i] == StepOf(i);
+    if (!follows) {
+        Finish();
+        return;
+    }
+    _step = path.size();
+    _swipes = swipeNumber;
+    _elapsed = 0.0f;
+    for (Player& p : _players)
+        p.Moving = false;
+    Object().SetActive(true);
+}
+
 void TutorialHand::Finish()
 {
     _step = Steps.size();

@@ -47,6 +47,11 @@ public:
 
     void Validate() const override;
 
+    // After an undo: `path` is the way each move of the path went, in grid steps. While it
+    // follows the lesson the hand shows the step after it (at the level's start, the first);
+    // off the lesson it stays gone. `swipeNumber` is the swipe count the undo left.
+    void Rewind(const std::vector<Engine::Vector2Int>& path, int swipeNumber);
+
 protected:
     void Start() override;
     void Update() override;

@@ -76,7 +76,7 @@ TEST(CommandLine, AmbiguousOrMistypedValuesAreRefusedWithTheirReason)
         {{"--assets", ""}, "--assets needs a folder (leave it out for the game's own assets), got an empty value"},
         {{"--data-dir", ""}, "--data-dir needs a folder (leave it out for the default store), got an empty value"},
         {{"--swipes", ""}, "--swipes needs at least one of the letters R, L, U, D, B, H, got an empty value"},
-        {{"--swipes", "RbU"}, "--swipes takes letters R, L, U, D, B, H; got 'b'"},
+        {{"--swipes", "RbU"}, "--swipes takes letters R, L, U, D, B, H, Z; got 'b'"},
         {{"--screenshot", ""}, "--screenshot needs a PNG file name, got an empty value"},
         {{"--frame-times", ""}, "--frame-times needs a file name, got an empty value"},
         {{"--ad-sdk", ""}, "--ad-sdk takes reward, fail, no-reward or unavailable; got ''"},

@@ -56,6 +56,7 @@ public:
         throw std::logic_error("nothing is made in these tests");
     }
     void Destroy(Engine::SceneObject& object) override { Destroyed.push_back(&object); }
+    const Engine::Template* FindTemplate(const std::string&) const override { return nullptr; }
     std::vector<Engine::SceneObject*> RootObjects() const override { return {}; }
     const std::string& SceneName() const override { return _name; }
 

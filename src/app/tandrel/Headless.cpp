@@ -59,6 +59,8 @@ void DescribePuzzle(nlohmann::json& outcome, const GameData* gameData, const Sce
     outcome["hint"] = hint ? nlohmann::json(std::string(1, Levels::MoveLetters[static_cast<int32_t>(gameData->Hint) - 1]))
                            : nlohmann::json();
     outcome["lost"] = gameData != nullptr && gameData->Lost;
+    outcome["moves"] = gameData ? gameData->Moves : 0;
+    outcome["undos"] = gameData ? gameData->Undos : 0;
 }
 } // namespace
 

@@ -103,7 +103,8 @@ const char* Usage()
            "                  runs until it is closed)\n"
            "  --level N       store N (0 or more) as the current level before boot\n"
            "  --swipes SEQ    play these swipes (R, L, U, D) as pointer drags, B as a press\n"
-           "                  of the back key, H as a press of the hint button, then stop (in a\n"
+           "                  of the back key, H as a press of the hint button, Z of the undo\n"
+           "                  button, then stop (in a\n"
            "                  window: the drags stand in for the\n"
            "                  pointer, the run goes on)\n"
            "  --ad-sdk MODE   development builds: a simulated ad platform (reward, fail, no-reward,\n"
@@ -153,8 +154,8 @@ Options ParseOptions(const std::vector<std::string>& arguments)
         } else if (arg == "--swipes") {
             options.Swipes = NonEmpty(arg, value(), "at least one of the letters R, L, U, D, B, H");
             for (char c : options.Swipes)
-                if (c != 'R' && c != 'L' && c != 'U' && c != 'D' && c != 'B' && c != 'H')
-                    throw std::invalid_argument(std::string("--swipes takes letters R, L, U, D, B, H; got '") + c + "'");
+                if (c != 'R' && c != 'L' && c != 'U' && c != 'D' && c != 'B' && c != 'H' && c != 'Z')
+                    throw std::invalid_argument(std::string("--swipes takes letters R, L, U, D, B, H, Z; got '") + c + "'");
         } else if (arg == "--screenshot") {
             options.Screenshot = NonEmpty(arg, value(), "a PNG file name");
         } else if (arg == "--frame-times") {

@@ -15,6 +15,7 @@ const Engine::Backends::IconSet& Icons()
     using Engine::Backends::Drawing;
     static const Engine::Backends::IconSet icons{
         {"restart", Drawing::CircularArrow},    // play the level again
+        {"undo", Drawing::HookedArrowBack},     // take the last move back
         {"settings", Drawing::Cog},
         {"skins", Drawing::CornerCube},         // the skins are the cubes' looks
         {"video", Drawing::ScreenWithPlay},     // watch a video for a reward

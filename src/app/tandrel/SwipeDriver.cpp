@@ -37,10 +37,26 @@ void SwipeDriver::BeforeFrame()
     // Swipes on the win screen would only be drags over it; the back key is tried there too.
     if (gameData->State == State::Win && !back)
         return;
-    const bool ready = _started ? !GameProbe::AnyPlayerSliding() : GameProbe::PlayerRegistered() && !GameProbe::OverlayShown();
+    // An undo being shown takes no swipe: the next letter waits for it as for a slide.
+    const bool ready = (_started ? !GameProbe::AnyPlayerSliding() : GameProbe::PlayerRegistered() && !GameProbe::OverlayShown()) &&
+        !gameData->Undoing;
     if (!ready)
         return;
     _started = true;
+    if (_letters[_next] == 'Z') {
+        // The undo button, pressed as a tap would press it: once it takes taps, which it does
+        // from the frame after the cubes come to rest (a Z with no move to undo presses it
+        // anyway, and nothing happens).
+        UI::UI* ui = Service<UI::UI>::Get();
+        UI::GameScreen* game = ui ? ui->GameScreen.Get() : nullptr;
+        Engine::Button* undo = game ? game->UndoButton.Get() : nullptr;
+        if (undo && !undo->Interactable && !gameData->Path.empty())
+            return;
+        if (undo)
+            undo->Click();
+        ++_next;
+        return;
+    }
     if (_letters[_next] == 'H') {
         // The hint button, pressed as a tap would press it.
         if (UI::UI* ui = Service<UI::UI>::Get())
@@ -83,7 +99,7 @@ bool SwipeDriver::AfterFrame()
     const bool won = gameData && gameData->State == State::Win;
     const bool allPerformed = _phase == 0 && (_next >= _letters.size() || won);
     // The answer about the last position, and a hint asked for it, are part of the outcome.
-    const bool answered = !gameData || (!gameData->Checking && !gameData->HintWanted);
+    const bool answered = !gameData || (!gameData->Checking && !gameData->HintWanted && !gameData->Undoing);
     if (allPerformed && _winFrames < 0 && world && !GameProbe::AnyPlayerSliding() && answered) {
         // Two frames after the last slide came to rest.
         if (++_restFrames >= 2 && !won)

@@ -8,7 +8,8 @@ namespace Tandrel::App {
 
 // Plays a sequence of swipes through the real input path: each letter R, L, U, D is a drag
 // over three frames (press at the centre, one move of threshold + 1 pixels, release), and B is
-// one frame with the back key pressed, and H a press of the hint button once the cubes rest. A B right after the winning swipe is pressed on the
+// one frame with the back key pressed, H a press of the hint button and Z one of the undo
+// button, each once the cubes and any undo being shown are at rest. A B right after the winning swipe is pressed on the
 // win screen; other letters after the win are not played.
 class SwipeDriver {
 public:

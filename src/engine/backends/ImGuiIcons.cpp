@@ -287,14 +287,33 @@ void Cross(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
         list.AddCircleFilled(end, thickness * 0.5f, colour, 12);
 }
 
+// A stroke from the top left that runs right, turns down and back, and ends at the bottom left;
+// its head at the top points left, the way back.
+void Undo(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
+{
+    const float radius = size * 0.2f;
+    const float thickness = size * 0.11f;
+    const ImVec2 turn{c.x + size * 0.1f, c.y + size * 0.04f};
+    const float top = turn.y - radius;
+    const float bottom = turn.y + radius;
+    const float head = size * 0.2f;
+    const float tipX = c.x - size * 0.32f;
+    list.PathLineTo({tipX + head * 0.8f, top});
+    list.PathLineTo({turn.x, top});
+    list.PathArcTo(turn, radius, -Pi * 0.5f, Pi * 0.5f, 24);
+    list.PathLineTo({c.x - size * 0.22f, bottom});
+    list.PathStroke(colour, ImDrawFlags_None, thickness);
+    list.AddTriangleFilled({tipX, top}, {tipX + head, top - head * 0.75f}, {tipX + head, top + head * 0.75f}, colour);
+}
+
 using Painter = void (*)(ImDrawList&, ImVec2, float, ImU32);
 
 // In the order of Drawing's enumerators.
 constexpr std::array<Painter, AllDrawings.size()> Painters{
     &Restart,   &Settings, &Skins, &Video, &Debug, &Next,       &Back,      &Lock,    &Check,
     &Coin,      &Star,     &Circle, &Frame, &ArrowRight, &ArrowLeft, &ArrowUp, &ArrowDown, &Hint,
-    &Cross};
-static_assert(static_cast<std::size_t>(Drawing::Cross) + 1 == Painters.size(), "one painter for each drawing");
+    &Cross,     &Undo};
+static_assert(static_cast<std::size_t>(Drawing::HookedArrowBack) + 1 == Painters.size(), "one painter for each drawing");
 } // namespace
 
 void DrawPicture(ImDrawList& list, Drawing drawing, ImVec2 centre, float size, ImU32 colour)

@@ -38,14 +38,15 @@ enum class Drawing {
     RimmedArrowDown,
     LightBulb,
     Cross, // two crossed strokes with round ends
+    HookedArrowBack, // an arrow that turns back on itself, its head pointing left at the top
 };
 
-inline constexpr std::array<Drawing, 19> AllDrawings{
+inline constexpr std::array<Drawing, 20> AllDrawings{
     Drawing::CircularArrow,    Drawing::Cog,           Drawing::CornerCube,      Drawing::ScreenWithPlay,
     Drawing::Beetle,           Drawing::BoldArrowRight, Drawing::BoldArrowLeft,  Drawing::Padlock,
     Drawing::Tick,             Drawing::Coin,          Drawing::FivePointedStar, Drawing::Disc,
     Drawing::RoundedFrame,     Drawing::RimmedArrowRight, Drawing::RimmedArrowLeft, Drawing::RimmedArrowUp,
-    Drawing::RimmedArrowDown,  Drawing::LightBulb,      Drawing::Cross};
+    Drawing::RimmedArrowDown,  Drawing::LightBulb,      Drawing::Cross,           Drawing::HookedArrowBack};
 
 // Draws `drawing` inside a `size` x `size` box centred on `centre` (ImGui's coordinates);
 // nothing for a size that is not positive.

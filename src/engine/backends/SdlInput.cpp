@@ -2,6 +2,13 @@
 
 namespace Engine::Backends {
 namespace {
+bool IsUndoKey(const SDL_Keysym& key)
+{
+    if (key.sym == SDLK_BACKSPACE)
+        return true;
+    return key.sym == SDLK_z && (key.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+}
+
 // Nobody holds the pointer or a key down for long enough to fill these; a bound keeps a
 // window that stopped drawing (and so stopped taking samples) from queueing without end.
 constexpr std::size_t MaxQueuedChanges = 64;
@@ -104,6 +111,13 @@ void PointerTracker::Handle(const SDL_Event& event)
         }
         return;
     case SDL_KEYDOWN:
+        // By the key's meaning, not its place: Z is where the layout puts it. A held undo key
+        // repeats; the game takes one undo per rest.
+        if (IsUndoKey(event.key.keysym)) {
+            if (static_cast<std::size_t>(_undoPresses) < MaxQueuedKeys)
+                ++_undoPresses;
+            return;
+        }
         if (event.key.repeat != 0)
             return; // a held arrow is one swipe, not one per key repeat
         if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE || event.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
@@ -140,6 +154,10 @@ PointerSample PointerTracker::Take()
     if (_backPresses > 0) {
         sample.BackKey = true;
         --_backPresses;
+    }
+    if (_undoPresses > 0) {
+        sample.UndoKey = true;
+        --_undoPresses;
     }
     return sample;
 }

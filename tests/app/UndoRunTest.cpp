@@ -40,8 +40,9 @@ TEST(UndoRun, ARunWithUndosEndsWhereTheRunWithoutTheUndoneMovesEnds)
         {5, "ULZRUZZZ", "", 2},     // undos with no move left do nothing
         {5, "LZ", "", 0},           // a swipe that moves nothing is no move to undo
         {5, "RHZ", "", 1},          // the hint shown for the undone position goes
-        {56, "UZ", "", 1},          // a lost position undone: no longer lost, and judged again
-        {56, "UZU", "U", 1},
+        {40, "LZ", "", 1},          // a lost position undone: no longer lost, and judged again
+        {40, "LZL", "L", 1},        // and lost again the same way
+        {41, "UZD", "D", 1},
         {84, "RUZ", "R", 1},        // a mirrored pass
         {33, "RULDZZR", "R", 2},    // two moves of four taken back, then another made
         {40, "URDLZZRUZ", "U", 3},

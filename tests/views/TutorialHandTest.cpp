@@ -188,5 +188,48 @@ TEST_F(TutorialHandTest, ASwipeThatMovesNothingIsNoStepAndAnotherWaySendsTheHand
     EXPECT_EQ(Data()->State, State::Playing);
 }
 
+// An undo brings the hand back at the step of the position undone to while the path so far
+// has followed the lesson (at the start: the first step); off the lesson it stays gone.
+TEST_F(TutorialHandTest, AnUndoShowsTheStepOfThePositionUndoneToWhileThePathFollowsTheLesson)
+{
+    auto undo = [this] {
+        Engine::PointerSample press;
+        press.Position = {360.0f, 640.0f};
+        press.UndoKey = true;
+        input.Queue(press);
+        runtime->RunFrame();
+        for (int i = 0; i < 120 && Data()->Undoing; ++i)
+            runtime->RunFrame();
+        Frames(2);
+    };
+    Start(0);
+    Play("DU");
+    ASSERT_EQ(hand->Step(), 2u);
+    undo();
+    EXPECT_EQ(hand->Step(), 1u);
+    EXPECT_TRUE(hand->Object().ActiveInHierarchy());
+    ExpectStrokes(StepOf('U'));
+
+    // Off the lesson: gone, and an undo to a position still off it keeps it gone...
+    Play("R");
+    ASSERT_EQ(Data()->Moves, 2) << "D, then R: off the lesson";
+    ASSERT_FALSE(hand->Object().ActiveInHierarchy());
+    Play("L");
+    ASSERT_EQ(Data()->Moves, 3);
+    undo();
+    EXPECT_FALSE(hand->Object().ActiveInHierarchy()) << "the path D, R is off the lesson";
+    // ...while one back onto it brings it back.
+    undo();
+    EXPECT_TRUE(hand->Object().ActiveInHierarchy());
+    EXPECT_EQ(hand->Step(), 1u);
+    undo();
+    EXPECT_EQ(hand->Step(), 0u);
+    ExpectStrokes(StepOf('D'));
+    // And the lesson plays on to the win from there.
+    Play("DUR");
+    Frames(2);
+    EXPECT_EQ(Data()->State, State::Win);
+}
+
 } // namespace
 } // namespace Tandrel::Testing

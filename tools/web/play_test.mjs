@@ -143,7 +143,21 @@ try {
 
   // On through the next levels by touch, as a new player goes: each one's shortest win
   // (tandrel-levels solve), then the win screen's Next level button.
-  for (const [level, swipes] of [[2, 'R'], [3, 'DUR']]) {
+  // On level 3 two moves first, after which D U R would not win, both taken back by the
+  // keyboard's undo keys (Backspace, then Ctrl+Z): the win that follows is the proof they were.
+  for (const [level, swipes, undone] of [[2, 'R', ''], [3, 'DUR', 'RU']]) {
+    for (const direction of undone) {
+      await session.swipe(...Swipes[direction], { steps: 6, framesPerStep: 2 });
+      await session.frames(60);
+    }
+    if (undone) {
+      await session.page.keyboard.press('Backspace');
+      await session.frames(40);
+      await session.page.keyboard.down('Control');
+      await session.page.keyboard.press('KeyZ');
+      await session.page.keyboard.up('Control');
+      await session.frames(40);
+    }
     const won = Date.now();
     for (const direction of swipes) {
       await session.swipe(...Swipes[direction], { steps: 6, framesPerStep: 2 });
@@ -153,7 +167,7 @@ try {
     const since = Date.now();
     await tapNextLevel(session, won);
     await session.waitForLog(`Level ${level + 1} is playing`, { since, timeout: 15000 });
-    check(true, `level ${level} is won by the swipes ${swipes} and Next level starts level ${level + 1}`);
+    check(true, `level ${level} is won by the swipes ${swipes}${undone ? ` after ${undone} and two undos by key` : ''} and Next level starts level ${level + 1}`);
   }
   await session.frames(30);
   await session.screenshot(path.join(out, 'level4.png'));

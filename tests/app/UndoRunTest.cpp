@@ -1,8 +1,10 @@
+#include "services/GameAnalyticsSdk.h"
 #include "support/Files.h"
 #include "support/Tandrel.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,21 @@ TEST(UndoRun, ARunWithUndosEndsWhereTheRunWithoutTheUndoneMovesEnds)
         EXPECT_EQ(undone["undos"], c.Undos);
         EXPECT_EQ(plain["undos"], 0);
     }
+}
+
+// Each undo that takes a move back is a design event of the level; one with nothing to take
+// back is none.
+TEST(UndoRun, EachUndoIsADesignEventOfTheLevel)
+{
+    TempDir data;
+    const RunResult run = RunTandrel({"--headless", "--assets", SourceAssets().string(), "--data-dir", data.Path().string(),
+                                      "--level", "5", "--swipes", "RUZZZ", "--frames", "3000"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    std::ifstream file(data.Path() / Wrappers::GameAnalyticsSdk::FileName);
+    int undos = 0;
+    for (std::string line; std::getline(file, line);)
+        undos += line == R"({"kind":"design","name":"Undo:5"})" ? 1 : 0;
+    EXPECT_EQ(undos, 2);
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +115,35 @@ TEST_F(ProgramLinking, TheNextStartTakesTheBinaryAndDrawsTheSame)
     EXPECT_FALSE(other.FromCache);
     EXPECT_NE(Fill(other.Id), drawn);
     glDeleteProgram(other.Id);
+}
+
+// A file far larger than any program is not read (it would be held whole): the program is
+// linked from its sources and its own binary takes the file's place.
+TEST_F(ProgramLinking, AKeptBinaryLargerThanAnyProgramIsNotRead)
+{
+    const ProgramSource source{"fill", Vertex, Fragment};
+    const fs::path file = ProgramBinaryFile(folder, source);
+    fs::create_directories(folder);
+    {
+        std::ofstream huge(file, std::ios::binary);
+        huge << "huge";
+    }
+    // Sparse: a gigabyte named like a kept binary, taking no room on the disk.
+    fs::resize_file(file, std::uintmax_t{1} << 30);
+    auto peakKiB = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peakKiB();
+    const auto linked = LinkProgram(source, folder);
+    EXPECT_LT(peakKiB() - before, 256L * 1024) << "the file was read into memory";
+    ASSERT_NE(linked.Id, 0u) << linked.Error;
+    EXPECT_FALSE(linked.FromCache);
+    glDeleteProgram(linked.Id);
+    if (Tandrel::Testing::DriverOffersProgramBinaries()) {
+        EXPECT_LT(fs::file_size(file), Engine::Backends::MaxProgramBinaryBytes) << "the program's own binary replaces it";
+    }
 }
 
 TEST_F(ProgramLinking, WithoutAFolderOrWithSourcesThatFailNothingIsKept)

@@ -22,6 +22,8 @@ bool LoadProgramBinary(GLuint program, const std::filesystem::path& file)
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return false;
+    if (const std::uintmax_t bytes = std::filesystem::file_size(file, ec); ec || bytes > MaxProgramBinaryBytes)
+        return false;
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
     std::uint32_t format = 0;

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -36,7 +37,10 @@ LinkedProgram LinkProgram(const ProgramSource& source, const std::filesystem::pa
 // files (DesktopProgramBinaries.cpp); the page not at all (PageProgramBinaries.cpp). Each needs
 // a current GL context.
 // A program made from the binary kept at `file`, or 0 when there is none the driver takes.
+// A file larger than MaxProgramBinaryBytes is not read: the game's programs come to a few
+// kilobytes, and a file of gigabytes named like one would be held whole in memory.
 GLuint ProgramFromBinary(const std::filesystem::path& file);
+inline constexpr std::uintmax_t MaxProgramBinaryBytes = 4u * 1024u * 1024u;
 // Before `program` is linked: asks the driver to keep a binary of it for KeepProgramBinary.
 void AskForProgramBinary(GLuint program);
 // Keeps the driver's binary of the linked `program` at `file` for the next start (an empty

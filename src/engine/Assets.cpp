@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -53,6 +54,41 @@ private:
 };
 } // namespace
 
+namespace {
+// "field 'Speed': the number 1e309 is beyond what a number can hold", from the parser's
+// "number overflow parsing '1e309'": the field is the key before the number's first place.
+std::string NumberOutOfRange(std::string_view text, std::string_view what)
+{
+    const std::string_view marker = "parsing '";
+    const std::size_t from = what.find(marker);
+    const std::size_t to = from == std::string_view::npos ? from : what.find('\'', from + marker.size());
+    if (to == std::string_view::npos)
+        return fmt::format("a number beyond what a number can hold ({})", what);
+    const std::string_view number = what.substr(from + marker.size(), to - from - marker.size());
+    std::string field;
+    if (const std::size_t at = text.find(number); at != std::string_view::npos) {
+        std::size_t i = at;
+        auto skipSpace = [&] {
+            while (i > 0 && std::isspace(static_cast<unsigned char>(text[i - 1])))
+                --i;
+        };
+        skipSpace();
+        if (i > 0 && text[i - 1] == ':') {
+            --i;
+            skipSpace();
+            if (i > 0 && text[i - 1] == '"') {
+                const std::size_t close = i - 1;
+                const std::size_t open = text.rfind('"', close - 1);
+                if (open != std::string_view::npos && close > open)
+                    field = std::string(text.substr(open + 1, close - open - 1));
+            }
+        }
+    }
+    return field.empty() ? fmt::format("the number {} is beyond what a number can hold", number)
+                         : fmt::format("field '{}': the number {} is beyond what a number can hold", field, number);
+}
+} // namespace
+
 Json ParseJsonText(std::string_view text, std::string_view sourceName)
 {
     // One pass before the parser: it stops at a NUL byte as if the text ended there, and the
@@ -88,6 +124,9 @@ Json ParseJsonText(std::string_view text, std::string_view sourceName)
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
         throw AssetError(fmt::format("{}: not valid JSON ({})", sourceName, e.what()));
+    } catch (const Json::out_of_range& e) {
+        // A number beyond a double (1e309): the parser names the number, not where it stood.
+        throw AssetError(fmt::format("{}: {}", sourceName, NumberOutOfRange(text, e.what())));
     }
 }
 
@@ -159,8 +198,17 @@ Assets::Assets(fs::path root) : _root(std::move(root))
             _links.emplace(std::move(linkName), it->path());
             continue;
         }
-        if (!it->is_regular_file() || it->path().extension() != ".json")
+        if (it->path().extension() != ".json")
             continue;
+        if (!it->is_regular_file()) {
+            // A pipe or a device named like a data file: kept by name, so asking for it says why
+            // it is not read.
+            if (!it->is_directory()) {
+                std::string oddName = RelativeName(_root, it->path());
+                _notRegular.emplace(std::move(oddName), it->path());
+            }
+            continue;
+        }
         std::string name = RelativeName(_root, it->path());
         if (name.rfind("scenes/", 0) == 0)
             _scenes.emplace(name.substr(7), it->path());
@@ -202,10 +250,18 @@ fs::path Assets::LinkAt(std::string_view name) const
     return {};
 }
 
+fs::path Assets::NotRegularAt(std::string_view name) const
+{
+    auto it = _notRegular.find(name);
+    return it == _notRegular.end() ? fs::path{} : it->second;
+}
+
 void Assets::RefuseMissing(std::string_view what, std::string_view name) const
 {
     if (const fs::path link = LinkAt(name); !link.empty())
         throw AssetError(fmt::format("{}: is a symbolic link; the assets folder takes only real files", link.string()));
+    if (const fs::path odd = NotRegularAt(name); !odd.empty())
+        throw AssetError(fmt::format("{}: is not a regular file", odd.string()));
     const std::size_t slash = name.find('/');
     const std::string_view shortName =
         what == "asset" || slash == std::string_view::npos ? name : name.substr(slash + 1);

@@ -105,6 +105,9 @@ public:
     // The symbolic link the scan skipped where `catalogueName` ("configuration",
     // "scenes/Level01") would be, or on the way to it; empty when there is none.
     std::filesystem::path LinkAt(std::string_view catalogueName) const;
+    // A file of that catalogue name that is no regular file (a pipe, a device), which the scan
+    // skipped; empty when there is none.
+    std::filesystem::path NotRegularAt(std::string_view catalogueName) const;
 
 private:
     Json ParseFile(const std::filesystem::path& path) const;
@@ -118,6 +121,7 @@ private:
     // Symbolic links found in the folder, by the name a file there would have had ("scenes/X",
     // "configuration"); a link to a folder ends in '/'.
     std::map<std::string, std::filesystem::path, std::less<>> _links;
+    std::map<std::string, std::filesystem::path, std::less<>> _notRegular;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> _loadedTemplates;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> _loadedAssets;
     std::map<std::string, std::type_index, std::less<>> _loadedTypes;

@@ -117,6 +117,8 @@ Configuration& LoadConfiguration(Engine::Assets& assets)
     if (!assets.HasAsset("configuration") && !assets.LinkAt("configuration").empty())
         throw Engine::AssetError(fmt::format("{}: is a symbolic link; the assets folder takes only real files",
                                              assets.LinkAt("configuration").string()));
+    if (!assets.HasAsset("configuration") && !assets.NotRegularAt("configuration").empty())
+        throw Engine::AssetError(fmt::format("{}: is not a regular file", assets.NotRegularAt("configuration").string()));
     if (!assets.HasAsset("configuration"))
         throw Engine::AssetError(fmt::format("{}: no configuration.json in the assets folder", assets.Root().string()));
     Configuration& configuration = assets.Get<Configuration>("configuration");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -203,6 +205,24 @@ TEST(BadData, FilesThatCouldCrashStallOrSilentlyBreakTheGameAreRefusedByName)
              std::filesystem::create_symlink(a.Path() / "real.txt", a.Path() / "configuration.json");
          },
          2, {"configuration.json", "is a symbolic link"}},
+        {"settings that are a pipe",
+         [](const AssetsCopy& a) {
+             std::filesystem::remove(a.Path() / "configuration.json");
+             ASSERT_EQ(::mkfifo((a.Path() / "configuration.json").c_str(), 0600), 0);
+         },
+         2, {"configuration.json", "is not a regular file"}},
+        {"a setting too large for a number",
+         [](const AssetsCopy& a) {
+             std::string text = Tandrel::Testing::ReadBytes(a.Path() / "configuration.json");
+             const std::size_t at = text.find("\"Speed\": ");
+             ASSERT_NE(at, std::string::npos);
+             text.replace(at, text.find(',', at) - at, "\"Speed\": 1e309");
+             a.Write("configuration.json", text);
+         },
+         2, {"configuration.json", "'Speed'", "1e309"}},
+        {"a sound's number too large for a number",
+         [](const AssetsCopy& a) { a.Write("sounds/swipe.json", "{\"Volume\": -1e400}"); }, 2,
+         {"swipe.json", "'Volume'", "1e400"}},
         {"boot scene without its settings",
          [](const AssetsCopy& a) {
              a.EditJson("scenes/Boot.json", [](json& d) {

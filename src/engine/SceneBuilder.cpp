@@ -155,6 +155,8 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const Json& node, Scope& 
         if (std::find(std::begin(allowed), std::end(allowed), key) == std::end(allowed))
             Fail(path, "unknown key '" + key + "'");
 
+    if (++_objects > MaxObjects)
+        Fail(path, fmt::format("more than {} objects in one scene (templates included)", MaxObjects));
     auto object = std::make_unique<SceneObject>(_runtime, NodeName(node, "Object"));
     ReadCommon(node, *object, scope, path, false);
     if (node.contains("components")) {
@@ -179,6 +181,12 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const Json& node, Scope
     const std::string name = node["template"].get<std::string>();
     if (std::find(_templateStack.begin(), _templateStack.end(), name) != _templateStack.end())
         Fail(path, "template '" + name + "' contains itself");
+    if (_templateStack.size() >= MaxTemplateDepth) {
+        std::string chain;
+        for (const std::string& file : _templateFiles)
+            chain += file + " > ";
+        Fail(path, fmt::format("templates nested more than {} deep: {}{}", MaxTemplateDepth, chain, name));
+    }
     const Template* source = nullptr;
     try {
         source = &_runtime.GetAssets().GetTemplate(name);
@@ -189,6 +197,7 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const Json& node, Scope
     // The template's own objects and ids form a scope of their own; the instance's overrides
     // and children belong to this file.
     _templateStack.push_back(name);
+    _templateFiles.push_back(source->SourceName());
     std::string outerFile = _fileName;
     _fileName = source->SourceName();
     _scopes.push_back(std::make_unique<Scope>());
@@ -201,6 +210,7 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildInstance(const Json& node, Scope
     Resolve(own);
     _fileName = outerFile;
     _templateStack.pop_back();
+    _templateFiles.pop_back();
 
     if (node.contains("name"))
         object->SetName(NodeName(node, object->Name()));

@@ -27,6 +27,14 @@ class Runtime;
 // A field {"ref": "id"} points at another object of the same file.
 class SceneBuilder {
 public:
+    // What one scene or template may build: templates within templates at most this deep (the
+    // shipped ones nest 3 deep), and at most this many objects in all, counted as they are made
+    // (the biggest shipped scene makes about 150). A chain of templates would otherwise run the
+    // builder off the stack, and a few files of templates each holding many of the next would
+    // build without end.
+    static constexpr std::size_t MaxTemplateDepth = 16;
+    static constexpr std::size_t MaxObjects = 20000;
+
     SceneBuilder(Runtime& runtime, std::string fileName);
     ~SceneBuilder();
 
@@ -58,6 +66,8 @@ private:
     std::string _fileName;
     std::vector<std::unique_ptr<Scope>> _scopes;
     std::vector<std::string> _templateStack;
+    std::vector<std::string> _templateFiles; // the files of the templates being built, outermost first
+    std::size_t _objects = 0;
 };
 
 } // namespace Engine

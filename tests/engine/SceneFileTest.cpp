@@ -389,6 +389,33 @@ const std::string ProbeAt(const std::string& fields, const std::string& name = "
     return R"({"name": ")" + name + R"(", "components": [{"type": "FileProbe", )" + fields + "}]}";
 }
 
+// Templates T0 … T(n-1), each holding the next: every file flat, the chain as deep as n.
+std::map<std::string, std::string> TemplateChain(int n)
+{
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < n; ++i) {
+        const std::string next = i + 1 < n ? R"({"template": "T)" + std::to_string(i + 1) + R"("})" : R"({"name": "End"})";
+        files["templates/T" + std::to_string(i) + ".json"] =
+            R"({"object": {"name": "T)" + std::to_string(i) + R"(", "children": [)" + next + "]}}";
+    }
+    return files;
+}
+
+// B1 holds 100 objects and each Bk 100 of B(k-1): under 2 KB of files that would build a
+// million objects at B3.
+std::map<std::string, std::string> TemplateFanOut(int levels)
+{
+    std::map<std::string, std::string> files;
+    for (int k = 1; k <= levels; ++k) {
+        std::string children;
+        for (int i = 0; i < 100; ++i)
+            children += (i ? ", " : "") + (k == 1 ? std::string("{}") : R"({"template": "B)" + std::to_string(k - 1) + R"("})");
+        files["templates/B" + std::to_string(k) + ".json"] =
+            R"({"object": {"name": "B)" + std::to_string(k) + R"(", "children": [)" + children + "]}}";
+    }
+    return files;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Documents, BrokenSceneTest,
     ::testing::Values(
@@ -422,6 +449,14 @@ INSTANTIATE_TEST_SUITE_P(
                R"({"template": "Loop"})",
                {"Loop", "contains itself"},
                {{"templates/Loop.json", R"({"object": {"name": "Loop", "children": [{"template": "Loop"}]}})"}}},
+        Broken{"templates_nested_too_deep",
+               R"({"template": "T0"})",
+               {"nested more than 16 deep", "T0.json > ", "T15.json > T16"},
+               TemplateChain(40)},
+        Broken{"templates_that_build_too_many_objects",
+               R"({"template": "B3"})",
+               {"more than 20000 objects"},
+               TemplateFanOut(3)},
         Broken{"templates_containing_each_other",
                R"({"template": "Ping"})",
                {"Ping", "contains itself"},

@@ -1,9 +1,7 @@
-// A desktop's flusher: a thread of the store's own, and the desktop's journal. A page has no
+// A desktop's flusher: a thread of the store's own. A page has no
 // threads (PageFlusher.cpp). What the store does differently on a platform goes in Desktop*.cpp
 // and Page*.cpp files like these, not in #if blocks in shared code.
 #include "store/Flusher.h"
-
-#include "store/Journal.h"
 
 #include "store/StorePaths.h"
 
@@ -268,7 +266,5 @@ std::unique_ptr<Flusher> Flusher::Start(const fs::path& path, sqlite3* db, bool 
 {
     return std::make_unique<ThreadFlusher>(path, db, checkpointFirst);
 }
-
-const JournalSettings Journal{"wal", "PRAGMA synchronous=OFF; PRAGMA wal_autocheckpoint=0", true};
 
 } // namespace Engine::StoreDetail

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <filesystem>
+
+struct sqlite3;
+
 namespace Engine::StoreDetail {
 
 // How the store's connection keeps its journal, which is where a desktop and a browser part.
@@ -22,7 +26,12 @@ struct JournalSettings {
     bool HoldsFile;
 };
 
-// The platform's own, in DesktopFlusher.cpp and PageFlusher.cpp.
+// The platform's own, in DesktopJournal.cpp and PageJournal.cpp.
 extern const JournalSettings Journal;
+
+// A new file's making (its page size, journal mode and table) made lasting before the store
+// takes its first write: a power cut after the first win must find a file to replay the win's
+// log into. False when the device refused.
+bool MakeCreationLast(sqlite3* db, const std::filesystem::path& path);
 
 } // namespace Engine::StoreDetail

@@ -3,8 +3,6 @@
 // store does differently on a platform goes in Desktop*.cpp and Page*.cpp files like this one.
 #include "store/Flusher.h"
 
-#include "store/Journal.h"
-
 namespace Engine::StoreDetail {
 namespace {
 
@@ -25,7 +23,5 @@ std::unique_ptr<Flusher> Flusher::Start(const std::filesystem::path&, sqlite3*, 
 {
     return std::make_unique<PageFlusher>();
 }
-
-const JournalSettings Journal{"truncate", "PRAGMA synchronous=FULL", false};
 
 } // namespace Engine::StoreDetail

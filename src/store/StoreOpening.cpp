@@ -151,6 +151,9 @@ Attempt TryOpen(const fs::path& path)
         failure->Values = std::move(values);
         return std::move(*failure);
     }
+    if (fresh && !MakeCreationLast(db, path))
+        Log::Warning(fmt::format("Preferences: {} could not be made lasting at its creation; it is kept as the "
+                                 "flusher syncs it", path.string()));
 
     if ((rc = Prepare(db, UpsertSql, store.Upsert, SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK ||
         (rc = Prepare(db, UpsertTwoSql, store.UpsertTwo, SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK ||

@@ -666,6 +666,26 @@ TEST_F(SqlitePreferenceStoreTest, ANewStoreHasSmallPages)
     EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
 }
 
+// A power cut keeps what was synced. A new store's making is in its own file, not only in its
+// log, before its first write: SQLite drops a log whose file is empty, and with it the first
+// session's wins. The file alone, as the open left it, is a whole store of the game's layout.
+TEST_F(SqlitePreferenceStoreTest, ANewStoresMakingIsInItsOwnFileBeforeItsFirstWrite)
+{
+    auto store = SqlitePreferenceStore::Open(Directory());
+    ASSERT_TRUE(IsOnDisk(*store));
+    store->SetInt("CurrentLevel", 1); // the first win, in the log
+    ScratchDirectory aside;
+    std::filesystem::copy_file(StorePath(), aside.Path() / StoreName);
+    RawDatabase alone(aside.Path() / StoreName);
+    EXPECT_EQ(alone.QueryText("PRAGMA page_size"), "512");
+    EXPECT_EQ(alone.QueryText("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "1");
+    EXPECT_EQ(alone.QueryText("PRAGMA integrity_check"), "ok");
+    // With its log beside it, the next start finds the win.
+    StoreCopy copy(StorePath());
+    ASSERT_TRUE(copy.Find("CurrentLevel").has_value());
+    EXPECT_EQ(copy.Find("CurrentLevel")->Text, "1");
+}
+
 // A store keeps the page size it was made with (earlier builds made 4 KiB pages): it is read,
 // written and read again, and never rebuilt or set aside for it.
 TEST_F(SqlitePreferenceStoreTest, AStoreOfAnyPageSizeIsReadAndWrittenAsItIs)

@@ -104,6 +104,10 @@ Attempt TryOpen(const fs::path& path)
 {
     if (auto failure = CheckFileKinds(path))
         return std::move(*failure);
+    // SQLite opens no store through a link, which could lead anywhere and which its log and
+    // index would not follow: said as such rather than as SQLite's "unable to open".
+    if (std::error_code linkError; fs::is_symlink(path, linkError))
+        return Failure{SQLITE_CANTOPEN, "it is a symbolic link, which the store reads from but never writes through"};
     if (auto failure = CheckHeader(path))
         return std::move(*failure);
 

@@ -313,6 +313,18 @@ const StoreCase StoreCases[] = {
      File::Kept,
      Nothing(),
      {"not a regular file but a pipe"}},
+    // A link to a store: read, never written through (where it leads the store does not own).
+    {"LinkToAStore",
+     [](Scene& s) {
+         const fs::path real = s.Directory / "real";
+         fs::create_directory(real);
+         WriteStore(real);
+         fs::create_symlink(real / StoreName, s.Store);
+     },
+     Runs::InMemory,
+     File::Kept,
+     Saved(),
+     {"is a symbolic link", "read", "kept for this run only"}},
     {"LinkToNothing",
      [](Scene& s) { fs::create_symlink(s.Directory / "gone", s.Store); },
      Runs::InMemory,

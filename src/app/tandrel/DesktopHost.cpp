@@ -7,14 +7,29 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <future>
 #include <thread>
 #include <utility>
 
+#include <sys/statvfs.h>
+
 namespace Tandrel::App {
 namespace {
 namespace fs = std::filesystem;
+
+// Mesa's shader cache makes an index of a little over a megabyte and an entry per program, and
+// maps them; the game's own binaries are a few kilobytes.
+constexpr std::uintmax_t MinCacheRoom = 32u * 1024u * 1024u;
+
+// The desktop's folder for caches.
+fs::path CacheFolder()
+{
+    const char* caches = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    return caches && *caches ? fs::path(caches) : home && *home ? fs::path(home) / ".cache" : fs::path();
+}
 
 class DesktopHost final : public WindowHost {
 public:
@@ -41,10 +56,33 @@ public:
     // longer takes) only links from source.
     fs::path ProgramCacheFolder() const override
     {
-        const char* caches = std::getenv("XDG_CACHE_HOME");
-        const char* home = std::getenv("HOME");
-        fs::path folder = caches && *caches ? fs::path(caches) : home && *home ? fs::path(home) / ".cache" : fs::path();
-        return folder.empty() ? folder : folder / "tandrel" / "programs";
+        const fs::path folder = CacheFolder();
+        return folder.empty() || _cachesOff ? fs::path() : folder / "tandrel" / "programs";
+    }
+
+    void KeepCachesWithinRoom() override
+    {
+        const fs::path folder = CacheFolder();
+        if (folder.empty())
+            return;
+        // The folder may not be made yet: its disk is the one of the nearest folder that is.
+        fs::path existing = folder;
+        std::error_code error;
+        while (!existing.empty() && !fs::is_directory(existing, error) && existing != existing.parent_path())
+            existing = existing.parent_path();
+        struct statvfs disk {};
+        if (existing.empty() || statvfs(existing.c_str(), &disk) != 0)
+            return;
+        const auto free = static_cast<std::uintmax_t>(disk.f_bavail) * static_cast<std::uintmax_t>(disk.f_frsize);
+        if (free >= MinCacheRoom)
+            return;
+        _cachesOff = true;
+        // Read by Mesa when the context is made; a player's own setting stands.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        setenv("MESA_GLSL_CACHE_DISABLE", "true", 0);
+        Engine::Log::Warning(fmt::format("The cache folder {} has {} KiB free, less than the {} MiB the driver's "
+                                         "shader cache may need: it is kept off for this run",
+                                         folder.string(), free / 1024, MinCacheRoom / (1024 * 1024)));
     }
 
     // On a thread of its own with the context (ImGui's program, its font texture, the pipeline
@@ -116,6 +154,7 @@ public:
 private:
     std::future<std::unique_ptr<Engine::Backends::InterfaceFonts>> _fontsBaking;
     Engine::Backends::SdlWindow* _window = nullptr;
+    bool _cachesOff = false;
     Engine::Backends::ImGuiLayer* _layer = nullptr;
     // Whether the thread got the context and did the work.
     std::future<bool> _glPreparing;

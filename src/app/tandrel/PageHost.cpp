@@ -51,6 +51,8 @@ public:
 
     // WebGL has no program binaries: every start links from source.
     fs::path ProgramCacheFolder() const override { return {}; }
+    // The browser keeps its own caches.
+    void KeepCachesWithinRoom() override {}
 
     // A page has no threads: the interface's GL start-up runs in turn.
     void PrepareGlAside(Engine::Backends::SdlWindow&, Engine::Backends::ImGuiLayer& layer) override

@@ -324,6 +324,7 @@ int WindowGame::Start()
     const Engine::Backends::WindowSettings settings = WindowSize();
     HostParts parts = CommandLineParts(_options, _argv0.c_str());
     const fs::path font = FindFont(parts.AssetsDirectory);
+    _host->KeepCachesWithinRoom();
     if (!OpenWindow(settings, font))
         return Fail(1, _error);
     if (_host->ShowsBackgroundAtOnce())

@@ -44,6 +44,10 @@ public:
     virtual bool ShowsBackgroundAtOnce() const = 0;
     // Where the driver's binaries of the game's programs are kept (empty: nowhere).
     virtual std::filesystem::path ProgramCacheFolder() const = 0;
+    // Before the GL context is made: a cache folder on a disk too full for the driver's shader
+    // cache (whose sparse files fault the process when the disk cannot back them) keeps that
+    // cache off for the run, and the game's own binaries unwritten, with one warning.
+    virtual void KeepCachesWithinRoom() = 0;
     // The interface's GL start-up while the session starts and the first frame runs up to its
     // draw; TakeBackGl waits for it to be done and the context to be this thread's again. Both
     // need the window and the layer until TakeBackGl has returned.

@@ -44,6 +44,22 @@ struct GameData {
     SwipeDirection Hint = SwipeDirection::None;
     bool HintAtRestart = false;
     bool HintShown() const { return Hint != SwipeDirection::None || HintAtRestart; }
+
+    // The path: accepted swipes that moved at least one cube, from the level's start to its
+    // win, less any taken back. One a swipe, however many player's cubes it started
+    // (SwipeNumber counts those).
+    int32_t Moves = 0;
+    // The par: the fewest moves that win from the level's start, as the first check of the
+    // level finds them (CheckLostSystem). NoPar until it has answered and where it has no
+    // exact answer. ParSearching: that search is under way.
+    static constexpr int32_t NoPar = -1;
+    int32_t Par = NoPar;
+    bool ParSearching = false;
+    bool HasPar() const { return Par != NoPar; }
+    // A hint was granted in this attempt, so its win earns at most two stars.
+    bool HintGranted = false;
+    // What the win earned against the par (StarRule); 0 before the win and without a par.
+    int32_t Stars = 0;
 };
 
 } // namespace Tandrel

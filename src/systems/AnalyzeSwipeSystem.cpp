@@ -58,6 +58,8 @@ void AnalyzeSwipeSystem::Run()
             started = true;
             moved = true;
         }
+        if (moved && _gameData->State == State::Playing)
+            ++_gameData->Moves;
         if (firstTry && allAtRest && !moved)
             NudgePlayers(step);
         // Counted down after the swipe was tried, so every swipe gets at least one try.

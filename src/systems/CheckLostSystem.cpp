@@ -53,7 +53,8 @@ void CheckLostSystem::Run()
     }
     if (!_parBegun)
         BeginPar();
-    // The win's stars are counted at the start of the next frame.
+    // A win found this frame has its stars counted against the par at the start of the next,
+    // so a search from the start still under way finishes now, however long it takes.
     if (_gameData->ParSearching && WinPending())
         StepPar(std::numeric_limits<int>::max());
     if (!_sliding->IsEmpty() || !_pending->IsEmpty() || !_doomed->IsEmpty()) {

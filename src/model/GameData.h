@@ -65,8 +65,9 @@ struct GameData {
     bool HintAtRestart = false;
     bool HintShown() const { return Hint != SwipeDirection::None || HintAtRestart; }
 
-    // The moves made since the level started, less those undone (a move: an accepted swipe
-    // that moved a cube), each with the board before it; and the undos that took one back.
+    // The path: accepted swipes that moved at least one cube, from the level's start to its
+    // win, less those undone, each with the board before it (SwipeNumber counts the player's
+    // cubes a swipe started); and the undos that took one back.
     std::vector<PathStep> Path;
     int32_t Moves = 0;
     int32_t Undos = 0;
@@ -77,6 +78,17 @@ struct GameData {
     bool Undoing = false;
     // Set by an undo for the lost check: the position changed without a slide.
     bool Rewound = false;
+    // The par: the fewest moves that win from the level's start, as the first check of the
+    // level finds them (CheckLostSystem). NoPar until it has answered and where it has no
+    // exact answer. ParSearching: that search is under way.
+    static constexpr int32_t NoPar = -1;
+    int32_t Par = NoPar;
+    bool ParSearching = false;
+    bool HasPar() const { return Par != NoPar; }
+    // A hint was granted in this attempt, so its win earns at most two stars.
+    bool HintGranted = false;
+    // What the win earned against the par (StarRule); 0 before the win and without a par.
+    int32_t Stars = 0;
 };
 
 } // namespace Tandrel

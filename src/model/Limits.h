@@ -18,6 +18,9 @@ constexpr int MaxBoardSide = 32;
 // Numbers double as cubes merge; starting at most 2^24, 64 merges of a level stay in 32 bits.
 constexpr int32_t LargestNumber = int32_t{1} << 24;
 constexpr int32_t LargestTarget = int32_t{1} << 30;
+// A level's par: a shortest win of the game's search visits a position a move at most, and
+// that search stops at 100 000 of them.
+constexpr int32_t LargestPar = 100'000;
 // What a file may give as a cube's number.
 constexpr Engine::Range<int32_t> CubeNumbers{1, LargestNumber};
 

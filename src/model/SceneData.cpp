@@ -14,6 +14,7 @@ void SceneData::Describe(Engine::TypeBuilder<SceneData>& type)
 {
     type.Field("TargetNumber", &SceneData::TargetNumber, Engine::Range<int32_t>{1, Limits::LargestTarget})
         .Required()
+        .Field("Par", &SceneData::Par, Engine::Range<int32_t>{0, Limits::LargestPar})
         .Field("GridData", &SceneData::GridData)
         .Required()
         .Field("TutorialGO", &SceneData::TutorialGO)

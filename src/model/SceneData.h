@@ -26,6 +26,10 @@ public:
     static void Describe(Engine::TypeBuilder<SceneData>& type);
 
     int32_t TargetNumber = 32;
+    // The fewest moves that win from the level's start, as the level tool's search found them
+    // when it built the scene; 0 where that search has no exact answer. The level select
+    // counts the stars to earn by it; a level being played takes its par from its own search.
+    int32_t Par = 0;
     Tandrel::GridData GridData;
     Engine::Ref<Engine::SceneObject> TutorialGO;
     // Largest grid x and y: fixes the camera and the mirror line x -> Size.x - x.

@@ -83,4 +83,16 @@ bool WinSearch::FirstMove(Move& move) const
     return true;
 }
 
+std::optional<int> FindPar(const Rules& rules, uint64_t maxStates)
+{
+    WinSearch search;
+    search.Begin(rules, rules.Start, maxStates);
+    WinSearch::Verdict verdict = search.Result();
+    while (verdict == WinSearch::Verdict::Searching)
+        verdict = search.Step(1 << 16);
+    if (verdict != WinSearch::Verdict::Winnable)
+        return std::nullopt;
+    return search.Distance();
+}
+
 } // namespace Tandrel::Levels

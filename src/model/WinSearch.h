@@ -4,6 +4,7 @@
 #include "model/StateSet.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Tandrel::Levels {
@@ -22,6 +23,11 @@ public:
         // lets the order of several player's cubes decide a swipe.
         Unknown,
     };
+
+    // Distinct positions past which the game's check of a position gives no answer. The level
+    // tool holds a scene's par to a search of the same size, so what the level select counts
+    // and what a level's start finds agree.
+    static constexpr uint64_t GameCap = 100'000;
 
     // Starts over from `from` on `rules`; past `maxStates` distinct positions the answer is
     // Unknown.
@@ -56,5 +62,10 @@ private:
     int _distance = -1;
     int _first = -1;
 };
+
+// The level's par: the fewest moves that win from the start of `rules`, searched as the
+// game's first check of the level searches it, all at once; none where that search has no
+// exact answer (past `maxStates`, or the order of several player's cubes decides a swipe).
+std::optional<int> FindPar(const Rules& rules, uint64_t maxStates = WinSearch::GameCap);
 
 } // namespace Tandrel::Levels

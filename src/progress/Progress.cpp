@@ -21,6 +21,10 @@ constexpr const char* MusicOnKey = "MusicOn";
 // The vibration switch has always been stored under this name.
 constexpr const char* VibrateKey = "InvertControl";
 constexpr const char* SkinsKey = "Players";
+// A level's record, named as the restart counters "ReloadsFor" + the level number are.
+std::string StarsKey(int32_t level) { return "StarsFor" + std::to_string(level); }
+std::string BestMovesKey(int32_t level) { return "BestMovesFor" + std::to_string(level); }
+constexpr int32_t MostStars = 3;
 
 Engine::IPreferenceStore& Store() { return Engine::Runtime::Current().Preferences(); }
 
@@ -95,6 +99,42 @@ void Progress::SetMusicOn(bool value)
 
 bool Progress::Vibrate() { return ReadInt(VibrateKey, 1) == 1; }
 void Progress::SetVibrate(bool value) { Store().SetInt(VibrateKey, value ? 1 : 0); }
+
+int32_t Progress::StarsFor(int32_t level)
+{
+    const std::string key = StarsKey(level);
+    const int32_t stored = ReadInt(key.c_str(), 0);
+    if (stored < 0 || stored > MostStars) {
+        Engine::Log::Warning(fmt::format("Stored \"{}\" is {}, not 0 to {} stars: reading it as 0", key, stored, MostStars));
+        return 0;
+    }
+    return stored;
+}
+
+std::optional<int32_t> Progress::BestMovesFor(int32_t level)
+{
+    const std::string key = BestMovesKey(level);
+    if (!Store().HasKey(key))
+        return std::nullopt;
+    // A text there reads as -1, with ReadInt's warning: no record, as any number below 0.
+    const int32_t stored = ReadInt(key.c_str(), -1);
+    if (stored >= 0)
+        return stored;
+    if (!HoldsText(key.c_str()))
+        Engine::Log::Warning(fmt::format("Stored \"{}\" is {}, below 0: reading it as no record", key, stored));
+    return std::nullopt;
+}
+
+void Progress::RecordWin(int32_t level, int32_t moves, int32_t stars, int32_t nextLevel)
+{
+    Engine::IPreferenceStore::Batch batch(Store());
+    if (stars > StarsFor(level))
+        Store().SetInt(StarsKey(level), std::min(stars, MostStars));
+    const std::optional<int32_t> best = BestMovesFor(level);
+    if (moves >= 0 && (!best || moves < *best))
+        Store().SetInt(BestMovesKey(level), moves);
+    SetCurrentLevel(nextLevel);
+}
 
 Progress::CollectionState& Progress::Skins() { return Running().Skins; }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,16 @@ public:
     static void SetMusicOn(bool value);
     static bool Vibrate();
     static void SetVibrate(bool value);
+
+    // A level's record, by its level number (a replay past the configured levels keeps its
+    // own): the most stars a win of it has earned (0: none; a skipped level has none) and the
+    // fewest moves a win of it took.
+    static int32_t StarsFor(int32_t level);
+    static std::optional<int32_t> BestMovesFor(int32_t level);
+    // A win of `level` in `moves`, worth `stars` (0 without a par): the record kept where it
+    // beats the old one, and the stored level moved on to `nextLevel` (as SetCurrentLevel),
+    // in one commit, so a kill never keeps the level won without its record or the other way.
+    static void RecordWin(int32_t level, int32_t moves, int32_t stars, int32_t nextLevel);
 
     static CollectionState& Skins();
 

@@ -80,7 +80,7 @@ void AnalyticsWrapper::LogLevelStart(int32_t level)
     Social("fb_mobile_level_achieved", parameters);
 }
 
-void AnalyticsWrapper::LogLevelWin(int32_t level, int32_t swipeNumber)
+void AnalyticsWrapper::LogLevelWin(int32_t level, int32_t swipeNumber, int32_t moves, int32_t stars)
 {
     // From the level's start to the win, screens opened over it included.
     const float playTime = static_cast<float>(Engine::Time::Now()) - StartTime();
@@ -92,6 +92,8 @@ void AnalyticsWrapper::LogLevelWin(int32_t level, int32_t swipeNumber)
     parameters.Set("fb_level", level);
     parameters.Set("PlayTime", playTime);
     parameters.Set("SwipeNumber", swipeNumber);
+    parameters.Set("Moves", moves);
+    parameters.Set("Stars", stars);
     Social("CompletedLevel", parameters);
 }
 

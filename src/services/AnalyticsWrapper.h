@@ -25,7 +25,8 @@ public:
     static constexpr std::string_view RewardedVideoKey = "RV";
 
     static void LogLevelStart(int32_t level);
-    static void LogLevelWin(int32_t level, int32_t swipeNumber);
+    // `moves`: the path the win took; `stars`: what it earned, 0 on a level without a par.
+    static void LogLevelWin(int32_t level, int32_t swipeNumber, int32_t moves, int32_t stars);
     static void LogUndo(int32_t level);
     static void RewardedSuggested(std::string_view placement, int32_t level);
     static void RewardedTriggered(std::string_view placementId, int32_t level);

@@ -32,7 +32,10 @@ void AnalyzeSwipeSystem::Run()
             // A slide takes the bodies over from any nudge still swinging.
             if (!started) {
                 StopNudges();
-                UndoSystem::Record(*_gameData, step);
+                // A move of the path (and so counted) only while the level is played: a swipe
+                // still pending after the win changes nothing the win screen shows.
+                if (_gameData->State == State::Playing)
+                    UndoSystem::Record(*_gameData, step);
             }
             if (CubeView* view = CubeViewOf(_filter->GetEntity(i))) {
                 if (auto* start = dynamic_cast<StartCube*>(view)) {

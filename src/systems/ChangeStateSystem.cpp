@@ -1,6 +1,7 @@
 #include "systems/ChangeStateSystem.h"
 
 #include "model/Helper.h"
+#include "model/Stars.h"
 #include "progress/Progress.h"
 #include "services/AnalyticsWrapper.h"
 #include "services/Haptic.h"
@@ -62,10 +63,15 @@ void ChangeStateSystem::EnterWin()
             game->Show(false);
     if (Engine::SceneObject* tutorial = _sceneData->TutorialGO.Get())
         tutorial->SetActive(false);
-    Wrappers::AnalyticsWrapper::LogLevelWin(_gameData->Level, _gameData->SwipeNumber);
+    // Against the par the level's start was searched for; CheckLostSystem finishes that search
+    // in the frame the win is found, so only a level with no exact answer has none.
+    _gameData->Stars = _gameData->HasPar() ? StarRule::ForWin(_gameData->Moves, _gameData->Par, _gameData->HintGranted) : 0;
+    Wrappers::AnalyticsWrapper::LogLevelWin(_gameData->Level, _gameData->SwipeNumber, _gameData->Moves,
+                                            _gameData->Stars);
     if (_gameData->Level == 11 && _sceneData->IsActiveAndEnabled())
         _sceneData->StartRoutine(_reviewManager->Request());
-    Progress::SetCurrentLevel(Helper::NextLevel(Progress::CurrentLevel()));
+    Progress::RecordWin(_gameData->Level, _gameData->Moves, _gameData->Stars,
+                        Helper::NextLevel(Progress::CurrentLevel()));
     if (_ui)
         if (UI::WinScreen* win = _ui->WinScreen.Get())
             win->Show(true);

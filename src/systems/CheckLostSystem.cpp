@@ -1,6 +1,7 @@
 #include "systems/CheckLostSystem.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -42,12 +43,20 @@ std::optional<Levels::Board> CheckLostSystem::RestingBoard(const GameData& gameD
 void CheckLostSystem::Run()
 {
     if (_gameData->State != State::Playing) {
-        if (_gameData->Checking) {
+        if (_gameData->Checking || _gameData->ParSearching) {
             _search.Cancel();
             _gameData->Checking = false;
         }
+        if (_gameData->ParSearching)
+            SettlePar(Levels::WinSearch::Verdict::Unknown);
         return;
     }
+    if (!_parBegun)
+        BeginPar();
+    // A win found this frame has its stars counted against the par at the start of the next,
+    // so a search from the start still under way finishes now, however long it takes.
+    if (_gameData->ParSearching && WinPending())
+        StepPar(std::numeric_limits<int>::max());
     if (!_sliding->IsEmpty() || !_pending->IsEmpty() || !_doomed->IsEmpty() || _gameData->Undoing ||
         _gameData->Rewound) {
         // An undo is a change of position as a slide is, and what was said of the position
@@ -56,12 +65,14 @@ void CheckLostSystem::Run()
         // A slide: whatever was known is of the last position; a shown hint has been followed
         // or passed over. A lost level stays lost, and its hint at the restart button stays.
         _moved = true;
-        if (_gameData->Checking)
+        if (_gameData->Checking && !_gameData->ParSearching)
             _search.Cancel();
         _gameData->Checking = false;
         _gameData->Unanswerable = false;
         _gameData->BestMove = SwipeDirection::None;
         _gameData->Hint = SwipeDirection::None;
+        if (_gameData->ParSearching)
+            StepPar(SliceBudget);
         return;
     }
     if (_gameData->Lost) {
@@ -70,6 +81,14 @@ void CheckLostSystem::Run()
             _gameData->HintAtRestart = true;
         }
         return;
+    }
+    if (_moved && _gameData->ParSearching) {
+        // The level's start is still being searched for its par: this position's check
+        // waits for it.
+        _gameData->Checking = true;
+        StepPar(SliceBudget);
+        if (_gameData->ParSearching)
+            return;
     }
     if (_moved) {
         const std::optional<Levels::Board> board = RestingBoard(*_gameData, *_cubes, _sceneData->TargetNumber);
@@ -91,8 +110,11 @@ void CheckLostSystem::Run()
     }
     if (_gameData->Checking) {
         const Levels::WinSearch::Verdict verdict = _search.Step(SliceBudget);
-        if (verdict != Levels::WinSearch::Verdict::Searching)
+        if (verdict != Levels::WinSearch::Verdict::Searching) {
+            if (_gameData->ParSearching)
+                SettlePar(verdict);
             Settle(verdict);
+        }
     }
     if (_gameData->HintWanted && !_gameData->Checking) {
         _gameData->HintWanted = false;
@@ -111,6 +133,50 @@ void CheckLostSystem::Settle(Levels::WinSearch::Verdict verdict)
     Levels::Move move{};
     _gameData->BestMove =
         _search.FirstMove(move) ? static_cast<SwipeDirection>(static_cast<int32_t>(move) + 1) : SwipeDirection::None;
+}
+
+void CheckLostSystem::BeginPar()
+{
+    const std::optional<Levels::Board> board = RestingBoard(*_gameData, *_cubes, _sceneData->TargetNumber);
+    // The level's cubes make their entities a frame after it starts.
+    if (!board)
+        return;
+    // The board as first registered is the level's start, even under a slide begun in the
+    // same frame: a cube changes its cell only once it has crossed into the next one. This
+    // first search is also the check of the start position.
+    _parBegun = true;
+    _moved = false;
+    try {
+        Levels::Rules rules = Levels::Compile(*board);
+        const Levels::State start = rules.Start;
+        _search.Begin(std::move(rules), start, MaxStates);
+        _gameData->Checking = true;
+        _gameData->ParSearching = true;
+    } catch (const std::invalid_argument&) {
+        _search.Cancel();
+        Settle(Levels::WinSearch::Verdict::Unknown);
+    }
+}
+
+void CheckLostSystem::StepPar(int budget)
+{
+    const Levels::WinSearch::Verdict verdict = _search.Step(budget);
+    if (verdict != Levels::WinSearch::Verdict::Searching)
+        SettlePar(verdict);
+}
+
+void CheckLostSystem::SettlePar(Levels::WinSearch::Verdict verdict)
+{
+    _gameData->ParSearching = false;
+    _gameData->Par = verdict == Levels::WinSearch::Verdict::Winnable ? _search.Distance() : GameData::NoPar;
+}
+
+bool CheckLostSystem::WinPending()
+{
+    for (int i : _events->Pass())
+        if (_events->Get<ChangeStateEvent>(i).NewState == State::Win)
+            return true;
+    return false;
 }
 
 } // namespace Tandrel

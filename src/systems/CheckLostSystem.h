@@ -21,18 +21,22 @@ struct Board;
 // a bounded slice per frame, so the frame never waits for it (the page has no threads); a
 // position whose search runs past its cap, or that lets the order of several player's cubes
 // decide a swipe, gets no answer, and then nothing is said.
+// The first search, from the level's start, is also the level's par: it goes on through the
+// first slides until it answers (the check of the position they lead to waits for it), and a
+// win before then finishes it at once, for the win's stars are counted against it.
 class CheckLostSystem final : public Ecs::IRunSystem {
 public:
     // Positions tried per frame: well under a millisecond on the largest boards the level tool
     // makes, with four player's cubes.
     static constexpr int SliceBudget = 600;
     // Distinct positions past which the answer is "unknown".
-    static constexpr uint64_t MaxStates = 100'000;
+    static constexpr uint64_t MaxStates = Levels::WinSearch::GameCap;
 
     using Cubes = Ecs::Filter<Ecs::Inc<Cube, Position>>;
     using Sliding = Ecs::Filter<Ecs::Inc<Cube, Velocity>>;
     using Pending = Ecs::Filter<Ecs::Inc<Cube, ChangePosition>>;
     using Doomed = Ecs::Filter<Ecs::Inc<Cube, Destroy>>;
+    using Events = Ecs::Filter<Ecs::Inc<ChangeStateEvent>>;
 
     void Run() override;
 
@@ -42,15 +46,23 @@ public:
 
 private:
     void Settle(Levels::WinSearch::Verdict verdict);
+    // The par search: begun on the board as first registered, which is the level's start;
+    // stepped by `budget` positions; its answer kept as the par.
+    void BeginPar();
+    void StepPar(int budget);
+    void SettlePar(Levels::WinSearch::Verdict verdict);
+    bool WinPending();
 
     ECS_NEED(Cubes, _cubes);
     ECS_NEED(Sliding, _sliding);
     ECS_NEED(Pending, _pending);
     ECS_NEED(Doomed, _doomed);
+    ECS_NEED(Events, _events);
     ECS_NEED(GameData, _gameData);
     ECS_NEED(SceneData, _sceneData);
     Levels::WinSearch _search;
     bool _moved = true; // the position has not been checked since it last changed
+    bool _parBegun = false;
 };
 
 } // namespace Tandrel

@@ -8,6 +8,7 @@
 #include "model/Service.h"
 #include "model/Helper.h"
 #include "model/SceneData.h"
+#include "model/Stars.h"
 #include "progress/Progress.h"
 #include "services/AnalyticsWrapper.h"
 #include "services/IronSourceWrapper.h"
@@ -62,6 +63,7 @@ void GameScreen::OnDestroy() { _subscriptions.Clear(); }
 void GameScreen::Update()
 {
     const GameData* gameData = Service<GameData>::Get();
+    ShowMoves(gameData);
     ShowLost(gameData);
     PlaceHintArrow(gameData);
     // A hint is only offered where there is one to show: a video watched for nothing is a
@@ -83,6 +85,15 @@ void GameScreen::OnUndoButtonClick()
     GameData* gameData = Service<GameData>::Get();
     if (CanUndo(gameData))
         gameData->UndoWanted = true;
+}
+
+void GameScreen::ShowMoves(const GameData* gameData)
+{
+    Engine::Text* label = MovesLabel.Get();
+    if (!label || !gameData || gameData->Moves == _movesShown)
+        return;
+    _movesShown = gameData->Moves;
+    label->Value = fmt::format("Moves {0}", _movesShown);
 }
 
 void GameScreen::ShowLost(const GameData* gameData)
@@ -183,8 +194,10 @@ void GameScreen::OnHintButtonClick()
     Wrappers::AnalyticsWrapper::RewardedSuggested("Hint", gameData->Level);
     ads->ShowRewarded("Hint").Subscribe([gameData](const bool& rewarded) {
         // The attempt the video was asked in may have ended while it played.
-        if (rewarded && Service<GameData>::Get() == gameData && gameData->State == State::Playing)
+        if (rewarded && Service<GameData>::Get() == gameData && gameData->State == State::Playing) {
             gameData->HintWanted = true;
+            gameData->HintGranted = true;
+        }
     });
 }
 
@@ -194,6 +207,9 @@ void GameScreen::Show(bool state)
     if (state)
         if (Engine::Button* skins = SkinsButton.Get())
             skins->Object().SetActive(true);
+    // A new level's count, not the last one's, from the first frame the screen is up.
+    if (state)
+        ShowMoves(Service<GameData>::Get());
 }
 
 void GameScreen::OnRestartButtonClick()
@@ -275,6 +291,13 @@ Engine::Color WithAlpha(Engine::Color color, float factor)
     color.a *= factor;
     return color;
 }
+
+// Exactly `to` at 1, so a lit star is the earned colour itself.
+Engine::Color Mix(const Engine::Color& from, const Engine::Color& to, float t)
+{
+    const float s = 1.0f - t;
+    return {from.r * s + to.r * t, from.g * s + to.g * t, from.b * s + to.b * t, from.a * s + to.a * t};
+}
 } // namespace
 
 void WinScreen::Start()
@@ -298,6 +321,7 @@ void WinScreen::Show(bool state)
     Screen::Show(state);
     _entrance = 1.0f;
     if (state) {
+        ShowResult();
         LayOut();
         if (EntranceSeconds > 0.0f) {
             _entrance = 0.0f;
@@ -309,8 +333,61 @@ void WinScreen::Show(bool state)
                 },
                 1.0f, EntranceSeconds, Engine::Ease::Linear);
         }
+        // The stars light after the entrance has begun, on a clock of their own.
+        const float reveal = RevealSeconds(_stars);
+        _revealed = reveal;
+        if (reveal > 0.0f) {
+            _revealed = 0.0f;
+            GetRuntime().GetTweens().FloatTo(
+                Engine::Ref<Engine::Living>(this), [this] { return _revealed; },
+                [this](float value) {
+                    _revealed = value;
+                    Apply();
+                },
+                reveal, reveal, Engine::Ease::Linear);
+        }
     }
     Apply();
+}
+
+std::string WinScreen::MovesText(int32_t moves, int32_t par)
+{
+    std::string text = moves == 1 ? std::string("1 move") : fmt::format("{0} moves", moves);
+    if (par != GameData::NoPar)
+        text += fmt::format(" · par {0}", par);
+    return text;
+}
+
+float WinScreen::RevealSeconds(int32_t stars) const
+{
+    if (stars <= 0)
+        return 0.0f;
+    const float lit = FirstStarSeconds + static_cast<float>(stars - 1) * StarSpacingSeconds + StarSeconds;
+    return stars >= StarRule::MaxStars ? lit + CelebrationSeconds : lit;
+}
+
+void WinScreen::ShowResult()
+{
+    const GameData* gameData = Service<GameData>::Get();
+    const bool rated = gameData && gameData->HasPar();
+    _stars = rated ? std::clamp(gameData->Stars, 0, static_cast<int32_t>(Stars.size())) : 0;
+    Engine::Text* line = MovesLine.Get();
+    if (line)
+        line->Value = MovesText(gameData ? gameData->Moves : 0, rated ? gameData->Par : GameData::NoPar);
+    Engine::SceneObject* row = StarRow.Get();
+    if (row)
+        row->SetActive(rated);
+    // Without stars the line stands alone, and the title comes down to it.
+    if (Engine::Widget* result = Result.Get())
+        result->Size.y = rated ? _resultHeight : (line ? line->Size.y : 0.0f);
+    if (_stars >= StarRule::MaxStars && _sparks.empty() && Spark && row)
+        for (int32_t i = 0; i < SparkCount; ++i) {
+            Engine::SceneObject& spark = GetRuntime().Instantiate(*Spark, row);
+            if (Engine::Image* image = spark.GetComponent<Engine::Image>()) {
+                _sparkSize = image->Size;
+                _sparks.emplace_back(image);
+            }
+        }
 }
 
 void WinScreen::Update()
@@ -340,6 +417,14 @@ void WinScreen::Capture()
         _nextTint = next->Tint;
         _nextOffset = next->Offset;
     }
+    if (const Engine::Widget* result = Result.Get()) {
+        _resultOffset = result->Offset;
+        _resultHeight = result->Size.y;
+    }
+    if (const Engine::Text* line = MovesLine.Get())
+        _movesColor = line->Color;
+    for (const Engine::Ref<Engine::Image>& star : Stars)
+        _starSizes.push_back(star ? star->Size : Engine::Vector2{0.0f, 0.0f});
 }
 
 std::optional<Engine::Rect> WinScreen::BoardOnScreen(Engine::Vector2Int screen, float columnHeight)
@@ -401,6 +486,9 @@ void WinScreen::LayOut()
     // The rise starts from Rise below the place, so the margin keeps even the first frame of
     // the title off the board.
     const float gap = std::max(Margin, Rise) * scale;
+    // What the win was worth stands between the title and the board.
+    const Engine::Widget* result = Result.Get();
+    const float below = result ? (result->Size.y + ResultSpacing) * scale : 0.0f;
     if (const Engine::Text* title = Title.Get()) {
         // The title's bottom edge goes a gap above the board, unless that would push its top
         // into the screen's edge.
@@ -408,8 +496,16 @@ void WinScreen::LayOut()
         const float anchorY = parent.Y + title->Anchor.y * parent.Height;
         const float height = title->Size.y * scale;
         const float highest = parent.Y + parent.Height - Inset * scale - (1.0f - title->Pivot.y) * height;
-        const float pivot = std::min(boardTop + gap + title->Pivot.y * height, highest);
+        const float pivot = std::min(boardTop + gap + below + title->Pivot.y * height, highest);
         _titleOffset.y = (pivot - anchorY) / scale;
+        if (result) {
+            // Its top edge a spacing under the title's bottom edge.
+            const Engine::Rect resultParent = Engine::Widget::ParentRect(result->Object(), whole, scale);
+            const float resultAnchorY = resultParent.Y + result->Anchor.y * resultParent.Height;
+            const float resultHeight = result->Size.y * scale;
+            const float top = pivot - title->Pivot.y * height - ResultSpacing * scale;
+            _resultOffset.y = (top - (1.0f - result->Pivot.y) * resultHeight - resultAnchorY) / scale;
+        }
     }
     if (const Engine::Button* next = NextLevelButton.Get()) {
         const Engine::Rect parent = Engine::Widget::ParentRect(next->Object(), whole, scale);
@@ -445,6 +541,56 @@ void WinScreen::Apply()
         button->Tint = WithAlpha(_nextTint, next);
         button->Offset = _nextOffset - Engine::Vector2{0.0f, Rise * (1.0f - next)};
     }
+    // What the win was worth rises with the title.
+    if (Engine::Widget* result = Result.Get())
+        result->Offset = _resultOffset - Engine::Vector2{0.0f, Rise * (1.0f - title)};
+    if (Engine::Text* line = MovesLine.Get())
+        line->Color = WithAlpha(_movesColor, title);
+    ApplyReveal(title);
+}
+
+void WinScreen::ApplyReveal(float fade)
+{
+    constexpr float Pi = 3.14159265358979f;
+    // The celebration of three stars begins as the last one has lit.
+    const float celebration = _stars >= StarRule::MaxStars && CelebrationSeconds > 0.0f
+                                  ? (_revealed - (RevealSeconds(_stars) - CelebrationSeconds)) / CelebrationSeconds
+                                  : -1.0f;
+    const bool celebrating = celebration > 0.0f && celebration < 1.0f;
+    const float together = celebrating ? StarSwell * std::sin(Pi * celebration) : 0.0f;
+    for (std::size_t i = 0; i < Stars.size() && i < _starSizes.size(); ++i) {
+        Engine::Image* star = Stars[i].Get();
+        if (!star)
+            continue;
+        Engine::Color colour = MissingStar;
+        float swell = together;
+        if (static_cast<int32_t>(i) < _stars) {
+            const float lit = std::clamp((_revealed - FirstStarSeconds - static_cast<float>(i) * StarSpacingSeconds) /
+                                             std::max(StarSeconds, 0.01f),
+                                         0.0f, 1.0f);
+            // It takes its colour in the first half of its swell.
+            const float warm = std::min(1.0f, 2.0f * lit);
+            colour = Mix(MissingStar, EarnedStar, warm);
+            swell += StarSwell * std::sin(Pi * lit);
+        }
+        star->Size = _starSizes[i] * (1.0f + swell);
+        star->Color = WithAlpha(colour, fade);
+    }
+    for (std::size_t j = 0; j < _sparks.size(); ++j) {
+        Engine::Image* spark = _sparks[j].Get();
+        if (!spark)
+            continue;
+        spark->Object().SetActive(celebrating);
+        if (!celebrating)
+            continue;
+        // Out from behind the row all round, wider than high as the row is, slowing as they
+        // fade.
+        const float angle = Pi * 0.5f + 2.0f * Pi * static_cast<float>(j) / static_cast<float>(_sparks.size());
+        const float reach = SparkReach * Engine::EvaluateEase(Engine::Ease::OutCubic, celebration);
+        spark->Offset = Engine::Vector2{std::cos(angle) * SparkWidening, std::sin(angle)} * (SparkStart + reach);
+        spark->Size = _sparkSize * (1.0f - 0.4f * celebration);
+        spark->Color = WithAlpha(EarnedStar, 1.0f - celebration);
+    }
 }
 
 // --- SwitchToggle ----------------------------------------------------------------------------
@@ -479,6 +625,7 @@ void GameScreen::Describe(Engine::TypeBuilder<GameScreen>& type)
         .Field("SkinsButton", &GameScreen::SkinsButton)
         .Field("LevelLabel", &GameScreen::LevelLabel)
         .Field("TargetLabel", &GameScreen::TargetLabel)
+        .Field("MovesLabel", &GameScreen::MovesLabel)
         .Field("SettingsButton", &GameScreen::SettingsButton)
         .Field("DebugScreenButton", &GameScreen::DebugScreenButton)
         .Field("HintButton", &GameScreen::HintButton)
@@ -498,7 +645,24 @@ void WinScreen::Describe(Engine::TypeBuilder<WinScreen>& type)
         .Field("Rise", &WinScreen::Rise, Engine::Range<float>{0.0f, 400.0f})
         .Field("Margin", &WinScreen::Margin, Engine::Range<float>{0.0f, 400.0f})
         .Field("Inset", &WinScreen::Inset, Engine::Range<float>{0.0f, 400.0f})
-        .Field("ColumnHeight", &WinScreen::ColumnHeight, Engine::Range<float>{0.0f, 10.0f});
+        .Field("ColumnHeight", &WinScreen::ColumnHeight, Engine::Range<float>{0.0f, 10.0f})
+        .Field("Result", &WinScreen::Result)
+        .Field("StarRow", &WinScreen::StarRow)
+        .Field("Stars", &WinScreen::Stars)
+        .Field("MovesLine", &WinScreen::MovesLine)
+        .Field("EarnedStar", &WinScreen::EarnedStar)
+        .Field("MissingStar", &WinScreen::MissingStar)
+        .Field("ResultSpacing", &WinScreen::ResultSpacing, Engine::Range<float>{0.0f, 400.0f})
+        .Field("FirstStarSeconds", &WinScreen::FirstStarSeconds, Engine::Range<float>{0.0f, 2.0f})
+        .Field("StarSpacingSeconds", &WinScreen::StarSpacingSeconds, Engine::Range<float>{0.0f, 2.0f})
+        .Field("StarSeconds", &WinScreen::StarSeconds, Engine::Range<float>{0.05f, 2.0f})
+        .Field("StarSwell", &WinScreen::StarSwell, Engine::Range<float>{0.0f, 1.0f})
+        .Field("Spark", &WinScreen::Spark)
+        .Field("SparkCount", &WinScreen::SparkCount, Engine::Range<int32_t>{0, 32})
+        .Field("SparkReach", &WinScreen::SparkReach, Engine::Range<float>{0.0f, 1000.0f})
+        .Field("SparkStart", &WinScreen::SparkStart, Engine::Range<float>{0.0f, 1000.0f})
+        .Field("SparkWidening", &WinScreen::SparkWidening, Engine::Range<float>{0.1f, 10.0f})
+        .Field("CelebrationSeconds", &WinScreen::CelebrationSeconds, Engine::Range<float>{0.0f, 2.0f});
 }
 
 void SwitchToggle::Describe(Engine::TypeBuilder<SwitchToggle>& type)

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Tandrel {
 struct GameData;
@@ -29,6 +30,8 @@ public:
     Engine::Ref<Engine::Button> SkinsButton;
     Engine::Ref<Engine::Text> LevelLabel;
     Engine::Ref<Engine::Text> TargetLabel;
+    // Under the target: the moves on the path ("Moves 5").
+    Engine::Ref<Engine::Text> MovesLabel;
     Engine::Ref<Engine::Button> SettingsButton;
     Engine::Ref<Engine::Button> DebugScreenButton;
     // The next move, for a rewarded video: the first swipe of a shortest win drawn as an arrow
@@ -65,12 +68,14 @@ private:
     // A move to take back, and nothing under way that an undo would cut into.
     static bool CanUndo(const GameData* gameData);
     void PlaceHintArrow(const GameData* gameData);
+    void ShowMoves(const GameData* gameData);
 
     Engine::Subscriptions _subscriptions;
     Engine::Vector2 _restartSize{0.0f, 0.0f};
     Engine::Vector2 _undoSize{0.0f, 0.0f};
     double _lostSince = 0.0;
     bool _lostShown = false;
+    int32_t _movesShown = -1;
 };
 
 // The level is won. It comes up in the frame of the win and lays itself out around the board,
@@ -91,8 +96,35 @@ public:
     // winning cube's pop all stand below it.
     float ColumnHeight = 1.3f;
 
+    // What the win was worth, between the title and the board: the stars earned against the
+    // par, lit one by one as the screen comes up (the rest stay dim), and the line "12 moves ·
+    // par 10" under them. A level without a par shows the line alone.
+    Engine::Ref<Engine::Widget> Result; // holds the row of stars and the line
+    Engine::Ref<Engine::SceneObject> StarRow;
+    std::vector<Engine::Ref<Engine::Image>> Stars;
+    Engine::Ref<Engine::Text> MovesLine;
+    Engine::Color EarnedStar{1.0f, 0.84f, 0.29f, 1.0f};
+    Engine::Color MissingStar{1.0f, 1.0f, 1.0f, 0.25f};
+    float ResultSpacing = 4.0f; // reference pixels between the title and what the win was worth
+    float FirstStarSeconds = 0.25f; // from the screen coming up to the first star lighting
+    float StarSpacingSeconds = 0.2f;
+    float StarSeconds = 0.3f; // one star's swell as it lights
+    float StarSwell = 0.35f;  // of its size, at the height of the swell
+    // Three stars: the row swells once more and sparks of the template fly out from it.
+    const Engine::Template* Spark = nullptr;
+    int32_t SparkCount = 10;
+    float SparkStart = 45.0f;   // reference pixels from the row's middle where they begin
+    float SparkReach = 110.0f;  // reference pixels they go on, upwards and downwards
+    float SparkWidening = 1.8f; // sideways, times as far
+    float CelebrationSeconds = 0.5f;
+
     void Show(bool state = true) override;
     void OnNextLevelClick();
+
+    // "12 moves · par 10", "1 move" where there is no par.
+    static std::string MovesText(int32_t moves, int32_t par);
+    // Seconds from the screen coming up until what `stars` stars show has played out.
+    float RevealSeconds(int32_t stars) const;
 
     // Where the board's cells and the columns above them show on a `screen`-sized picture,
     // by the level camera's projection (pixels from the bottom-left); nothing without a level.
@@ -107,6 +139,9 @@ private:
     void Capture();
     void LayOut();
     void Apply();
+    void ShowResult();
+    // The stars and sparks at this point of the reveal, faded in with the title by `fade`.
+    void ApplyReveal(float fade);
 
     int _listener = -1;
     bool _captured = false;
@@ -116,6 +151,14 @@ private:
     Engine::Vector2 _titleOffset{0.0f, 0.0f};
     Engine::Vector2 _nextOffset{0.0f, 0.0f};
     float _entrance = 1.0f; // 0 as it comes up, 1 at rest
+    Engine::Color _movesColor;
+    Engine::Vector2 _resultOffset{0.0f, 0.0f};
+    float _resultHeight = 0.0f; // as authored, with the stars
+    std::vector<Engine::Vector2> _starSizes;
+    std::vector<Engine::Ref<Engine::Image>> _sparks;
+    Engine::Vector2 _sparkSize{0.0f, 0.0f};
+    int32_t _stars = 0;   // of the win on screen
+    float _revealed = 0.0f; // seconds of the reveal played
     // What the layout was made for; a change (a resized window re-places the camera) lays out
     // again.
     Engine::Vector2Int _laidOutScreen{0, 0};

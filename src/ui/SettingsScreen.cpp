@@ -1,9 +1,11 @@
 #include "ui/SettingsScreen.h"
 
+#include "levels/LevelPars.h"
 #include "levels/LoadingScreen.h"
 #include "model/Configuration.h"
 #include "model/Helper.h"
 #include "model/Service.h"
+#include "model/Stars.h"
 #include "progress/Progress.h"
 #include "services/Haptic.h"
 
@@ -152,6 +154,23 @@ void LevelButton::Init(int32_t level, ButtonState state)
         [ref](Engine::Color c) { Engine::SetWidgetColor(*ref.Get(), c); }, target, ColorChangeDuration);
 }
 
+void LevelButton::ShowStars(int32_t stars)
+{
+    const bool shown = stars >= 0;
+    if (Engine::SceneObject* row = StarRow.Get())
+        row->SetActive(shown);
+    for (std::size_t i = 0; i < Stars.size(); ++i)
+        if (Engine::Image* star = Stars[i].Get())
+            star->Color = static_cast<int32_t>(i) < stars ? EarnedStar : MissingStar;
+    if (Engine::Text* label = Label.Get()) {
+        if (!_labelPlaced) {
+            _labelPlaced = true;
+            _labelOffset = label->Offset;
+        }
+        label->Offset = _labelOffset + Engine::Vector2{0.0f, shown ? LabelLift : 0.0f};
+    }
+}
+
 void LevelButton::OnClick()
 {
     Progress::SetCurrentLevel(Level);
@@ -216,6 +235,10 @@ void LevelScreen::UpdateButtons()
     const int32_t current = Progress::CurrentLevel();
     const int32_t max = Progress::MaxLevel();
     const int64_t levels = ConfiguredLevels();
+    const std::vector<int32_t>& pars = Helper::ConfiguredPars();
+    auto hasPar = [&pars](int64_t level) {
+        return level >= 0 && level < static_cast<int64_t>(pars.size()) && pars[static_cast<std::size_t>(level)] > 0;
+    };
     for (int32_t i = 0; i < PerPage && i < static_cast<int32_t>(Levels.size()); ++i) {
         Tandrel::UI::LevelButton* slot = Levels[static_cast<std::size_t>(i)].Get();
         if (!slot)
@@ -228,6 +251,12 @@ void LevelScreen::UpdateButtons()
                 : level > max                   ? LevelButton::ButtonState::Locked
                                                 : LevelButton::ButtonState::Finished;
             slot->Init(static_cast<int32_t>(level), state);
+            // A finished level with a par shows its best, none earned too (skipped); any level
+            // reached shows the stars it has, the current one played again among them.
+            const int32_t stars =
+                state == LevelButton::ButtonState::Locked ? 0 : Progress::StarsFor(static_cast<int32_t>(level));
+            const bool rated = stars > 0 || (state == LevelButton::ButtonState::Finished && hasPar(level));
+            slot->ShowStars(rated ? stars : -1);
         } else {
             slot->Object().SetActive(false);
         }
@@ -240,6 +269,17 @@ void LevelScreen::UpdateButtons()
     const int32_t pages = PageCount();
     if (Engine::Text* page = PageLabel.Get())
         page->Value = fmt::format("{0} / {1}", static_cast<int64_t>(CurrentPage) + 1, pages);
+    if (Engine::Text* total = StarsLabel.Get()) {
+        int64_t earned = 0;
+        int64_t rated = 0;
+        for (int64_t level = 0; level < levels; ++level)
+            if (hasPar(level)) {
+                ++rated;
+                earned += Progress::StarsFor(static_cast<int32_t>(level));
+            }
+        total->Object().SetActive(rated > 0);
+        total->Value = fmt::format("★ {0} / {1}", earned, rated * StarRule::MaxStars);
+    }
     if (Engine::Button* prev = PrevButton.Get())
         prev->Interactable = CurrentPage > 0;
     if (Engine::Button* next = NextButton.Get())
@@ -271,7 +311,12 @@ void LevelButton::Describe(Engine::TypeBuilder<LevelButton>& type)
         .Field("LockedLabel", &LevelButton::LockedLabel)
         .Field("Image", &LevelButton::Image)
         .Field("Lock", &LevelButton::Lock)
-        .Field("ColorChangeDuration", &LevelButton::ColorChangeDuration);
+        .Field("ColorChangeDuration", &LevelButton::ColorChangeDuration)
+        .Field("StarRow", &LevelButton::StarRow)
+        .Field("Stars", &LevelButton::Stars)
+        .Field("EarnedStar", &LevelButton::EarnedStar)
+        .Field("MissingStar", &LevelButton::MissingStar)
+        .Field("LabelLift", &LevelButton::LabelLift, Engine::Range<float>{0.0f, 100.0f});
 }
 
 void LevelScreen::Describe(Engine::TypeBuilder<LevelScreen>& type)
@@ -281,6 +326,7 @@ void LevelScreen::Describe(Engine::TypeBuilder<LevelScreen>& type)
         .Field("PrevButton", &LevelScreen::PrevButton)
         .Field("Root", &LevelScreen::Root)
         .Field("PageLabel", &LevelScreen::PageLabel)
+        .Field("StarsLabel", &LevelScreen::StarsLabel)
         .Field("LevelButton", &LevelScreen::LevelButton)
         .Field("PerPage", &LevelScreen::PerPage)
         .Field("CurrentPage", &LevelScreen::CurrentPage);

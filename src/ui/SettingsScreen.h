@@ -73,10 +73,19 @@ public:
     Engine::Ref<Engine::Widget> Image; // the element coloured by the state
     Engine::Ref<Engine::SceneObject> Lock; // shown on a locked level only
     float ColorChangeDuration = 0.5f;
+    // The level's best stars under its number, the ones not earned dim; the number goes up
+    // by LabelLift reference pixels to make room for them.
+    Engine::Ref<Engine::SceneObject> StarRow;
+    std::vector<Engine::Ref<Engine::Image>> Stars;
+    Engine::Color EarnedStar{1.0f, 0.84f, 0.29f, 1.0f};
+    Engine::Color MissingStar{1.0f, 1.0f, 1.0f, 0.25f};
+    float LabelLift = 14.0f;
 
     // Shows `level` (its label counts from 1) in `state`; a state outside the four named ones throws
     // std::out_of_range naming "state" and changes nothing.
     void Init(int32_t level, ButtonState state);
+    // `stars` earned of three; below 0: no row of stars (a level without a par, or not reached).
+    void ShowStars(int32_t stars);
     void OnClick();
 
 protected:
@@ -86,6 +95,8 @@ protected:
 private:
     int _listener = -1;
     Engine::TweenHandle _tween;
+    bool _labelPlaced = false;
+    Engine::Vector2 _labelOffset{0.0f, 0.0f}; // as authored, without stars
 };
 
 // Every configured level as a button, PerPage to a page.
@@ -98,6 +109,9 @@ public:
     Engine::Ref<Engine::Button> PrevButton;
     Engine::Ref<Engine::SceneObject> Root;
     Engine::Ref<Engine::Text> PageLabel; // "page / pages"
+    // Beside the page line: the best stars of every configured level with a par, over the
+    // three each could earn ("★ 57 / 234"); hidden when no level has a par.
+    Engine::Ref<Engine::Text> StarsLabel;
     const Engine::Template* LevelButton = nullptr;
     std::vector<Engine::Ref<Tandrel::UI::LevelButton>> Levels;
     int32_t PerPage = 20; // at least 1

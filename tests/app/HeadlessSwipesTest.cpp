@@ -149,6 +149,73 @@ TEST(HeadlessSwipes, TheLetterHShowsTheHintAndTheLineSaysWhetherTheLevelIsLost)
     }
 }
 
+// Runs on one data folder, as a player's days with the game: each line tells the moves, the
+// par found at the level's start, the stars of this win and the level's best kept so far.
+TEST(HeadlessSwipes, TheLineTellsTheMovesTheParTheStarsAndTheBestKeptAcrossRuns)
+{
+    const TempDir data;
+    struct Case {
+        const char* Level;
+        const char* Swipes;
+        const char* State;
+        int Moves;
+        int Stars;
+        int BestStars;
+    };
+    // T4 (level 3) is won in 5 at best; level 7 plays T2 again past the list, a level of its own.
+    const Case cases[] = {
+        {"3", "RLRLURDR", "Win", 8, 1, 1},
+        {"3", "RLURDR", "Win", 6, 2, 2},
+        {"3", "RL", "Playing", 2, 0, 2},    // no win, no stars, the best stays
+        {"3", "RLUDR", "Win", 5, 3, 3},
+        {"3", "HRLUDR", "Win", 5, 2, 3},   // after a hint
+        {"3", "RLRLURDR", "Win", 8, 1, 3},
+        {"7", "R", "Win", 1, 3, 3},
+        {"1", "L", "Playing", 0, 0, 0},     // the scene played at 7, with no record of its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Level) + " " + c.Swipes);
+        RunResult run = RunTandrel({"--headless", "--assets", TestAssets().string(), "--data-dir", data.Path().string(),
+                                    "--level", c.Level, "--swipes", c.Swipes, "--frames", "1200"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const nlohmann::json outcome = run.Outcome();
+        EXPECT_EQ(outcome["state"], c.State);
+        EXPECT_EQ(outcome["moves"], c.Moves);
+        EXPECT_EQ(outcome["swipes"], c.Moves);
+        EXPECT_EQ(outcome["par"], std::string(c.Level) == "3" ? 5 : 1);
+        EXPECT_EQ(outcome["stars"], c.Stars);
+        EXPECT_EQ(outcome["best_stars"], c.BestStars);
+    }
+}
+
+// Where the search from the start has no exact answer there is no par: "par" and "stars" are
+// null, won or not, and no stars are kept.
+TEST(HeadlessSwipes, WithoutAParTheLineHasNoParAndNoStars)
+{
+    const AssetsCopy copy;
+    std::vector<std::string> faults;
+    // Two player's cubes side by side: their order decides every swipe along the row.
+    const Levels::LevelMap map = Levels::ParseMap("target 8\nmap\n#  .  .  #\n@2 @2 .  4\n", "Two.txt", "Two", faults);
+    ASSERT_TRUE(faults.empty()) << faults.front();
+    copy.Write("scenes/Two.json", Levels::Dump(Levels::WriteScene(map)));
+    copy.EditJson("configuration.json", [](nlohmann::json& settings) {
+        settings["Levels"] = {"Two"};
+        settings["NonRepeatLevelOffset"] = 0;
+    });
+    for (const char* swipes : {"D", "R"}) {
+        SCOPED_TRACE(swipes);
+        RunResult run = RunTandrel(
+            {"--headless", "--assets", copy.Path().string(), "--level", "0", "--swipes", swipes, "--frames", "600"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const nlohmann::json outcome = run.Outcome();
+        EXPECT_EQ(outcome["state"], std::string(swipes) == "R" ? "Win" : "Playing");
+        EXPECT_EQ(outcome["moves"], std::string(swipes) == "R" ? 1 : 0);
+        EXPECT_TRUE(outcome["par"].is_null());
+        EXPECT_TRUE(outcome["stars"].is_null());
+        EXPECT_EQ(outcome["best_stars"], 0);
+    }
+}
+
 TEST(HeadlessSwipes, BadLettersAreRefused)
 {
     RunResult run = RunTandrel({"--headless", "--assets", TestAssets().string(), "--swipes", "RX"});

@@ -6,7 +6,9 @@
 #include "model/Rules.h"
 #include "app/levels/SceneLoader.h"
 #include "app/levels/SceneWriter.h"
+#include "model/SceneData.h"
 #include "model/Solver.h"
+#include "model/WinSearch.h"
 #include "app/levels/Tool.h"
 #include "support/Files.h"
 #include "views/TutorialHand.h"
@@ -310,6 +312,38 @@ TEST(LevelMaps, TheBuiltSceneIsTheMapsBoardAndMirrorsOntoItself)
     ASSERT_TRUE(a.Solved);
     EXPECT_EQ(a.Optimal, b.Optimal);
     EXPECT_TRUE(Play(Compile(reflected), MirrorMoves(a.Moves)).Won);
+}
+
+// A scene carries its level's par, the game's own search from the start of the board it
+// builds: none where that search has no exact answer.
+TEST(LevelMaps, TheSceneCarriesTheParTheGamesSearchFinds)
+{
+    struct Case {
+        const char* Name;
+        std::string Map;
+        int32_t Par; // 0: none written
+    };
+    const Case cases[] = {
+        {"two merges in one slide", "target 8\nmap\n.  .  #\n@2 2  4\n", 1},
+        {"round a corner, in order", "target 16\nmap\n4  .  .  2\n.  #  .  .\n@2 2  .  8\n", 5},
+        {"mirrored on every pass", "target 16\nflip\nmap\n4  .  .  2\n.  #  .  .\n@2 2  .  8\n", 5},
+        {"no win", "target 32\nmap\n.  .  #\n@2 2  4\n", 0},
+        {"two player's cubes whose order decides", "target 8\nmap\n#  .  .  #\n@2 @2 .  4\n", 0},
+    };
+    SceneLoader loader(TANDREL_SOURCE_ASSETS);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const LevelMap map = MustParse(c.Map);
+        EXPECT_EQ(MapPar(map), c.Par);
+        const Json scene = Json::parse(Dump(WriteScene(map)));
+        const Json& sceneData = scene["objects"][1]["components"][0];
+        ASSERT_EQ(sceneData["type"], "SceneData");
+        EXPECT_EQ(sceneData.contains("Par"), c.Par > 0);
+        // The scene loads with it, and its par is what the search from its board says.
+        const BuiltScene built = loader.Build(scene, "Test.json");
+        EXPECT_EQ(built.All<SceneData>().front()->Par, c.Par);
+        EXPECT_EQ(FindPar(Compile(ReadBoard(built, "Test", false))).value_or(0), c.Par);
+    }
 }
 
 // --- Grab -------------------------------------------------------------------------------------
@@ -685,6 +719,12 @@ TEST(LevelCheck, EveryBrokenRuleIsOneFault)
         {"a hand the win does not hide", tutorial, [&](Json& s) { sceneData(s).erase("TutorialGO"); },
          "object 'Tutorial Hand': a tutorial hand that SceneData.TutorialGO does not name"},
         {"too wide for a phone", "target 4\nmap\n@2 .  .  .  .  .  2\n.  .  .  .  .  .  .\n", [](Json&) {}, "7 cells wide and 2 deep"},
+        {"a par the search does not find", base, [&](Json& s) { sceneData(s)["Par"] = 3; },
+         "object 'Scene Data': Par 3 but the fewest moves that win from the start are 1"},
+        {"no par on a level that has one", base, [&](Json& s) { sceneData(s).erase("Par"); },
+         "Par 0 but the fewest moves that win from the start are 1"},
+        {"a par where the search has no exact answer", "target 8\nmap\n#  .  .  #\n@2 @2 .  4\n",
+         [&](Json& s) { sceneData(s)["Par"] = 1; }, "Par 1 but the search from the start has no exact answer"},
     };
     SceneLoader loader(TANDREL_SOURCE_ASSETS);
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,6 +141,35 @@ TEST(WinSearch, GivesNoAnswerPastItsCapOrWhereTheCubesOrderDecides)
     EXPECT_EQ(Ask(search, touching, 100), Verdict::Unknown);
     Move move{};
     EXPECT_FALSE(search.FirstMove(move));
+}
+
+// The par is the start's answer and nothing else: a shortest win where the search has one,
+// none where it says lost, runs past its cap or meets cubes whose order decides.
+TEST(WinSearch, TheParIsTheShortestWinFromTheStartAndNoneWithoutAnExactAnswer)
+{
+    const Rules corner = Drawn(4, {". . 2", "@2 # #"});
+    const Rules chain = Drawn(16, {". 2 . 4 .", "2 . # . 8", "@2 . 4 . 2", ". 4 . # ."});
+    const Solution chainSolved = Solve(chain);
+    ASSERT_TRUE(chainSolved.Solved);
+    ASSERT_GT(chainSolved.Optimal, 2);
+    struct Case {
+        const char* Name;
+        Rules Board;
+        uint64_t Cap;
+        std::optional<int> Par;
+    };
+    const Case cases[] = {
+        {"round a corner", corner, WinSearch::GameCap, 2},
+        {"several merges in order", chain, WinSearch::GameCap, chainSolved.Optimal},
+        {"already shown at the start", Drawn(2, {"@2 ."}), WinSearch::GameCap, 0},
+        {"no win", Drawn(16, {"@2 . 2", ". # ."}), WinSearch::GameCap, std::nullopt},
+        {"the cap before the win", chain, 3, std::nullopt},
+        {"the order of two player's cubes decides", Drawn(8, {"@2 @2 ."}), WinSearch::GameCap, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(FindPar(c.Board, c.Cap), c.Par);
+    }
 }
 
 TEST(WinSearch, CancelForgetsTheQuestion)

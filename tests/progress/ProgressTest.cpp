@@ -309,3 +309,96 @@ TEST_F(ProgressTest, SavedSkinsComeBackInANewSet)
 
 } // namespace
 } // namespace Tandrel
+
+namespace Tandrel {
+namespace {
+
+// A level's record: each win keeps the best stars and the fewest moves of all the wins so
+// far, under keys named as "ReloadsFor" + the level is.
+TEST_F(ProgressTest, AWinKeepsTheBestStarsAndTheFewestMovesOfAllWinsOfItsLevel)
+{
+    struct Win {
+        int32_t Moves;
+        int32_t Stars;
+        int32_t BestStars; // kept after it
+        int32_t BestMoves;
+    };
+    const Win wins[] = {
+        {9, 1, 1, 9},
+        {7, 2, 2, 7},
+        {12, 1, 2, 7}, // a worse win takes nothing away
+        {6, 3, 3, 6},
+        {6, 2, 3, 6},  // the same moves after a hint: fewer stars, nothing lost
+        {5, 0, 3, 5},  // a win counted with no par still sets the fewest moves
+    };
+    EXPECT_EQ(Progress::StarsFor(7), 0) << "an older store has no record";
+    EXPECT_EQ(Progress::BestMovesFor(7), std::nullopt);
+    for (const Win& w : wins) {
+        SCOPED_TRACE(testing::Message() << w.Moves << " moves, " << w.Stars << " stars");
+        Progress::RecordWin(7, w.Moves, w.Stars, 8);
+        EXPECT_EQ(Progress::StarsFor(7), w.BestStars);
+        EXPECT_EQ(Progress::BestMovesFor(7), w.BestMoves);
+        EXPECT_EQ(Store->GetInt("StarsFor7", -1), w.BestStars);
+        EXPECT_EQ(Store->GetInt("BestMovesFor7", -1), w.BestMoves);
+    }
+    // Only the won level's record, and no other level's.
+    EXPECT_EQ(Progress::StarsFor(8), 0);
+    EXPECT_EQ(Progress::BestMovesFor(6), std::nullopt);
+    EXPECT_TRUE(Log.Lines().empty());
+}
+
+// The record and the level the win leads on to reach the disk in one commit: a kill leaves
+// either all of them or none.
+TEST_F(ProgressTest, AWinsRecordIsCommittedWithTheLevelItLeadsTo)
+{
+    using Commit = std::vector<std::string>;
+    Progress::RecordWin(3, 6, 2, 4);
+    Progress::RecordWin(3, 9, 1, 4);    // nothing of the record to better
+    Progress::RecordWin(3, 5, 3, 4);
+    Progress::RecordWin(12, 4, 0, 13); // no par: no stars written
+    EXPECT_EQ(Store->Commits, (std::vector<Commit>{{"StarsFor3", "BestMovesFor3", "CurrentLevel", "MaxLevel"},
+                                                   {"CurrentLevel"},
+                                                   {"StarsFor3", "BestMovesFor3", "CurrentLevel"},
+                                                   {"BestMovesFor12", "CurrentLevel", "MaxLevel"}}));
+    EXPECT_FALSE(Store->HasKey("StarsFor12"));
+    EXPECT_EQ(Progress::CurrentLevel(), 13);
+    EXPECT_EQ(Progress::MaxLevel(), 13);
+}
+
+// An edited or damaged record reads as none, with a warning naming it, and the next win
+// writes a sound one over it.
+TEST_F(ProgressTest, ARecordThatCannotBeTrueReadsAsNoneWithAWarning)
+{
+    struct Case {
+        const char* Name;
+        void (*Damage)(Engine::IPreferenceStore&);
+        const char* Key;
+        const char* Said;
+    };
+    const Case cases[] = {
+        {"stars as text", [](Engine::IPreferenceStore& s) { s.SetString("StarsFor2", "3"); }, "StarsFor2", "\"3\""},
+        {"four stars", [](Engine::IPreferenceStore& s) { s.SetInt("StarsFor2", 4); }, "StarsFor2", "4"},
+        {"stars below none", [](Engine::IPreferenceStore& s) { s.SetInt("StarsFor2", -1); }, "StarsFor2", "-1"},
+        {"moves as text", [](Engine::IPreferenceStore& s) { s.SetString("BestMovesFor2", "x"); }, "BestMovesFor2", "\"x\""},
+        {"moves below none", [](Engine::IPreferenceStore& s) { s.SetInt("BestMovesFor2", -3); }, "BestMovesFor2", "-3"},
+        {"moves of -1", [](Engine::IPreferenceStore& s) { s.SetInt("BestMovesFor2", -1); }, "BestMovesFor2", "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Store->DeleteKey("StarsFor2");
+        Store->DeleteKey("BestMovesFor2");
+        c.Damage(*Store);
+        Log.Clear();
+        EXPECT_EQ(Progress::StarsFor(2), 0);
+        EXPECT_EQ(Progress::BestMovesFor(2), std::nullopt);
+        ASSERT_EQ(Log.Count(Engine::LogLevel::Warning), 1u);
+        EXPECT_TRUE(Log.Contains(Engine::LogLevel::Warning, "\"" + std::string(c.Key) + "\""));
+        EXPECT_TRUE(Log.Contains(Engine::LogLevel::Warning, c.Said));
+        Progress::RecordWin(2, 8, 1, 3);
+        EXPECT_EQ(Store->GetInt("StarsFor2", -9), 1);
+        EXPECT_EQ(Store->GetInt("BestMovesFor2", -9), 8);
+    }
+}
+
+} // namespace
+} // namespace Tandrel

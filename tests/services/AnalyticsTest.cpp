@@ -97,19 +97,21 @@ TEST_F(AnalyticsEvents, LevelStartAndWinCarryTheLevelAndThePlayTimeBetweenThem)
         int32_t Level;
         int FramesPlayed;
         int32_t Swipes;
+        int32_t Moves;
+        int32_t Stars;
         const char* PlayTime;
     };
     const Case cases[] = {
-        {0, 10, 7, "2.5"}, // the first level is level 0 everywhere
-        {11, 1, 1, "0.25"},
-        {30, 0, 3, "0.0"}, // won in the frame it started
+        {0, 10, 7, 7, 3, "2.5"}, // the first level is level 0 everywhere
+        {11, 1, 4, 2, 1, "0.25"}, // two player's cubes: a move may start both
+        {30, 0, 3, 3, 0, "0.0"}, // won in the frame it started, on a level without a par
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Level);
         ClearFiles();
         AnalyticsWrapper::LogLevelStart(c.Level);
         Frames(c.FramesPlayed);
-        AnalyticsWrapper::LogLevelWin(c.Level, c.Swipes);
+        AnalyticsWrapper::LogLevelWin(c.Level, c.Swipes, c.Moves, c.Stars);
         const std::string level = std::to_string(c.Level);
         EXPECT_EQ(Game(), (Lines{
                               R"({"kind":"progression","status":"start","name":"Level)" + level + R"("})",
@@ -119,7 +121,8 @@ TEST_F(AnalyticsEvents, LevelStartAndWinCarryTheLevelAndThePlayTimeBetweenThem)
         EXPECT_EQ(Social(), (Lines{
                                 R"({"name":"fb_mobile_level_achieved","params":{"fb_level":)" + level + "}}",
                                 R"({"name":"CompletedLevel","params":{"fb_level":)" + level + R"(,"PlayTime":)" +
-                                    c.PlayTime + R"(,"SwipeNumber":)" + std::to_string(c.Swipes) + "}}",
+                                    c.PlayTime + R"(,"SwipeNumber":)" + std::to_string(c.Swipes) + R"(,"Moves":)" +
+                                    std::to_string(c.Moves) + R"(,"Stars":)" + std::to_string(c.Stars) + "}}",
                             }));
     }
 }
@@ -232,7 +235,7 @@ TEST_F(AnalyticsEvents, WithoutRegisteredClientsNothingIsSentAndNothingBreaks)
 {
     AnalyticsWrapper::LogLevelStart(1);
     AnalyticsWrapper::RewardedVideoLoaded("RV");
-    AnalyticsWrapper::LogLevelWin(1, 2);
+    AnalyticsWrapper::LogLevelWin(1, 2, 2, 3);
     EXPECT_TRUE(ListTree(Data.Path()).empty());
 }
 

@@ -60,7 +60,7 @@ protected:
     {
         auto analytics = std::make_shared<Wrappers::GameAnalyticsSdk>();
         Service<Wrappers::GameAnalyticsSdk>::Set(analytics);
-        Wrappers::AnalyticsWrapper::LogLevelWin(0, 1);
+        Wrappers::AnalyticsWrapper::LogLevelWin(0, 1, 1, 3);
         const double sinceStart = Wrappers::EventNumber(static_cast<float>(Engine::Time::Now()));
         for (const std::string& line : analytics->Events().Recent()) {
             const nlohmann::json event = nlohmann::json::parse(line);

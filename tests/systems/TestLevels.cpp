@@ -21,6 +21,30 @@ const std::vector<TestLevel>& StandardTestLevels()
     return levels;
 }
 
+const TestLevel& WideTestLevel()
+{
+    static const TestLevel level = {"Wide",
+                                    128,
+                                    {
+                                        "2  .  .  .  .  .  #  .  .  .  .  #  2  .  .",
+                                        ".  #  .  .  .  .  16 .  .  .  .  .  .  .  .",
+                                        "2  .  .  .  .  4  .  .  .  .  4  .  .  .  .",
+                                        ".  .  .  .  .  @2 .  #  .  .  .  #  .  .  .",
+                                        ".  .  .  .  .  #  .  .  .  .  .  64 .  .  .",
+                                        ".  .  .  #  .  .  .  #  .  .  .  .  32 .  .",
+                                        ".  .  .  .  .  .  4  .  .  #  2  .  .  #  .",
+                                        "8  .  .  .  #  .  #  .  .  #  .  4  .  .  #",
+                                        ".  .  .  .  .  #  .  .  .  .  .  .  .  .  .",
+                                        ".  .  .  .  4  .  .  .  2  .  .  .  .  .  8",
+                                        ".  #  .  2  .  .  #  .  .  .  .  .  .  .  .",
+                                        ".  .  .  .  .  #  .  .  .  .  .  .  .  .  .",
+                                        ".  .  .  .  .  .  8  .  .  4  .  2  .  .  .",
+                                        ".  .  .  .  .  2  .  #  .  .  .  .  4  2  .",
+                                        ".  .  .  8  .  .  .  .  .  .  #  .  .  #  .",
+                                    }};
+    return level;
+}
+
 std::string SceneJson(const TestLevel& level)
 {
     using nlohmann::json;

@@ -21,6 +21,11 @@ struct TestLevel {
 
 const std::vector<TestLevel>& StandardTestLevels();
 
+// A wide board of many small cubes and one each of 16, 32 and 64 (target 128, won in 46 at
+// best, 12 793 positions) whose search from the start takes some twenty of the lost check's
+// slices: the par is still being searched for when the first slide is made.
+const TestLevel& WideTestLevel();
+
 // Writes the copy (once per process) and returns its folder.
 const std::filesystem::path& TestAssets();
 

@@ -2,6 +2,7 @@
 
 #include "model/Configuration.h"
 #include "support/ColourContrast.h"
+#include "support/Files.h"
 #include "support/RecordingBridge.h"
 #include "ui/SettingsScreen.h"
 
@@ -9,8 +10,12 @@
 #include "engine/Layout.h"
 #include "engine/Widgets.h"
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace Tandrel::Testing {
@@ -179,6 +184,59 @@ TEST_F(SettingsScreens, TheLevelScreenOpensOnTheCurrentPageWithOnlyFinishedLevel
     EXPECT_EQ(Data()->Level, 21);
     EXPECT_FALSE(Settings().Object().ActiveSelf()) << "the level start hides every screen";
     EXPECT_FALSE(Levels().Object().ActiveInHierarchy());
+}
+
+// The shipped levels with their pars, one of them without: each reached level shows the best
+// stars kept for it, and beside the page line the stars earned over those there are to earn.
+TEST_F(SettingsScreens, TheLevelScreenShowsEachLevelsBestStarsAndTheTotalOverTheLevelsWithAPar)
+{
+    AssetsCopy copy;
+    // The second and fifth levels' scenes as maps the search has no answer for would build them.
+    for (const char* scene : {"scenes/Level02.json", "scenes/Level04.json"})
+        copy.EditJson(scene, [](nlohmann::json& written) {
+            nlohmann::json& sceneData = written["objects"][1]["components"][0];
+            ASSERT_EQ(sceneData["type"], "SceneData");
+            ASSERT_EQ(sceneData.erase("Par"), 1u);
+        });
+    Boot(5, copy.Path());
+    UntilReady();
+    const int32_t levels = ConfiguredLevels();
+    // Before any win: an older store opens with nothing earned.
+    OpenLevels();
+    EXPECT_EQ(Levels().StarsLabel->Value, fmt::format("★ 0 / {}", 3 * (levels - 2)));
+    Levels().CloseButton->Click();
+
+    // Level 0 won perfectly, 1 with two stars from when it had a par, 2 not won (skipped), 3
+    // with two stars, the current level 5 with one from an earlier win, and level 120, a
+    // replay past the list: only 0, 3 and 5 count.
+    for (auto [level, stars] : {std::pair{0, 3}, {1, 2}, {3, 2}, {5, 1}, {120, 3}})
+        Progress::RecordWin(level, 9, stars, 5);
+    Progress::SetCurrentLevel(5);
+    OpenLevels();
+    EXPECT_EQ(Levels().StarsLabel->Value, fmt::format("★ 6 / {}", 3 * (levels - 2)));
+    EXPECT_TRUE(Levels().StarsLabel->Object().ActiveSelf());
+    struct Shown {
+        int32_t Level;
+        int Lit; // -1: no row of stars
+    };
+    const Shown shown[] = {
+        {0, 3}, {1, 2}, {2, 0}, {3, 2},           // finished
+        {4, -1},                                  // finished, with no par and no stars
+        {5, 1},                                   // the current level, played again
+        {6, -1}, {19, -1},                        // locked
+    };
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.Level);
+        const UI::LevelButton& slot = *Levels().Levels[static_cast<std::size_t>(s.Level)].Get();
+        ASSERT_EQ(slot.Level, s.Level);
+        EXPECT_EQ(slot.StarRow->ActiveSelf(), s.Lit >= 0);
+        if (s.Lit < 0)
+            continue;
+        int lit = 0;
+        for (const auto& star : slot.Stars)
+            lit += star->Color == slot.EarnedStar ? 1 : 0;
+        EXPECT_EQ(lit, s.Lit);
+    }
 }
 
 // Every button pressed ticks while the sound is on, and only then; a greyed-out one is silent.

@@ -10,6 +10,7 @@
 #include "engine/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,12 @@ protected:
 
     // Plays the solution up to the frame the win screen comes up in; the cube that won is
     // kept before the frame that follows can hide anything.
-    void PlayUntilTheWinScreen()
+    void PlayUntilTheWinScreen(const std::string& swipes = Solution)
     {
         Boot(Level);
         UntilReady();
         winner = CubeViewOf(PlayerEntity());
         ASSERT_NE(winner, nullptr);
-        const std::string swipes = Solution;
         for (std::size_t i = 0; i + 1 < swipes.size(); ++i) {
             Drag(swipes[i]);
             UntilRest();
@@ -107,6 +107,56 @@ TEST_F(WinScreenLook, TheNextLevelButtonTakesATapBeforeTheEntranceHasEnded)
     UntilReady();
     EXPECT_EQ(Data()->Level, Level + 1);
     EXPECT_FALSE(WinScreenShown());
+}
+
+// The stars light one at a time, in order, from the frame the screen comes up; three of
+// them swell together once more and send out sparks, which go before the screen holds still.
+TEST_F(WinScreenLook, TheStarsLightOneByOneAndOnlyThreeOfThemCelebrate)
+{
+    struct Case {
+        const char* Swipes;
+        int Stars;
+    };
+    const Case cases[] = {{Solution, 3}, {"RLURDR", 2}, {"RLRLURDR", 1}};
+    auto away = [](Engine::Color a, Engine::Color b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Swipes);
+        PlayUntilTheWinScreen(c.Swipes);
+        ASSERT_EQ(Data()->Stars, c.Stars);
+        const Engine::SceneObject& row = *win->StarRow.Get();
+        std::vector<int> litFrame(win->Stars.size(), -1); // the frame each star first shows lit
+        int sparkFrames = 0;
+        bool sparksBeforeTheLast = false;
+        for (int frame = 0; frame < 120; ++frame) {
+            for (std::size_t i = 0; i < win->Stars.size(); ++i) {
+                const Engine::Color shown = win->Stars[i]->Color;
+                if (litFrame[i] < 0 && away(shown, win->EarnedStar) < away(shown, win->MissingStar))
+                    litFrame[i] = frame;
+            }
+            const auto sparks = std::count_if(row.Children().begin(), row.Children().end(), [](const auto& child) {
+                return child->Name() == "Star Spark" && child->ActiveSelf();
+            });
+            if (sparks > 0) {
+                ++sparkFrames;
+                sparksBeforeTheLast |= c.Stars < 1 || litFrame[static_cast<std::size_t>(c.Stars - 1)] < 0;
+            }
+            Frames(1);
+        }
+        for (std::size_t i = 0; i < win->Stars.size(); ++i) {
+            SCOPED_TRACE(i);
+            const bool earned = static_cast<int>(i) < c.Stars;
+            EXPECT_EQ(litFrame[i] >= 0, earned);
+            if (earned && i > 0) {
+                EXPECT_GT(litFrame[i], litFrame[i - 1]) << "one after the other, not together";
+            }
+            EXPECT_EQ(win->Stars[i]->Color, earned ? win->EarnedStar : win->MissingStar);
+        }
+        EXPECT_EQ(sparkFrames > 0, c.Stars == 3);
+        EXPECT_FALSE(sparksBeforeTheLast);
+        EXPECT_EQ(runtime->GetTweens().ActiveCount(), 0u) << "all of it has played out";
+    }
 }
 
 TEST_F(WinScreenLook, TheWinningCubePopsBackToItsRestAndBurstsInTheSkinsColours)

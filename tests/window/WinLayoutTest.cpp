@@ -311,9 +311,13 @@ TEST_P(WinLayout, TheTitleIsAboveAndTheButtonBelowEveryLevelsFinalPosition)
         ASSERT_TRUE(title && next);
         const Engine::Rect titleRect = title->ScreenRect();
         const Engine::Rect nextRect = next->ScreenRect();
+        // What the win was worth, its stars and its line, between the title and the board.
+        ASSERT_TRUE(win->Result);
+        const Engine::Rect resultRect = win->Result->ScreenRect();
+        EXPECT_GE(titleRect.Y, resultRect.Y + resultRect.Height) << "the title is not above the stars";
         // Inside the game's column of a wide window, as much as on a phone.
         const Engine::Rect area = Engine::GameArea(screen);
-        for (const Engine::Rect& r : {titleRect, nextRect}) {
+        for (const Engine::Rect& r : {titleRect, nextRect, resultRect}) {
             EXPECT_GE(r.X, area.X);
             EXPECT_GE(r.Y, area.Y);
             EXPECT_LE(r.X + r.Width, area.X + area.Width);
@@ -328,6 +332,8 @@ TEST_P(WinLayout, TheTitleIsAboveAndTheButtonBelowEveryLevelsFinalPosition)
                 << box.Describe() << " is cut off the game area " << Describe(area);
             EXPECT_FALSE(box.Overlaps(titleRect)) << box.Describe() << " is under the title " << Describe(titleRect);
             EXPECT_FALSE(box.Overlaps(nextRect)) << box.Describe() << " is under the button " << Describe(nextRect);
+            EXPECT_GE(resultRect.Y, box.MaxY)
+                << "the stars and moves " << Describe(resultRect) << " are not above " << box.Describe();
             EXPECT_GE(titleRect.Y, box.MaxY)
                 << "the title " << Describe(titleRect) << " is not above " << box.Describe();
             EXPECT_LE(nextRect.Y + nextRect.Height, box.MinY)

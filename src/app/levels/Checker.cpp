@@ -4,6 +4,7 @@
 #include "app/levels/Tutorial.h"
 #include "model/Configuration.h"
 #include "model/SceneData.h"
+#include "model/WinSearch.h"
 #include "shell/Game.h"
 #include "views/CellView.h"
 #include "views/CubeView.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -185,6 +187,23 @@ std::vector<std::string> CheckScene(const BuiltScene& scene, const CheckLimits& 
             const Board played = ReadBoard(scene, "", false, &mirrored);
             for (const std::string& f : TutorialFaults(Compile(played), hand->Steps, mirrored))
                 objectFault(hand->Object(), f);
+        } catch (const std::invalid_argument& e) {
+            fault(e.what());
+        }
+    }
+    // The level select counts the stars to earn by the scene's par, the game the stars of a
+    // win by its own search from the start: the two must agree.
+    if (faults.empty()) {
+        try {
+            const std::optional<int> par = FindPar(Compile(ReadBoard(scene, "", false)));
+            if (data.Par != par.value_or(0))
+                objectFault(data.Object(),
+                            par ? fmt::format("Par {} but the fewest moves that win from the start are {}: build the "
+                                              "scene again from its map",
+                                              data.Par, *par)
+                                : fmt::format("Par {} but the search from the start has no exact answer, so the level "
+                                              "has no par: build the scene again from its map",
+                                              data.Par));
         } catch (const std::invalid_argument& e) {
             fault(e.what());
         }

@@ -1,12 +1,33 @@
 #include "app/levels/SceneWriter.h"
 
+#include "model/Rules.h"
+#include "model/WinSearch.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Tandrel::Levels {
 
 std::string CellId(Engine::Vector2Int cell) { return fmt::format("cell_{}_{}", cell.x, cell.y); }
+
+int32_t MapPar(const LevelMap& map)
+{
+    // The board as the scene registers it: the cells, and the cubes in the order their views
+    // are written. Unmirrored: a mirrored pass wins in as few moves.
+    Board board;
+    board.Target = map.Target;
+    board.Cells = map.Cells;
+    for (const LevelMap::Cube& cube : map.Cubes)
+        board.Cubes.push_back({cube.Cell, cube.Number, cube.Player});
+    try {
+        return FindPar(Compile(board)).value_or(0);
+    } catch (const std::invalid_argument&) {
+        // A board the rules cannot play has no par; `check` says what is wrong with it.
+        return 0;
+    }
+}
 
 nlohmann::ordered_json WriteScene(const LevelMap& map, const std::vector<std::string>& cellOrder)
 {
@@ -41,11 +62,12 @@ nlohmann::ordered_json WriteScene(const LevelMap& map, const std::vector<std::st
                              {"overrides", {{"CubeView", {{"Number", cube.Number}}}}}});
     }
 
-    Json sceneData = {{"type", "SceneData"},
-                      {"TargetNumber", map.Target},
-                      {"Size", {size.x, size.y}},
-                      {"Camera", {{"ref", "camera"}}},
-                      {"GridData", {{"Cells", refs}}}};
+    Json sceneData = {{"type", "SceneData"}, {"TargetNumber", map.Target}};
+    if (const int32_t par = MapPar(map); par > 0)
+        sceneData["Par"] = par;
+    sceneData["Size"] = {size.x, size.y};
+    sceneData["Camera"] = {{"ref", "camera"}};
+    sceneData["GridData"] = {{"Cells", refs}};
     if (map.Flip)
         sceneData["Flip"] = true;
     if (map.Slider)

@@ -59,7 +59,12 @@ void DescribePuzzle(nlohmann::json& outcome, const GameData* gameData, const Sce
     outcome["hint"] = hint ? nlohmann::json(std::string(1, Levels::MoveLetters[static_cast<int32_t>(gameData->Hint) - 1]))
                            : nlohmann::json();
     outcome["lost"] = gameData != nullptr && gameData->Lost;
+    // The path and what the win made of it; "par" and "stars" are null on a level whose start
+    // has no exact answer.
+    const bool rated = gameData && gameData->HasPar();
     outcome["moves"] = gameData ? gameData->Moves : 0;
+    outcome["par"] = rated ? nlohmann::json(gameData->Par) : nlohmann::json();
+    outcome["stars"] = rated ? nlohmann::json(gameData->State == State::Win ? gameData->Stars : 0) : nlohmann::json();
     outcome["undos"] = gameData ? gameData->Undos : 0;
 }
 } // namespace
@@ -114,6 +119,7 @@ int RunHeadless(const Options& options, const char* argv0)
     outcome["max_level"] = Progress::MaxLevel();
     outcome["frames"] = frames;
     DescribePuzzle(outcome, gameData, sceneData);
+    outcome["best_stars"] = Progress::StarsFor(level);
     std::cout << outcome.dump() << std::endl;
 
     session.Stop();

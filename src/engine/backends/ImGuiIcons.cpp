@@ -220,12 +220,24 @@ void Star(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
         tips[i] = {c.x + std::cos(a) * outer, c.y + size * 0.04f + std::sin(a) * outer};
         notches[i] = {c.x + std::cos(b) * inner, c.y + size * 0.04f + std::sin(b) * inner};
     }
+    // The pieces' own anti-aliased rims would let the background show through along the
+    // edges they share, a seam across each point; filled sharp, one anti-aliased outline round
+    // the whole softens the star's edge instead.
+    const ImDrawListFlags flags = list.Flags;
+    list.Flags &= ~ImDrawListFlags_AntiAliasedFill;
     for (int i = 0; i < 5; ++i)
         list.AddTriangleFilled(notches[(i + 4) % 5], tips[i], notches[i], colour);
     list.PathClear();
     for (const ImVec2& n : notches)
         list.PathLineTo(n);
     list.PathFillConvex(colour);
+    list.Flags = flags;
+    ImVec2 outline[10];
+    for (int i = 0; i < 5; ++i) {
+        outline[2 * i] = tips[i];
+        outline[2 * i + 1] = notches[i];
+    }
+    list.AddPolyline(outline, 10, colour, ImDrawFlags_Closed, 1.0f);
 }
 
 // A plain disc.

@@ -18,9 +18,10 @@
 
 namespace Engine::Backends {
 namespace {
-// Latin with its accents. Every glyph is in the atlas texture, whose upload is part of the
-// first frame: a wider range costs start-up time, so the title size has ASCII only.
-const ImWchar LatinGlyphs[] = {0x0020, 0x00FF, 0};
+// Latin with its accents, and the black star a total of stars is written with. Every glyph is
+// in the atlas texture, whose upload is part of the first frame: a wider range costs start-up
+// time, so the title size has ASCII only.
+const ImWchar LatinGlyphs[] = {0x0020, 0x00FF, 0x2605, 0x2605, 0};
 const ImWchar AsciiGlyphs[] = {0x0020, 0x007E, 0};
 
 // A folder opens as a stream too, and tells a size of no meaning.

@@ -118,6 +118,20 @@ protected:
         }
     }
 
+    // The undo key, as a keyboard sends it, then frames until the undo has been shown.
+    void PressUndo()
+    {
+        Engine::PointerSample press;
+        press.Position = {360.0f, 640.0f};
+        press.UndoKey = true;
+        input.Queue(press);
+        runtime->RunFrame();
+        for (int i = 0; i < 120 && Data()->Undoing; ++i)
+            runtime->RunFrame();
+        ASSERT_FALSE(Data()->Undoing) << "the undo never ended";
+        Frames(2);
+    }
+
     GameData* Data() { return Service<GameData>::Get(); }
     SceneData* Scene() { return Service<SceneData>::Get(); }
     UI::UI* Ui() { return Service<UI::UI>::Get(); }

@@ -41,20 +41,6 @@ protected:
         return board;
     }
 
-    // The undo key, as a keyboard sends it, then frames until the undo has been shown.
-    void PressUndo()
-    {
-        Engine::PointerSample press;
-        press.Position = {360.0f, 640.0f};
-        press.UndoKey = true;
-        input.Queue(press);
-        runtime->RunFrame();
-        for (int i = 0; i < 120 && Data()->Undoing; ++i)
-            runtime->RunFrame();
-        ASSERT_FALSE(Data()->Undoing) << "the undo never ended";
-        Frames(2);
-    }
-
     std::size_t ObjectCount()
     {
         std::size_t count = 0;

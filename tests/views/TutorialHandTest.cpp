@@ -192,20 +192,10 @@ TEST_F(TutorialHandTest, ASwipeThatMovesNothingIsNoStepAndAnotherWaySendsTheHand
 // has followed the lesson (at the start: the first step); off the lesson it stays gone.
 TEST_F(TutorialHandTest, AnUndoShowsTheStepOfThePositionUndoneToWhileThePathFollowsTheLesson)
 {
-    auto undo = [this] {
-        Engine::PointerSample press;
-        press.Position = {360.0f, 640.0f};
-        press.UndoKey = true;
-        input.Queue(press);
-        runtime->RunFrame();
-        for (int i = 0; i < 120 && Data()->Undoing; ++i)
-            runtime->RunFrame();
-        Frames(2);
-    };
     Start(0);
     Play("DU");
     ASSERT_EQ(hand->Step(), 2u);
-    undo();
+    PressUndo();
     EXPECT_EQ(hand->Step(), 1u);
     EXPECT_TRUE(hand->Object().ActiveInHierarchy());
     ExpectStrokes(StepOf('U'));
@@ -216,13 +206,13 @@ TEST_F(TutorialHandTest, AnUndoShowsTheStepOfThePositionUndoneToWhileThePathFoll
     ASSERT_FALSE(hand->Object().ActiveInHierarchy());
     Play("L");
     ASSERT_EQ(Data()->Moves, 3);
-    undo();
+    PressUndo();
     EXPECT_FALSE(hand->Object().ActiveInHierarchy()) << "the path D, R is off the lesson";
     // ...while one back onto it brings it back.
-    undo();
+    PressUndo();
     EXPECT_TRUE(hand->Object().ActiveInHierarchy());
     EXPECT_EQ(hand->Step(), 1u);
-    undo();
+    PressUndo();
     EXPECT_EQ(hand->Step(), 0u);
     ExpectStrokes(StepOf('D'));
     // And the lesson plays on to the win from there.

@@ -96,17 +96,7 @@ void CheckLostSystem::Run()
         if (!board)
             return;
         _moved = false;
-        try {
-            Levels::Rules rules = Levels::Compile(*board);
-            const Levels::State start = rules.Start;
-            _search.Begin(std::move(rules), start, MaxStates);
-            _gameData->Checking = true;
-        } catch (const std::invalid_argument&) {
-            // A position the compact rules cannot hold (a player's number grown past their
-            // limits): no answer, as with any other position beyond the search.
-            _search.Cancel();
-            Settle(Levels::WinSearch::Verdict::Unknown);
-        }
+        BeginSearch(*board);
     }
     if (_gameData->Checking) {
         const Levels::WinSearch::Verdict verdict = _search.Step(SliceBudget);
@@ -146,15 +136,23 @@ void CheckLostSystem::BeginPar()
     // first search is also the check of the start position.
     _parBegun = true;
     _moved = false;
+    _gameData->ParSearching = BeginSearch(*board);
+}
+
+bool CheckLostSystem::BeginSearch(const Levels::Board& board)
+{
     try {
-        Levels::Rules rules = Levels::Compile(*board);
+        Levels::Rules rules = Levels::Compile(board);
         const Levels::State start = rules.Start;
         _search.Begin(std::move(rules), start, MaxStates);
         _gameData->Checking = true;
-        _gameData->ParSearching = true;
+        return true;
     } catch (const std::invalid_argument&) {
+        // A position the compact rules cannot hold (a player's number grown past their
+        // limits): no answer, as with any other position beyond the search.
         _search.Cancel();
         Settle(Levels::WinSearch::Verdict::Unknown);
+        return false;
     }
 }
 

@@ -46,6 +46,9 @@ public:
 
 private:
     void Settle(Levels::WinSearch::Verdict verdict);
+    // Starts the search from `board`; false (and settled as unanswerable) when the compact
+    // rules cannot hold it.
+    bool BeginSearch(const Levels::Board& board);
     // The par search: begun on the board as first registered, which is the level's start;
     // stepped by `budget` positions; its answer kept as the par.
     void BeginPar();

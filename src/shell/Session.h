@@ -3,6 +3,8 @@
 #include "services/ReviewManager.h"
 #include "services/SimulatedAdSdk.h"
 
+#include "store/FolderLock.h"
+
 #include "engine/Input.h"
 #include "engine/Platform.h"
 #include "engine/Runtime.h"
@@ -69,6 +71,7 @@ public:
     // and review client chosen, the analytics files placed, the interface installed and the
     // boot scene asked for (it loads in the first frame). Bad assets or settings throw
     // Engine::AssetError naming the file and the field; nothing is left running then.
+    // Throws Engine::FolderInUse, naming the folder, when another game holds the data folder.
     // Throws std::logic_error when the game is already running.
     void Start(HostParts parts);
     // Ends the game in order: the scene, then the services and the hooks into the progress
@@ -92,6 +95,8 @@ public:
 private:
     int _errors = 0;
     Engine::UiPass _interface;
+    // Held from before the store opens until after the runtime (and the store) are gone.
+    std::unique_ptr<Engine::FolderLock> _folderLock;
     std::unique_ptr<Engine::Runtime> _runtime;
     const Configuration* _configuration = nullptr;
 };

@@ -21,6 +21,7 @@ constexpr const char* MusicOnKey = "MusicOn";
 // The vibration switch has always been stored under this name.
 constexpr const char* VibrateKey = "InvertControl";
 constexpr const char* SkinsKey = "Players";
+constexpr const char* LevelListKey = "LevelList";
 // A level's record, named as the restart counters "ReloadsFor" + the level number are.
 std::string StarsKey(int32_t level) { return "StarsFor" + std::to_string(level); }
 std::string BestMovesKey(int32_t level) { return "BestMovesFor" + std::to_string(level); }
@@ -32,6 +33,8 @@ Engine::IPreferenceStore& Store() { return Engine::Runtime::Current().Preference
 struct Held {
     Progress::VolumeSetter VolumeSetter = nullptr;
     Progress::CollectionState Skins{SkinsKey};
+    // The list this game plays, as its fingerprint: kept beside each win.
+    std::string LevelList;
 };
 
 Held& Running() { return Engine::Runtime::Current().Owned<Held>(); }
@@ -134,6 +137,61 @@ void Progress::RecordWin(int32_t level, int32_t moves, int32_t stars, int32_t ne
     if (moves >= 0 && (!best || moves < *best))
         Store().SetInt(BestMovesKey(level), moves);
     SetCurrentLevel(nextLevel);
+    if (!Running().LevelList.empty())
+        Store().SetString(LevelListKey, Running().LevelList);
+}
+
+void Progress::MoveRecords(const std::vector<std::optional<int32_t>>& recordFrom)
+{
+    struct Record {
+        std::optional<int32_t> Stars;
+        std::optional<int32_t> Moves;
+    };
+    // Read whole before any is written: one board's record may move to where another's was.
+    const auto read = [](int32_t level) {
+        Record record;
+        if (Store().HasKey(StarsKey(level)))
+            record.Stars = Store().GetInt(StarsKey(level), 0);
+        if (Store().HasKey(BestMovesKey(level)))
+            record.Moves = Store().GetInt(BestMovesKey(level), -1);
+        return record;
+    };
+    std::vector<Record> taken(recordFrom.size());
+    for (std::size_t i = 0; i < recordFrom.size(); ++i)
+        if (recordFrom[i])
+            taken[i] = read(*recordFrom[i]);
+    Engine::IPreferenceStore::Batch batch(Store());
+    for (std::size_t i = 0; i < recordFrom.size(); ++i) {
+        const int32_t level = static_cast<int32_t>(i);
+        if (recordFrom[i] == level)
+            continue;
+        Store().DeleteKey(StarsKey(level));
+        Store().DeleteKey(BestMovesKey(level));
+        if (taken[i].Stars)
+            Store().SetInt(StarsKey(level), *taken[i].Stars);
+        if (taken[i].Moves)
+            Store().SetInt(BestMovesKey(level), *taken[i].Moves);
+    }
+}
+
+bool Progress::HasAnyRecord(int32_t end)
+{
+    for (int32_t level = 0; level < end; ++level)
+        if (Store().HasKey(StarsKey(level)) || Store().HasKey(BestMovesKey(level)))
+            return true;
+    return false;
+}
+
+std::string Progress::LevelList()
+{
+    return HoldsText(LevelListKey) ? Store().GetString(LevelListKey, "") : std::string();
+}
+
+void Progress::KeepLevelList(const std::string& fingerprint)
+{
+    Running().LevelList = fingerprint;
+    if (LevelList() != fingerprint)
+        Store().SetString(LevelListKey, fingerprint);
 }
 
 Progress::CollectionState& Progress::Skins() { return Running().Skins; }

@@ -65,6 +65,18 @@ public:
     // in one commit, so a kill never keeps the level won without its record or the other way.
     static void RecordWin(int32_t level, int32_t moves, int32_t stars, int32_t nextLevel);
 
+    // Every level number of the list's first pass takes the record of the number given for
+    // it (none: it has no record), in the caller's batch: the records follow their boards
+    // when the level list is reordered. Numbers past the list keep theirs.
+    static void MoveRecords(const std::vector<std::optional<int32_t>>& recordFrom);
+    // Whether any level number below `end` has a record.
+    static bool HasAnyRecord(int32_t end);
+
+    // The fingerprint of the level list the store was written for ("": none recorded), and
+    // the one this game plays, written with every win from now on.
+    static std::string LevelList();
+    static void KeepLevelList(const std::string& fingerprint);
+
     static CollectionState& Skins();
 
     // Sets the global volume; the running game's start-up installs the real one.

@@ -1,5 +1,6 @@
 #include "shell/Session.h"
 
+#include "levels/FollowBoards.h"
 #include "levels/LoadingScreen.h"
 #include "model/Configuration.h"
 #include "model/GameProbe.h"
@@ -45,6 +46,9 @@ void Session::Start(HostParts parts)
         throw std::logic_error("Session::Start: the game is already running");
     Engine::RuntimeOptions options;
     options.AssetsDirectory = std::move(parts.AssetsDirectory);
+    // A second game on the folder is refused before it reads anything (FolderInUse).
+    std::unique_ptr<Engine::FolderLock> folderLock =
+        parts.DataDirectory.empty() ? nullptr : Engine::FolderLock::Take(parts.DataDirectory);
     // The store never throws: a folder it cannot use leaves the progress in memory, with a
     // warning naming the file.
     options.Preferences = parts.DataDirectory.empty()
@@ -58,6 +62,7 @@ void Session::Start(HostParts parts)
     const Configuration& configuration = LoadConfiguration(assets);
     if (!assets.HasScene("Boot"))
         throw Engine::AssetError(assets.Root().string() + ": no scenes/Boot.json");
+    _folderLock = std::move(folderLock);
     _runtime = std::move(runtime);
     _configuration = &configuration;
     // What a host asks of the game's screens, answered from the screens themselves.
@@ -74,6 +79,9 @@ void Session::Start(HostParts parts)
     // The sound follows the stored setting from the first frame, and every change of it.
     Progress::SetVolumeSetter(&Engine::Audio::SetVolume);
     Engine::Audio::SetVolume(Progress::MusicOn() ? 1.0f : 0.0f);
+    // The stored levels follow their boards should this build's list differ; a level asked
+    // for by the host is one of this list's.
+    FollowBoards::Apply({configuration.Levels, configuration.NonRepeatLevelOffset});
     if (parts.Level)
         Progress::SetCurrentLevel(*parts.Level);
     // What the host declares is this game's: the next one starts from nothing again.
@@ -96,6 +104,7 @@ void Session::Stop()
     // analytics files: all of them are the runtime's, and go with it.
     _runtime.reset();
     _configuration = nullptr;
+    _folderLock.reset();
 }
 
 Engine::Runtime& Session::Runtime()

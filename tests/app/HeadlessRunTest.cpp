@@ -1,8 +1,12 @@
 #include "support/Files.h"
 #include "support/Tandrel.h"
 
+#include "store/FolderLock.h"
+#include "store/SqlitePreferenceStore.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -107,6 +111,50 @@ TEST(HeadlessRun, ProgressCarriesOverThroughTheDataDirectory)
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     ExpectLevel(run.Outcome(), 1);
     EXPECT_EQ(run.Outcome().value("max_level", -1), 3);
+}
+
+// A second game on a folder another game holds would write its wins over the other's: it
+// is refused, and the folder's progress is left as it was.
+TEST(HeadlessRun, ASecondGameOnAHeldFolderIsRefusedAndWritesNothing)
+{
+    TempDir data;
+    const std::string dir = data.Path().string();
+    ASSERT_EQ(RunHeadless({"--data-dir", dir, "--level", "3"}).ExitCode, 0);
+    const std::string stored = ReadBytes(data.Path() / StoreName);
+    {
+        const std::unique_ptr<Engine::FolderLock> held = Engine::FolderLock::Take(data.Path());
+        ASSERT_NE(held, nullptr);
+        const RunResult refused = RunHeadless({"--data-dir", dir, "--level", "5", "--swipes", "R"});
+        EXPECT_EQ(refused.ExitCode, 2) << refused.Err;
+        EXPECT_NE(refused.Err.find("already running with this data folder"), std::string::npos) << refused.Err;
+        EXPECT_NE(refused.Err.find(dir), std::string::npos) << refused.Err;
+        EXPECT_EQ(ReadBytes(data.Path() / StoreName), stored);
+    }
+    const RunResult run = RunHeadless({"--data-dir", dir});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    ExpectLevel(run.Outcome(), 3);
+}
+
+// A store the forty-level build left at its sixth level, Level06, is on Level06 still.
+TEST(HeadlessRun, AStoreOfAnotherLevelOrderPlaysTheSameBoard)
+{
+    TempDir data;
+    {
+        const auto store = Engine::SqlitePreferenceStore::Open(data.Path());
+        store->SetInt("CurrentLevel", 5);
+        store->SetInt("MaxLevel", 5);
+    }
+    const ShippedLevels shipped;
+    const int64_t place = std::find(shipped.Names.begin(), shipped.Names.end(), "Level06") - shipped.Names.begin();
+    RunResult run = RunHeadless({"--data-dir", data.Path().string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Outcome().value("scene", ""), "Level06");
+    ExpectLevel(run.Outcome(), place);
+    EXPECT_NE(run.Err.find("level 6 (Level06) is now level"), std::string::npos) << run.Err;
+    run = RunHeadless({"--data-dir", data.Path().string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    ExpectLevel(run.Outcome(), place);
+    EXPECT_EQ(run.Err.find("is now level"), std::string::npos) << "moved once: " << run.Err;
 }
 
 TEST(HeadlessRun, DamagedStoreIsSetAsideAndTheRunStartsFresh)

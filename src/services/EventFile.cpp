@@ -24,10 +24,15 @@ std::shared_ptr<EventFile::SharedDirectory> RunningDirectory()
     return runtime ? runtime->Owned<GameDirectory>().Shared : std::make_shared<EventFile::SharedDirectory>();
 }
 
-std::filesystem::path Read(EventFile::SharedDirectory& directory)
+struct Destination {
+    std::filesystem::path Path;
+    std::shared_ptr<EventSync> Sync;
+};
+
+Destination Read(EventFile::SharedDirectory& directory)
 {
     std::lock_guard<std::mutex> lock(directory.Mutex);
-    return directory.Path;
+    return {directory.Path, directory.Sync};
 }
 } // namespace
 
@@ -36,18 +41,28 @@ EventFile::EventFile(std::string fileName) : _fileName(std::move(fileName)), _di
 void EventFile::SetDirectory(std::filesystem::path directory)
 {
     std::shared_ptr<SharedDirectory> shared = Engine::Runtime::Current().Owned<GameDirectory>().Shared;
+    // Made outside the lock; the one it replaces syncs what it still has as it goes.
+    std::shared_ptr<EventSync> sync = directory.empty() ? nullptr : std::shared_ptr<EventSync>(EventSync::Start());
     std::lock_guard<std::mutex> lock(shared->Mutex);
     shared->Path = std::move(directory);
+    shared->Sync.swap(sync);
 }
 
-std::filesystem::path EventFile::Directory() { return Read(*RunningDirectory()); }
+std::filesystem::path EventFile::Directory() { return Read(*RunningDirectory()).Path; }
+
+int EventFile::SyncedFiles()
+{
+    const Destination destination = Read(*RunningDirectory());
+    return destination.Sync ? destination.Sync->Synced() : 0;
+}
 
 void EventFile::Append(const nlohmann::ordered_json& event)
 {
     // A placement name from the ad SDK is not ours to trust as UTF-8; a bad byte must not
     // cost the event, let alone throw inside an SDK callback.
     std::string line = event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    const std::filesystem::path directory = Read(*_directory);
+    const Destination destination = Read(*_directory);
+    const std::filesystem::path& directory = destination.Path;
     std::string warning;
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -61,10 +76,13 @@ void EventFile::Append(const nlohmann::ordered_json& event)
         std::filesystem::create_directories(directory, ignored);
         // Opened per event: each line is on disk when Append returns, and a file removed or
         // replaced while the game runs is simply started again.
+        const bool made = !std::filesystem::exists(path, ignored);
         std::ofstream out(path, std::ios::app | std::ios::binary);
         if (out)
             out << line << '\n' << std::flush;
         if (out) {
+            if (destination.Sync)
+                destination.Sync->Written(path, made);
             _warnedFor.clear();
             return;
         }

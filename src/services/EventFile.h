@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/EventSync.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -14,7 +16,8 @@ namespace Tandrel::Wrappers {
 
 // One analytics layer's outbox: every event becomes one JSON object on one line, appended
 // and flushed at once to a file in the data directory, so a run that dies mid-level still
-// leaves every event before the crash readable. With no data directory (a headless run
+// leaves every event before the crash readable, and synced within a second (EventSync), so
+// a power cut loses at most the last second's. With no data directory (a headless run
 // that was given none) events reach no file; the recent ones stay in memory for the
 // development tools and tests.
 //
@@ -36,10 +39,14 @@ public:
     // game's). A file follows the directory of the game it was made in, from any thread.
     static void SetDirectory(std::filesystem::path directory);
     static std::filesystem::path Directory();
+    // How many times the running game's files have been made lasting.
+    static int SyncedFiles();
 
     struct SharedDirectory {
         std::mutex Mutex;
         std::filesystem::path Path;
+        // Makes the lines in Path's files lasting; none without a directory.
+        std::shared_ptr<EventSync> Sync;
     };
 
 private:

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,7 @@ namespace Tandrel::Testing {
 namespace {
 namespace fs = std::filesystem;
 using Wrappers::AnalyticsWrapper;
+using Wrappers::EventFile;
 using Wrappers::GameAnalyticsSdk;
 using Wrappers::SocialSdk;
 
@@ -297,6 +299,27 @@ TEST_F(AnalyticsEvents, AnUnwritableFileWarnsOnceAndTheGameGoesOn)
     AnalyticsWrapper::SetDataDirectory(Data.Path());
     AnalyticsWrapper::RewardedSuggested("SkipLevel", 4);
     EXPECT_EQ(Game(), (Lines{R"({"kind":"design","name":"Rewarded:SkipLevel:Suggested:4"})"}));
+}
+
+// A power cut loses at most the last second of events: a burst of lines is synced once per
+// file, a second after its first line, off the game's thread.
+TEST_F(AnalyticsEvents, EveryLineIsSyncedWithinASecondOfItsBurst)
+{
+    StartClients();
+    const auto waitFor = [](int count) {
+        for (int i = 0; i < 100 && EventFile::SyncedFiles() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return EventFile::SyncedFiles();
+    };
+    // Whatever the clients' start wrote settles first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const int before = EventFile::SyncedFiles();
+    for (int i = 0; i < 5; ++i)
+        AnalyticsWrapper::RewardedSuggested("SkipLevel", i);
+    EXPECT_EQ(EventFile::SyncedFiles(), before) << "nothing waits on the game's thread";
+    EXPECT_EQ(waitFor(before + 2), before + 2) << "the two clients' files";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(EventFile::SyncedFiles(), before + 2) << "one sync for the whole burst";
 }
 
 // Sets an environment variable for one test and puts back what was there.

@@ -2,6 +2,11 @@
 // by the fuzzer's bytes. The first byte picks the kind of file, the second which file of that
 // kind; the rest is the file. Whatever the bytes, the game must refuse the file with a message
 // or play on: never crash, hang or run into undefined behaviour.
+//
+// The last kind, "linked", is a scene or template followed by templates of its own: the rest
+// is cut at NUL bytes (which no data file may hold), the first piece replaces the file and the
+// others become templates/F1.json, F2.json, … so that chains and fan-outs of templates naming
+// each other are reached, which one file alone never builds.
 
 #include "app/tandrel/Headless.h"
 #include "app/tandrel/Options.h"
@@ -21,7 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 // The folders a data file of each kind lives in, in the order of the first byte.
-const char* const Kinds[] = {"", "scenes", "templates", "skins", "materials", "sounds", "sprites"};
+const char* const Kinds[] = {"", "scenes", "templates", "skins", "materials", "sounds", "sprites", "linked"};
+constexpr std::size_t Linked = 7;
+// Templates a linked input may bring besides the file it replaces.
+constexpr std::size_t MaxLinkedTemplates = 8;
 
 struct Copy {
     fs::path Root;
@@ -63,6 +71,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::vector<fs::path> files;
         if (*kind == '\0')
             files.push_back(copy.Root / "configuration.json");
+        else if (std::string(kind) == "linked")
+            for (const char* folder : {"scenes", "templates"})
+                for (const auto& entry : fs::directory_iterator(copy.Root / folder))
+                    if (entry.path().extension() == ".json")
+                        files.push_back(entry.path());
         else
             for (const auto& entry : fs::directory_iterator(copy.Root / kind))
                 if (entry.path().extension() == ".json")
@@ -86,7 +99,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         return -1;
     const fs::path& file = files[data[1] % files.size()];
     const std::string original = Read(file);
-    Write(file, data + 2, size - 2);
+    std::vector<fs::path> added;
+    if (data[0] % copy.Files.size() == Linked) {
+        const uint8_t* begin = data + 2;
+        const uint8_t* const end = data + size;
+        const uint8_t* cut = std::find(begin, end, uint8_t{0});
+        Write(file, begin, static_cast<std::size_t>(cut - begin));
+        while (cut != end && added.size() < MaxLinkedTemplates) {
+            begin = cut + 1;
+            cut = std::find(begin, end, uint8_t{0});
+            added.push_back(copy.Root / "templates" / ("F" + std::to_string(added.size() + 1) + ".json"));
+            Write(added.back(), begin, static_cast<std::size_t>(cut - begin));
+        }
+    } else {
+        Write(file, data + 2, size - 2);
+    }
 
     Tandrel::App::Options options;
     options.Headless = true;
@@ -97,5 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     Tandrel::App::RunHeadless(options, "data_fuzz");
 
     Write(file, reinterpret_cast<const uint8_t*>(original.data()), original.size());
+    for (const fs::path& template_ : added)
+        fs::remove(template_);
     return 0;
 }

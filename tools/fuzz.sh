@@ -17,7 +17,7 @@ cmake --build "$build" --target data_fuzz map_fuzz store_fuzz
 # fuzz target's own order (the folders' .json files, sorted).
 rm -rf "$build/seeds"
 python3 - "$root/assets" "$build/seeds" <<'PY'
-import os, sys
+import json, os, sys
 assets, out = sys.argv[1], sys.argv[2]
 kinds = ["", "scenes", "templates", "skins", "materials", "sounds", "sprites"]
 os.makedirs(os.path.join(out, "data"))
@@ -30,6 +30,21 @@ for k, kind in enumerate(kinds):
     for j, path in enumerate(files):
         with open(path, "rb") as src, open(os.path.join(out, "data", f"{k}-{j}"), "wb") as dst:
             dst.write(bytes([k, j]) + src.read())
+# Linked seeds: a scene whose objects name templates that name each other (the "linked" kind,
+# pieces cut at NUL bytes), one a chain and one a fan-out, beside the shipped scenes' own.
+scenes = sorted(f for f in os.listdir(os.path.join(assets, "scenes")) if f.endswith(".json"))
+first = json.load(open(os.path.join(assets, "configuration.json")))["Levels"][0] + ".json"
+level = scenes.index(first)
+with open(os.path.join(assets, "scenes", first), "rb") as src:
+    scene = json.loads(src.read())
+scene["objects"].append({"name": "Linked", "template": "F1"})
+def template(i, children):
+    return json.dumps({"object": {"name": "F%d" % i, "children": children}})
+chain = [template(i, [{"template": "F%d" % (i + 1)}] if i < 6 else []) for i in range(1, 7)]
+fan = [template(i, [{"template": "F%d" % (i + 1)}] * 3 if i < 4 else []) for i in range(1, 5)]
+for name, pieces in (("linked-chain", chain), ("linked-fan", fan)):
+    with open(os.path.join(out, "data", name), "wb") as dst:
+        dst.write(bytes([len(kinds), level]) + b"\0".join([json.dumps(scene).encode()] + [p.encode() for p in pieces]))
 os.makedirs(os.path.join(out, "map"))
 levels = os.path.join(assets, "levels")
 for name in sorted(os.listdir(levels)):

@@ -1,6 +1,8 @@
 #include "engine/Catalog.h"
 #include "engine/Languages.h"
 #include "engine/PluralForms.h"
+#include "engine/Runtime.h"
+#include "engine/Translation.h"
 
 #include "engine/TempFolder.h"
 
@@ -243,6 +245,31 @@ TEST(Catalog, ReadsWhatMsgfmtWrites)
     EXPECT_EQ(catalog.Counted("{0} move", "{0} moves", 21), "{0} ход");
     EXPECT_EQ(catalog.Counted("{0} move", "{0} moves", 14), "{0} ходов");
     EXPECT_EQ(catalog.Plurals().Count(), 3);
+}
+
+// The language is the running game's: the next game starts in English again.
+TEST(Translation, TheGamesLanguageAnswersEveryTextUntilTheGameEnds)
+{
+    EXPECT_EQ(Tr("Settings"), "Settings") << "no game running";
+    {
+        Runtime game{RuntimeOptions{}};
+        EXPECT_EQ(Translation::Language(), "en");
+        const uint64_t before = Translation::Changes();
+        Translation::Use("ru", Catalog::FromMo(MoFile({{"", Header(RussianForms)},
+                                                       {"Settings", "Настройки"},
+                                                       {Counted("{0} move", "{0} moves"),
+                                                        std::string("{0} ход") + '\0' + "{0} хода" + '\0' + "{0} ходов"}}),
+                                               "ru.mo"));
+        EXPECT_EQ(Translation::Changes(), before + 1);
+        EXPECT_EQ(Translation::Language(), "ru");
+        EXPECT_EQ(Tr("Settings"), "Настройки");
+        EXPECT_EQ(Tr("Skins"), "Skins");
+        EXPECT_EQ(TrCount("{0} move", "{0} moves", 5), "{0} ходов");
+    }
+    Runtime next{RuntimeOptions{}};
+    EXPECT_EQ(Translation::Language(), "en");
+    EXPECT_EQ(Tr("Settings"), "Settings");
+    EXPECT_EQ(TrCount("{0} move", "{0} moves", 1), "{0} move");
 }
 
 TEST(Languages, TheSystemsLanguageFindsTheGamesOwn)

@@ -238,8 +238,8 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
                            key == "say" || key == "map";
         if (!known) {
             fault(lineNumber,
-                  fmt::format("unknown line '{}': before 'map' come only 'target N', 'flip', 'slider', "
-                              "'size X Y', 'tutorial [SWIPES]', 'role ROLE' and 'say TEXT'",
+                  fmt::format("unknown line '{}': before 'map' come only target, flip, slider, size, "
+                              "tutorial, role and say lines",
                               Quote(raw)));
             continue;
         }

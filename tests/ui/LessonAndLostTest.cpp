@@ -7,6 +7,8 @@
 #include "engine/Assets.h"
 #include "engine/Widgets.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -40,7 +42,8 @@ protected:
 };
 
 // Every lesson level says its one idea under the moves, clear of the board and of every button,
-// the first in the word a player needs and the last of them that both cubes move together.
+// the first in the word a player needs and the last of them that both cubes move together: on
+// the window's 720×1280 and on a phone's page, 390×844 CSS pixels at a pixel ratio of 3.
 TEST_F(Lessons, EveryLessonLevelSaysItsIdeaUnderTheMovesAndNeverOverTheBoard)
 {
     struct Case {
@@ -48,27 +51,31 @@ TEST_F(Lessons, EveryLessonLevelSaysItsIdeaUnderTheMovesAndNeverOverTheBoard)
         std::vector<std::string> Words; // each in the line
     };
     const Case cases[] = {{0, {"Swipe"}}, {1, {}}, {2, {}}, {3, {}}, {4, {}}, {5, {"Undo"}}, {6, {"Both cubes", "yours", "together"}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Level);
-        Start(c.Level);
-        const Engine::Text* label = Game().LessonLabel.Get();
-        const Engine::Image* card = Game().LessonCard.Get();
-        ASSERT_TRUE(Shown(label) && Shown(card));
-        EXPECT_FALSE(label->Value.empty());
-        EXPECT_EQ(label->Value, Scene()->Lesson);
-        for (const std::string& word : c.Words)
-            EXPECT_NE(label->Value.find(word), std::string::npos) << label->Value;
+    for (const Engine::Vector2Int screen : {Engine::Vector2Int{720, 1280}, Engine::Vector2Int{1170, 2532}}) {
+        screenSize = screen;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(fmt::format("level {} on {}x{}", c.Level, screen.x, screen.y));
+            Start(c.Level);
+            const Engine::Text* label = Game().LessonLabel.Get();
+            const Engine::Image* card = Game().LessonCard.Get();
+            ASSERT_TRUE(Shown(label) && Shown(card));
+            EXPECT_FALSE(label->Value.empty());
+            EXPECT_EQ(label->Value, Scene()->Lesson);
+            for (const std::string& word : c.Words)
+                EXPECT_NE(label->Value.find(word), std::string::npos) << label->Value;
 
-        const Engine::Rect at = card->ScreenRect();
-        const Engine::Rect moves = Game().MovesLabel->ScreenRect();
-        EXPECT_LE(at.Y + at.Height, moves.Y) << "under the moves";
-        // The cubes stand about 0.9 high; their numbers and the marker stay under a cell's height.
-        const std::optional<Engine::Rect> board = UI::WinScreen::BoardOnScreen({720, 1280}, 1.0f);
-        ASSERT_TRUE(board.has_value());
-        EXPECT_GE(at.Y, board->Y + board->Height) << "the card's bottom " << at.Y << " is over the board's top "
-                                                   << board->Y + board->Height;
-        for (const Engine::Button* button : {Game().RestartButton.Get(), Game().UndoButton.Get(), Game().SettingsButton.Get()})
-            EXPECT_FALSE(Overlap(at, button->ScreenRect())) << button->Label;
+            const Engine::Rect at = card->ScreenRect();
+            const Engine::Rect moves = Game().MovesLabel->ScreenRect();
+            EXPECT_LE(at.Y + at.Height, moves.Y) << "under the moves";
+            // The cubes stand 0.9 high; their numbers and the marker stay under a cell's height.
+            const std::optional<Engine::Rect> board = UI::WinScreen::BoardOnScreen(screen, 1.0f);
+            ASSERT_TRUE(board.has_value());
+            EXPECT_GE(at.Y, board->Y + board->Height) << "the card's bottom " << at.Y << " is over the board's top "
+                                                       << board->Y + board->Height;
+            for (const Engine::Button* button :
+                 {Game().RestartButton.Get(), Game().UndoButton.Get(), Game().SettingsButton.Get()})
+                EXPECT_FALSE(Overlap(at, button->ScreenRect())) << button->Label;
+        }
     }
     // A level with nothing to teach shows no card.
     Start(7);

@@ -259,10 +259,12 @@ TEST_F(WinScreenLook, BurstsGoOnThroughTheEntranceAndTheMovesComeInBeforeTheStar
             movesFrame = frame;
         if (starFrame < 0 && win->Stars.front()->Color != Engine::Color{unlit.r, unlit.g, unlit.b, win->Stars.front()->Color.a})
             starFrame = frame;
-        if (frame == 20)
+        if (frame == 20) {
             EXPECT_FALSE(ShownBursts().empty()) << "a third of a second in, the bursts still play";
-        if (frame == 50)
+        }
+        if (frame == 50) {
             EXPECT_FALSE(ShownBursts().empty()) << "as the stars light, the bursts still play";
+        }
     }
     EXPECT_GE(played, 6) << "three pairs or more after the win's own";
     ASSERT_GE(movesFrame, 0);

@@ -18,6 +18,10 @@ struct PointerSample {
     bool BackKey = false;
     // The undo key (Backspace, or Z with Ctrl or Cmd) pressed this frame.
     bool UndoKey = false;
+    // The key that takes a screen's one way on (Enter or Space) pressed this frame.
+    bool ConfirmKey = false;
+    // The restart key (R, without Ctrl or Cmd) pressed this frame.
+    bool RestartKey = false;
 };
 
 // Where the pointer comes from: SDL in the window build, a script in tests and headless runs.
@@ -52,6 +56,8 @@ public:
         repeat.DirectionKey = 0;
         repeat.BackKey = false;
         repeat.UndoKey = false;
+        repeat.ConfirmKey = false;
+        repeat.RestartKey = false;
         return repeat;
     }
 
@@ -70,6 +76,8 @@ public:
     int32_t DirectionKeyPressed() const { return _sample.DirectionKey; }
     bool BackKeyPressed() const { return _sample.BackKey; }
     bool UndoKeyPressed() const { return _sample.UndoKey; }
+    bool ConfirmKeyPressed() const { return _sample.ConfirmKey; }
+    bool RestartKeyPressed() const { return _sample.RestartKey; }
     // Set by the UI pass of the frame; false until then.
     bool IsPointerOverUi() const { return _overUi; }
     void SetPointerOverUi(bool over) { _overUi = over; }

@@ -266,7 +266,8 @@ void Text::Describe(TypeBuilder<Text>& type)
     type.Field("Value", &Text::Value)
         .Field("Color", &Text::Color)
         .Field("FontSize", &Text::FontSize, Range<float>{1.0f, 1000.0f})
-        .Field("Align", &Text::Align);
+        .Field("Align", &Text::Align)
+        .Field("Wrap", &Text::Wrap);
 }
 
 void Image::Describe(TypeBuilder<Image>& type)

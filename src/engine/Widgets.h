@@ -126,6 +126,9 @@ public:
     Engine::Color Color{1.0f, 1.0f, 1.0f, 1.0f};
     float FontSize = 36.0f; // reference pixels
     std::string Align = "center";
+    // Breaks at spaces onto as many lines as the width needs (Engine::WrapText), each line at
+    // FontSize, the block centred in the height; otherwise one line, shrunk to the width.
+    bool Wrap = false;
 
     // Value without its <...> tags: what a reader would see, minus the pictures.
     std::string PlainText() const;
@@ -137,6 +140,13 @@ public:
 
     std::string Sprite;
     Engine::Color Color{1.0f, 1.0f, 1.0f, 1.0f};
+    // A round hole left clear in a plain (sprite-less) image, such as a dimming that leaves one
+    // thing in the light: its centre in screen pixels from the bottom-left and its radius in
+    // screen pixels, the colour coming in over a soft edge of HoleSoftness times the radius
+    // beyond it. Set by code; no hole while the radius is 0.
+    Vector2 Hole{0.0f, 0.0f};
+    float HoleRadius = 0.0f;
+    float HoleSoftness = 0.6f;
 };
 
 class SliderWidget final : public Widget {

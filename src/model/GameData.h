@@ -39,6 +39,9 @@ struct GameData {
     std::unordered_map<Engine::Vector2Int, Ecs::Entity> Cells;
     std::unordered_map<Engine::Vector2Int, Ecs::Entity> Cubes;
     float LastMergeTime = 0.0f;
+    // The player's cube that made the target, from the frame of the win: the win screen keeps
+    // it in the light and its bursts come from it.
+    Ecs::Entity Winner;
     int32_t SensitivityInPixels = 0;
     int32_t SwipeNumber = 0;
     // What the development meter follows: the merges of this attempt that sounded, and the

@@ -21,7 +21,8 @@ void SceneData::Describe(Engine::TypeBuilder<SceneData>& type)
         .Field("Size", &SceneData::Size, Engine::Range<int32_t>{0, Limits::MaxBoardSide - 1})
         .Field("Camera", &SceneData::Camera)
         .Field("Flip", &SceneData::Flip)
-        .Field("ShowAdSlider", &SceneData::ShowAdSlider);
+        .Field("ShowAdSlider", &SceneData::ShowAdSlider)
+        .Field("Lesson", &SceneData::Lesson);
 }
 
 } // namespace Tandrel

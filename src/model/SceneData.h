@@ -7,6 +7,7 @@
 #include "engine/SceneObject.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Tandrel {
@@ -37,6 +38,9 @@ public:
     Engine::Ref<Engine::Camera> Camera;
     bool Flip = false;
     bool ShowAdSlider = false;
+    // The one idea a lesson level teaches, in a line the game screen shows under the moves
+    // while the level is played (the map's 'say' line); empty on a level that says nothing.
+    std::string Lesson;
 };
 
 } // namespace Tandrel

@@ -17,6 +17,9 @@ void CheckWinSystem::Run()
             continue;
         const Cube& cube = _filter->Get<Cube>(i);
         if (cube.Number == _sceneData->TargetNumber) {
+            // Two player's cubes can make the target in one frame: the first is the winner.
+            if (!_gameData->Winner.Owner)
+                _gameData->Winner = _filter->GetEntity(i);
             Helper::ChangeState(*_world, State::Win);
             if (CubeView* view = CubeViewOf(_filter->GetEntity(i)))
                 Celebrate(*view);
@@ -41,17 +44,8 @@ void CheckWinSystem::Celebrate(CubeView& view)
     Colors* colors = _gameData->CurrentSkin ? _gameData->CurrentSkin->Colors : nullptr;
     if (!_configuration->MergeEffect || !colors)
         return;
-    const Engine::Vector3 at = view.GetTransform().Position() + Engine::Vector3{0.0f, 1.0f, 0.0f};
-    const int32_t target = _sceneData->TargetNumber;
-    const std::pair<int32_t, float> bursts[] = {{target / 2, InnerBurst}, {target, OuterBurst}};
-    for (const auto& [number, size] : bursts) {
-        // A target of 1 has no pair that made it; its own colour stands in.
-        const Engine::Color color = colors->GetColor(number > 0 ? number : target);
-        Engine::SceneObject& effect =
-            ObjectPool::SpawnCached(*_configuration->MergeEffect, at, Engine::QuaternionIdentity);
-        if (BurstEffect* burst = effect.GetComponent<BurstEffect>())
-            burst->Play(color, size);
-    }
+    BurstEffect::PlayWin(*_configuration->MergeEffect, *colors, _sceneData->TargetNumber,
+                         view.GetTransform().Position() + Engine::Vector3{0.0f, 1.0f, 0.0f});
 }
 
 } // namespace Tandrel

@@ -26,9 +26,6 @@ public:
     static constexpr float PopSeconds = 0.4f;
     static constexpr int PopVibrato = 3;
     static constexpr float PopElasticity = 0.4f;
-    // The bursts: the merged pair's colour close in, the target's colour wider round it.
-    static constexpr float InnerBurst = 1.0f;
-    static constexpr float OuterBurst = 1.9f;
 
     void Run() override;
 

@@ -1,6 +1,7 @@
 #include "ui/Screens.h"
 
 #include "levels/LoadingScreen.h"
+#include "model/Colors.h"
 #include "model/Configuration.h"
 #include "model/DirectionHelper.h"
 #include "model/GameProbe.h"
@@ -16,10 +17,12 @@
 #include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
 #include "ui/UI.h"
+#include "views/BurstEffect.h"
 #include "views/ViewLinks.h"
 
 #include "engine/Camera.h"
 #include "engine/Easing.h"
+#include "engine/FrameServices.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Reflection.h"
@@ -65,6 +68,7 @@ void GameScreen::Update()
     const GameData* gameData = Service<GameData>::Get();
     ShowMoves(gameData);
     ShowLost(gameData);
+    ShowLesson(gameData);
     PlaceHintArrow(gameData);
     // A hint is only offered where there is one to show: a video watched for nothing is a
     // promise broken. The button comes back with the next slide.
@@ -72,6 +76,34 @@ void GameScreen::Update()
         hint->Interactable = !(gameData && gameData->Unanswerable);
     if (Engine::Button* undo = UndoButton.Get())
         undo->Interactable = CanUndo(gameData);
+    TakeRestartKey(gameData);
+}
+
+void GameScreen::TakeRestartKey(const GameData* gameData)
+{
+    Engine::Runtime& runtime = GetRuntime();
+    if (!runtime.GetInput().RestartKeyPressed() || !gameData || gameData->State != State::Playing)
+        return;
+    if (Engine::RuntimeFrameServices(runtime).KeyboardTaken())
+        return;
+    // Only from the bare game screen: over settings or the tuning screen R is no restart.
+    if (const UI* ui = Service<UI>::Get()) {
+        const auto shown = [](const auto& screen) { return screen && screen->Object().ActiveInHierarchy(); };
+        if (shown(ui->SettingsScreen.Get()) || shown(ui->SkinScreen.Get()) || shown(ui->ChoseMissionScreen.Get()))
+            return;
+    }
+    OnRestartButtonClick();
+}
+
+void GameScreen::ShowLesson(const GameData* gameData)
+{
+    const SceneData* scene = Service<SceneData>::Get();
+    const bool shown = scene && !scene->Lesson.empty() && gameData && gameData->State == State::Playing && !_lostShown;
+    if (Engine::Text* label = LessonLabel.Get())
+        if (shown && label->Value != scene->Lesson)
+            label->Value = scene->Lesson;
+    if (Engine::Image* card = LessonCard.Get())
+        card->Object().SetActive(shown);
 }
 
 bool GameScreen::CanUndo(const GameData* gameData)
@@ -101,6 +133,8 @@ void GameScreen::ShowLost(const GameData* gameData)
     const bool lost = gameData && gameData->Lost && gameData->State == State::Playing;
     if (lost && !_lostShown)
         _lostSince = Engine::Time::Now();
+    if (Engine::Image* panel = LostPanel.Get())
+        panel->Object().SetActive(lost);
     if (Engine::Text* label = LostLabel.Get()) {
         label->Object().SetActive(lost);
         if (lost && !_lostShown)
@@ -333,7 +367,10 @@ void WinScreen::Show(bool state)
                 },
                 1.0f, EntranceSeconds, Engine::Ease::Linear);
         }
-        // The stars light after the entrance has begun, on a clock of their own.
+        _shownAt = Engine::Time::Now();
+        _bursts = 0;
+        // The line of moves and the stars come in after the entrance has begun, on a clock of
+        // their own.
         const float reveal = RevealSeconds(_stars);
         _revealed = reveal;
         if (reveal > 0.0f) {
@@ -361,7 +398,7 @@ std::string WinScreen::MovesText(int32_t moves, int32_t par)
 float WinScreen::RevealSeconds(int32_t stars) const
 {
     if (stars <= 0)
-        return 0.0f;
+        return MovesLineSeconds + StarSeconds;
     const float lit = FirstStarSeconds + static_cast<float>(stars - 1) * StarSpacingSeconds + StarSeconds;
     return stars >= StarRule::MaxStars ? lit + CelebrationSeconds : lit;
 }
@@ -392,6 +429,13 @@ void WinScreen::ShowResult()
 
 void WinScreen::Update()
 {
+    // Enter and Space take the one way on, as a tap on the button does.
+    Engine::Runtime& runtime = GetRuntime();
+    if (runtime.GetInput().ConfirmKeyPressed() && !Engine::RuntimeFrameServices(runtime).KeyboardTaken())
+        if (Engine::Button* next = NextLevelButton.Get())
+            next->Click();
+    KeepBursting();
+    PlaceSpot();
     const Engine::Vector2Int screen = GetRuntime().GetPlatform().ScreenSize;
     const SceneData* sceneData = Service<SceneData>::Get();
     const Engine::Camera* camera = sceneData ? sceneData->Camera.Get() : nullptr;
@@ -400,6 +444,55 @@ void WinScreen::Update()
         LayOut();
         Apply();
     }
+}
+
+void WinScreen::KeepBursting()
+{
+    const GameData* gameData = Service<GameData>::Get();
+    const Configuration* configuration = Service<Configuration>::Get();
+    const SceneData* sceneData = Service<SceneData>::Get();
+    const CubeView* winner = gameData ? CubeViewOf(gameData->Winner) : nullptr;
+    Colors* colors = gameData && gameData->CurrentSkin ? gameData->CurrentSkin->Colors : nullptr;
+    if (!winner || !configuration || !configuration->MergeEffect || !sceneData || !colors || !(BurstInterval > 0.0f))
+        return;
+    const double since = Engine::Time::Now() - _shownAt;
+    if (since > static_cast<double>(BurstSeconds))
+        return;
+    const auto due = static_cast<int32_t>(since / static_cast<double>(BurstInterval));
+    if (due <= _bursts)
+        return;
+    _bursts = due;
+    BurstEffect::PlayWin(*configuration->MergeEffect, *colors, sceneData->TargetNumber,
+                         winner->GetTransform().Position() + Engine::Vector3{0.0f, 1.0f, 0.0f},
+                         1.0f + BurstGrowth * static_cast<float>(_bursts));
+}
+
+void WinScreen::PlaceSpot()
+{
+    Engine::Image* dim = Dim.Get();
+    if (!dim)
+        return;
+    dim->HoleRadius = 0.0f;
+    const GameData* gameData = Service<GameData>::Get();
+    const SceneData* sceneData = Service<SceneData>::Get();
+    const CubeView* winner = gameData ? CubeViewOf(gameData->Winner) : nullptr;
+    const Engine::Camera* camera = sceneData ? sceneData->Camera.Get() : nullptr;
+    if (!winner || !camera || !(SpotCells > 0.0f))
+        return;
+    const Engine::Vector2Int screen = GetRuntime().GetPlatform().ScreenSize;
+    // The middle of the cube, and a point half a cell to its side for the scale of a cell there.
+    const Engine::Vector3 middle = winner->GetTransform().Position() + Engine::Vector3{0.0f, 0.5f, 0.0f};
+    const std::optional<Engine::Vector2> at = camera->WorldToScreen(middle, screen);
+    const std::optional<Engine::Vector2> side = camera->WorldToScreen(middle + Engine::Vector3{0.5f, 0.0f, 0.0f}, screen);
+    if (!at || !side)
+        return;
+    const float cell = 2.0f * glm::length(*side - *at);
+    const float rest = 0.5f * SpotCells * cell;
+    // From beyond the farthest corner of the screen in to the cube, as the dimming comes in.
+    const float whole = glm::length(Engine::Vector2{static_cast<float>(screen.x), static_cast<float>(screen.y)});
+    const float closed = Engine::EvaluateEase(Engine::Ease::OutCubic, _entrance);
+    dim->Hole = *at;
+    dim->HoleRadius = rest + (whole - rest) * (1.0f - closed);
 }
 
 void WinScreen::Capture()
@@ -421,8 +514,10 @@ void WinScreen::Capture()
         _resultOffset = result->Offset;
         _resultHeight = result->Size.y;
     }
-    if (const Engine::Text* line = MovesLine.Get())
+    if (const Engine::Text* line = MovesLine.Get()) {
         _movesColor = line->Color;
+        _movesOffsetY = line->Offset.y;
+    }
     for (const Engine::Ref<Engine::Image>& star : Stars)
         _starSizes.push_back(star ? star->Size : Engine::Vector2{0.0f, 0.0f});
 }
@@ -533,6 +628,7 @@ void WinScreen::Apply()
     const float next = Engine::EvaluateEase(Engine::Ease::OutCubic, Part(_entrance, NextDelayShare, TitleShare));
     if (Engine::Image* dim = Dim.Get())
         dim->Color = WithAlpha(_dimColor, Part(_entrance, 0.0f, DimShare));
+    PlaceSpot();
     if (Engine::Text* text = Title.Get()) {
         text->Color = WithAlpha(_titleColor, title);
         text->Offset = _titleOffset - Engine::Vector2{0.0f, Rise * (1.0f - title)};
@@ -544,8 +640,13 @@ void WinScreen::Apply()
     // What the win was worth rises with the title.
     if (Engine::Widget* result = Result.Get())
         result->Offset = _resultOffset - Engine::Vector2{0.0f, Rise * (1.0f - title)};
-    if (Engine::Text* line = MovesLine.Get())
-        line->Color = WithAlpha(_movesColor, title);
+    // The line of moves comes in on its own after the title, then the stars one by one.
+    const float moves = Engine::EvaluateEase(
+        Engine::Ease::OutCubic, std::clamp((_revealed - MovesLineSeconds) / std::max(StarSeconds, 0.01f), 0.0f, 1.0f));
+    if (Engine::Text* line = MovesLine.Get()) {
+        line->Color = WithAlpha(_movesColor, title * moves);
+        line->Offset = Engine::Vector2{line->Offset.x, _movesOffsetY - 0.5f * Rise * (1.0f - moves)};
+    }
     ApplyReveal(title);
 }
 
@@ -630,6 +731,9 @@ void GameScreen::Describe(Engine::TypeBuilder<GameScreen>& type)
         .Field("DebugScreenButton", &GameScreen::DebugScreenButton)
         .Field("HintButton", &GameScreen::HintButton)
         .Field("HintArrow", &GameScreen::HintArrow)
+        .Field("LessonCard", &GameScreen::LessonCard)
+        .Field("LessonLabel", &GameScreen::LessonLabel)
+        .Field("LostPanel", &GameScreen::LostPanel)
         .Field("LostLabel", &GameScreen::LostLabel)
         .Field("PulsePeriod", &GameScreen::PulsePeriod, Engine::Range<float>{0.1f, 5.0f})
         .Field("PulseScale", &GameScreen::PulseScale, Engine::Range<float>{0.0f, 0.5f})
@@ -662,7 +766,12 @@ void WinScreen::Describe(Engine::TypeBuilder<WinScreen>& type)
         .Field("SparkReach", &WinScreen::SparkReach, Engine::Range<float>{0.0f, 1000.0f})
         .Field("SparkStart", &WinScreen::SparkStart, Engine::Range<float>{0.0f, 1000.0f})
         .Field("SparkWidening", &WinScreen::SparkWidening, Engine::Range<float>{0.1f, 10.0f})
-        .Field("CelebrationSeconds", &WinScreen::CelebrationSeconds, Engine::Range<float>{0.0f, 2.0f});
+        .Field("CelebrationSeconds", &WinScreen::CelebrationSeconds, Engine::Range<float>{0.0f, 2.0f})
+        .Field("MovesLineSeconds", &WinScreen::MovesLineSeconds, Engine::Range<float>{0.0f, 2.0f})
+        .Field("SpotCells", &WinScreen::SpotCells, Engine::Range<float>{0.0f, 20.0f})
+        .Field("BurstSeconds", &WinScreen::BurstSeconds, Engine::Range<float>{0.0f, 10.0f})
+        .Field("BurstInterval", &WinScreen::BurstInterval, Engine::Range<float>{0.05f, 10.0f})
+        .Field("BurstGrowth", &WinScreen::BurstGrowth, Engine::Range<float>{0.0f, 2.0f});
 }
 
 void SwitchToggle::Describe(Engine::TypeBuilder<SwitchToggle>& type)

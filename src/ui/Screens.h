@@ -38,8 +38,15 @@ public:
     // from the player's cube, or on a lost position an arrow at the restart button.
     Engine::Ref<Engine::Button> HintButton;
     Engine::Ref<Engine::Image> HintArrow;
-    // Under the target once the rules find no win left, with its ways out: the undo button
-    // pulses with it (the restart button when there is no move to undo).
+    // Under the moves, the one idea a lesson level teaches (SceneData.Lesson), on a dark card
+    // of its own so it reads over every skin's background; shown while the level is played and
+    // the position can still be won.
+    Engine::Ref<Engine::Image> LessonCard;
+    Engine::Ref<Engine::Text> LessonLabel;
+    // In the lesson's place once the rules find no win left: a panel in the warning colour with
+    // its icon and the line that says so, and its ways out: the undo button pulses with it (the
+    // restart button when there is no move to undo).
+    Engine::Ref<Engine::Image> LostPanel;
     Engine::Ref<Engine::Text> LostLabel;
     float PulsePeriod = 0.9f;  // seconds
     float PulseScale = 0.08f;  // of the button's size, either way
@@ -65,6 +72,10 @@ protected:
 
 private:
     void ShowLost(const GameData* gameData);
+    void ShowLesson(const GameData* gameData);
+    // R restarts the level being played, as the button does, unless a panel is over the game
+    // or a text field has the keyboard.
+    void TakeRestartKey(const GameData* gameData);
     // A move to take back, and nothing under way that an undo would cut into.
     static bool CanUndo(const GameData* gameData);
     void PlaceHintArrow(const GameData* gameData);
@@ -117,6 +128,16 @@ public:
     float SparkReach = 110.0f;  // reference pixels they go on, upwards and downwards
     float SparkWidening = 1.8f; // sideways, times as far
     float CelebrationSeconds = 0.5f;
+    // From the screen coming up to the line of moves beginning to come in, before the stars.
+    float MovesLineSeconds = 0.3f;
+    // The cube that won stays in the light: the dimming leaves a round hole about it this many
+    // cells wide across, closing in on it from the whole screen as the screen comes up.
+    float SpotCells = 2.4f;
+    // Its bursts go on while the screen comes up: one pair every BurstInterval seconds for
+    // BurstSeconds, each a little larger than the last.
+    float BurstSeconds = 1.5f;
+    float BurstInterval = 0.35f;
+    float BurstGrowth = 0.12f;
 
     void Show(bool state = true) override;
     void OnNextLevelClick();
@@ -142,6 +163,9 @@ private:
     void ShowResult();
     // The stars and sparks at this point of the reveal, faded in with the title by `fade`.
     void ApplyReveal(float fade);
+    // The hole in the dimming over the winning cube, at this point of the entrance.
+    void PlaceSpot();
+    void KeepBursting();
 
     int _listener = -1;
     bool _captured = false;
@@ -152,6 +176,7 @@ private:
     Engine::Vector2 _nextOffset{0.0f, 0.0f};
     float _entrance = 1.0f; // 0 as it comes up, 1 at rest
     Engine::Color _movesColor;
+    float _movesOffsetY = 0.0f;
     Engine::Vector2 _resultOffset{0.0f, 0.0f};
     float _resultHeight = 0.0f; // as authored, with the stars
     std::vector<Engine::Vector2> _starSizes;
@@ -159,6 +184,8 @@ private:
     Engine::Vector2 _sparkSize{0.0f, 0.0f};
     int32_t _stars = 0;   // of the win on screen
     float _revealed = 0.0f; // seconds of the reveal played
+    double _shownAt = 0.0;
+    int32_t _bursts = 0; // pairs played since the screen came up, the win's own first pair not counted
     // What the layout was made for; a change (a resized window re-places the camera) lays out
     // again.
     Engine::Vector2Int _laidOutScreen{0, 0};

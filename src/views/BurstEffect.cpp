@@ -1,5 +1,8 @@
 #include "views/BurstEffect.h"
 
+#include "model/Colors.h"
+#include "views/ObjectPool.h"
+
 #include "engine/Easing.h"
 #include "engine/Material.h"
 #include "engine/Reflection.h"
@@ -44,6 +47,19 @@ void BurstEffect::Play(std::optional<Engine::Color> color, float size)
             _block->SetColor("_BaseColor", _color);
         },
         0.0f, Seconds, Engine::Ease::InQuad);
+}
+
+void BurstEffect::PlayWin(const Engine::Template& effect, Colors& colors, int32_t target, Engine::Vector3 at,
+                          float size)
+{
+    const std::pair<int32_t, float> bursts[] = {{target / 2, InnerBurst}, {target, OuterBurst}};
+    for (const auto& [number, scale] : bursts) {
+        // A target of 1 has no pair that made it; its own colour stands in.
+        const Engine::Color color = colors.GetColor(number > 0 ? number : target);
+        Engine::SceneObject& spawned = ObjectPool::SpawnCached(effect, at, Engine::QuaternionIdentity);
+        if (BurstEffect* burst = spawned.GetComponent<BurstEffect>())
+            burst->Play(color, scale * size);
+    }
 }
 
 void BurstEffect::OnDisable()

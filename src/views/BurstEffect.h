@@ -9,7 +9,12 @@
 #include <memory>
 #include <optional>
 
+namespace Engine {
+struct Template;
+}
+
 namespace Tandrel {
+class Colors;
 
 // The flash of a merge: the burst grows out from where it was spawned and fades as it goes,
 // in its material's colour unless a spawner gives this play a colour of its own (the win's
@@ -27,6 +32,13 @@ public:
     // Plays again from the start: in `color` (its alpha times the material's) or the
     // material's own, `size` times as large.
     void Play(std::optional<Engine::Color> color = std::nullopt, float size = 1.0f);
+
+    // A win's pair of bursts at `at`, from the pool: an inner one in the colour of the pair that
+    // made the target and an outer one in the target's own, `size` times as large.
+    static void PlayWin(const Engine::Template& effect, Colors& colors, int32_t target, Engine::Vector3 at,
+                        float size = 1.0f);
+    static constexpr float InnerBurst = 1.0f;
+    static constexpr float OuterBurst = 1.9f;
 
 protected:
     void Awake() override;

@@ -133,6 +133,15 @@ TEST(LevelMaps, EveryFaultIsOneLineNamingItsLine)
         {"a role without its word", "target 4\nrole\nmap\n@2 2\n. .\n", {"test.txt:2: 'role' takes one of"}},
         {"two roles on a line", "target 4\nrole lesson puzzle\nmap\n@2 2\n. .\n", {"test.txt:2: 'role' takes one of"}},
         {"second role", "target 4\nrole lesson\nrole breather\nmap\n@2 2\n. .\n", {"test.txt:3: a second 'role' line (the first is line 2)"}},
+        {"second lesson", "target 4\nsay Swipe right\nsay Then left\nmap\n@2 2\n. .\n",
+         {"test.txt:3: a second 'say' line (the first is line 2)"}},
+        {"a lesson of 61 characters", "target 4\nsay " + std::string(61, 'a') + "\nmap\n@2 2\n. .\n",
+         {"test.txt:2: the lesson is 61 characters long: a lesson is at most 60"}},
+        {"a lesson that says nothing", "target 4\nsay   ; a note\nmap\n@2 2\n. .\n", {"test.txt:2: the lesson says nothing"}},
+        {"a lesson that is no UTF-8", "target 4\nsay caf\xE9\nmap\n@2 2\n. .\n", {"test.txt:2: the lesson is not UTF-8 text"}},
+        {"a lesson in an overlong form", "target 4\nsay \xC0\xAF\nmap\n@2 2\n. .\n", {"test.txt:2: the lesson is not UTF-8 text"}},
+        {"a lesson with a control byte", "target 4\nsay Swipe\x01right\nmap\n@2 2\n. .\n",
+         {"test.txt:2: the lesson holds a control character"}},
         // What a message quotes stays on one readable line.
         {"control bytes", "target 4\nmo\x1b\0de\rx\nmap\n@2 2\n. .\n"s, {"test.txt:2: unknown line 'mo\\x1B\\x00de\\x0Dx'"}},
         {"a long line quoted short", "target 4\n" + std::string(100, 'z') + "\nmap\n@2 2\n. .\n",
@@ -192,6 +201,41 @@ TEST(LevelMaps, ATutorialLineGivesItsSwipesOrLeavesThemToTheSolver)
         EXPECT_EQ(map.TutorialSteps, c.Steps);
         EXPECT_EQ(map.TutorialLine, c.Tutorial ? 2 : 0);
     }
+}
+
+TEST(LevelMaps, ASayLineIsTheLessonAsWritten)
+{
+    struct Case {
+        const char* Name;
+        std::string Line;
+        std::string Say;
+    };
+    // 60 characters, some of them two bytes long: the limit counts characters, not bytes.
+    std::string sixty;
+    for (int i = 0; i < 30; ++i)
+        sixty += "a\xC3\xA9";
+    const Case cases[] = {
+        {"no line", "", ""},
+        {"blanks round it dropped, inner ones kept", "say   Swipe  to slide \t\n", "Swipe  to slide"},
+        {"up to a comment", "say Both cubes are yours ; level 7\n", "Both cubes are yours"},
+        {"sixty characters of UTF-8", "say " + sixty + "\n", sixty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const LevelMap map = MustParse("target 4\n" + c.Line + "map\n@2 2\n. .\n");
+        EXPECT_EQ(map.Say, c.Say);
+    }
+    // Written into the scene only when there is one: a level without stays as it was built.
+    const Json with = Json::parse(Dump(WriteScene(MustParse("target 4\nsay Swipe right\nmap\n@2 2\n. .\n"))));
+    const Json without = Json::parse(Dump(WriteScene(MustParse("target 4\nmap\n@2 2\n. .\n"))));
+    auto sceneData = [](const Json& scene) {
+        for (const Json& object : scene["objects"])
+            if (object.value("id", "") == "scene")
+                return object["components"][0];
+        return Json();
+    };
+    EXPECT_EQ(sceneData(with).value("Lesson", ""), "Swipe right");
+    EXPECT_FALSE(sceneData(without).contains("Lesson"));
 }
 
 TEST(LevelMaps, ARoleLineNamesTheLevelsPartInTheCurve)

@@ -44,7 +44,7 @@ protected:
         options.AssetsDirectory = std::move(assets);
         options.InputSource = &input;
         options.Facts.Dpi = 160.0f;
-        options.Facts.ScreenSize = {720, 1280};
+        options.Facts.ScreenSize = screenSize;
         if (androidBridge) {
             options.Facts.IsAndroid = true;
             options.Facts.AndroidBridge = androidBridge;
@@ -162,6 +162,8 @@ protected:
 
     Engine::InjectedInput input;
     Engine::UiPass uiPass;
+    // Set before Boot for a screen of another shape (pixels).
+    Engine::Vector2Int screenSize{720, 1280};
     // Set before Boot to run as on Android, with this bridge standing in for the platform.
     Engine::IAndroidBridge* androidBridge = nullptr;
     // Set before Boot to declare an ad network, played by the simulated SDK in this mode.

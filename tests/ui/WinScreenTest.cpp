@@ -5,12 +5,14 @@
 #include "views/BurstEffect.h"
 #include "views/ViewLinks.h"
 
+#include "engine/Camera.h"
 #include "engine/Rendering.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,80 @@ TEST_F(WinScreenLook, TheWinningCubePopsBackToItsRestAndBurstsInTheSkinsColours)
     EXPECT_LT(highestTop, label.LocalPosition.y);
     EXPECT_EQ(body.LocalScale, bodyRest);
     EXPECT_EQ(label.LocalScale, Engine::VectorOne);
+}
+
+// The cube that won stays bright: the dimming leaves a hole about it that closes in from the
+// whole screen as the screen comes up, and stays round the cube once it is up.
+TEST_F(WinScreenLook, TheWinningCubeStaysInTheLightAsTheDimmingClosesInOnIt)
+{
+    PlayUntilTheWinScreen();
+    const Engine::Camera& camera = *Scene()->Camera.Get();
+    const Engine::Vector3 middle = winner->GetTransform().Position() + Engine::Vector3{0.0f, 0.5f, 0.0f};
+    const Engine::Vector2 at = *camera.WorldToScreen(middle, {720, 1280});
+    const float cell = 2.0f * glm::length(*camera.WorldToScreen(middle + Engine::Vector3{0.5f, 0.0f, 0.0f}, {720, 1280}) - at);
+    std::vector<float> radii;
+    for (int i = 0; i < EntranceFrames; ++i) {
+        const Engine::Image& dim = *win->Dim.Get();
+        ASSERT_GT(dim.HoleRadius, 0.0f);
+        EXPECT_NEAR(dim.Hole.x, at.x, 0.5f);
+        EXPECT_NEAR(dim.Hole.y, at.y, 0.5f);
+        radii.push_back(dim.HoleRadius);
+        Frames(1);
+    }
+    EXPECT_GT(radii.front(), 720.0f) << "it starts as wide as the screen";
+    EXPECT_TRUE(std::is_sorted(radii.rbegin(), radii.rend())) << "and only closes in";
+    // At rest the whole cube is clear of the dimming, and not much more than its neighbours.
+    const float rest = win->Dim->HoleRadius;
+    EXPECT_GE(rest, 0.75f * cell);
+    EXPECT_LE(rest, 1.5f * cell);
+    Frames(30);
+    EXPECT_EQ(win->Dim->HoleRadius, rest);
+    // The next level has no winner to light: its dimming, when it comes, starts whole.
+    win->NextLevelButton->Click();
+    for (int i = 0; i < 60 && !LevelTakesSwipes(); ++i)
+        Frames(1);
+    EXPECT_EQ(win->Dim->HoleRadius, 0.0f);
+}
+
+// The bursts go on from the winning cube while the screen comes up, each pair wider, and the
+// line of moves comes in before the first star lights.
+TEST_F(WinScreenLook, BurstsGoOnThroughTheEntranceAndTheMovesComeInBeforeTheStars)
+{
+    PlayUntilTheWinScreen();
+    // A burst played: one that was not showing, or one that starts again smaller.
+    std::map<const BurstEffect*, float> seen;
+    for (const BurstEffect* burst : ShownBursts())
+        seen[burst] = burst->GetTransform().LocalScale.x;
+    int played = 0;
+    int movesFrame = -1;
+    int starFrame = -1;
+    const Engine::Color unlit = win->MissingStar;
+    for (int frame = 0; frame < 90; ++frame) {
+        Frames(1);
+        std::map<const BurstEffect*, float> now;
+        for (const BurstEffect* burst : ShownBursts()) {
+            const float scale = burst->GetTransform().LocalScale.x;
+            const auto before = seen.find(burst);
+            if (before == seen.end() || scale < before->second)
+                ++played;
+            now[burst] = scale;
+        }
+        seen = now;
+        if (movesFrame < 0 && win->MovesLine->Color.a > 0.0f)
+            movesFrame = frame;
+        if (starFrame < 0 && win->Stars.front()->Color != Engine::Color{unlit.r, unlit.g, unlit.b, win->Stars.front()->Color.a})
+            starFrame = frame;
+        if (frame == 20) {
+            EXPECT_FALSE(ShownBursts().empty()) << "a third of a second in, the bursts still play";
+        }
+        if (frame == 50) {
+            EXPECT_FALSE(ShownBursts().empty()) << "as the stars light, the bursts still play";
+        }
+    }
+    EXPECT_GE(played, 6) << "three pairs or more after the win's own";
+    ASSERT_GE(movesFrame, 0);
+    ASSERT_GE(starFrame, 0);
+    EXPECT_LT(movesFrame, starFrame);
 }
 
 } // namespace

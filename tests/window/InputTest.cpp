@@ -275,6 +275,54 @@ TEST_F(Tracker, KeysArriveOnePerFrameInOrderAndRepeatsAreDropped)
     EXPECT_FALSE(third.BackKey);
 }
 
+// The keys named by their meaning, as the layout puts them: Enter, Space, R, Backspace, Z.
+SDL_Event KeyByMeaning(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+}
+
+TEST_F(Tracker, EnterAndSpaceConfirmRRestartsAndTheUndoKeysUndo)
+{
+    struct Case {
+        const char* Name;
+        SDL_Event Event;
+        bool Confirm, Restart, Undo;
+    };
+    const Case cases[] = {
+        {"Enter", KeyByMeaning(SDLK_RETURN), true, false, false},
+        {"the keypad's Enter", KeyByMeaning(SDLK_KP_ENTER), true, false, false},
+        {"Space", KeyByMeaning(SDLK_SPACE), true, false, false},
+        {"a held Enter is one press", KeyByMeaning(SDLK_RETURN, KMOD_NONE, 1), false, false, false},
+        {"R", KeyByMeaning(SDLK_r), false, true, false},
+        {"Shift+R", KeyByMeaning(SDLK_r, KMOD_LSHIFT), false, true, false},
+        {"Ctrl+R is the browser's reload", KeyByMeaning(SDLK_r, KMOD_LCTRL), false, false, false},
+        {"Cmd+R", KeyByMeaning(SDLK_r, KMOD_LGUI), false, false, false},
+        {"Backspace", KeyByMeaning(SDLK_BACKSPACE), false, false, true},
+        {"Ctrl+Z", KeyByMeaning(SDLK_z, KMOD_LCTRL), false, false, true},
+        {"Z alone", KeyByMeaning(SDLK_z), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PointerTracker fresh;
+        fresh.SetSizes({100, 100}, {100, 100});
+        fresh.Handle(c.Event);
+        const PointerSample sample = fresh.Take();
+        EXPECT_EQ(sample.ConfirmKey, c.Confirm);
+        EXPECT_EQ(sample.RestartKey, c.Restart);
+        EXPECT_EQ(sample.UndoKey, c.Undo);
+        EXPECT_EQ(sample.DirectionKey, 0);
+        // A press is one frame's.
+        const PointerSample next = fresh.Take();
+        EXPECT_FALSE(next.ConfirmKey || next.RestartKey || next.UndoKey);
+    }
+}
+
 TEST_F(Tracker, MouseYIsFlippedOnAHighDpiWindow)
 {
     tracker.SetSizes({360, 640}, {720, 1280});

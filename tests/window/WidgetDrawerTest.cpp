@@ -293,6 +293,58 @@ TEST_F(WidgetDrawer, TextTooWideForItsBoxIsShrunkToFit)
     EXPECT_LE(box.MaxX, 410.0f + 2.0f);
 }
 
+TEST_F(WidgetDrawer, AWrappedTextStandsOnLinesInItsBoxAtItsOwnSize)
+{
+    auto& label = Add<Engine::Text>("Label", {360, 640}, {200, 80});
+    label.Value = "a label far too long for two hundred pixels";
+    label.FontSize = 13.0f;
+    label.Wrap = true;
+    runtime.RunFrame();
+    const Box wrapped = Bounds(Draw());
+    EXPECT_GE(wrapped.MinX, 260.0f - 2.0f);
+    EXPECT_LE(wrapped.MaxX, 460.0f + 2.0f);
+    EXPECT_GE(wrapped.MinY, 600.0f - 2.0f);
+    EXPECT_LE(wrapped.MaxY, 680.0f + 2.0f);
+    // Unlike the one shrunk line, it runs over several lines of 13 pixels.
+    EXPECT_GT(wrapped.MaxY - wrapped.MinY, 2.0f * 13.0f);
+    label.Wrap = false;
+    runtime.RunFrame();
+    const Box shrunk = Bounds(Draw());
+    EXPECT_LT(shrunk.MaxY - shrunk.MinY, 13.0f + 4.0f);
+}
+
+TEST_F(WidgetDrawer, AHoleInAnImageLeavesItsMiddleClearAndTheRestCovered)
+{
+    auto& dim = Add<Engine::Image>("Dim", {360, 640}, {720, 1280});
+    dim.Color = {0.0f, 0.0f, 0.0f, 0.4f};
+    dim.Hole = {300.0f, 700.0f}; // screen pixels from the bottom-left: ImGui's (300, 580)
+    dim.HoleRadius = 100.0f;
+    dim.HoleSoftness = 0.5f;
+    runtime.RunFrame();
+    const std::vector<ImDrawVert> drawn = Draw();
+    ASSERT_FALSE(drawn.empty());
+    const Box box = Bounds(drawn);
+    EXPECT_EQ(box.MinX, 0.0f);
+    EXPECT_EQ(box.MinY, 0.0f);
+    EXPECT_EQ(box.MaxX, 720.0f);
+    EXPECT_EQ(box.MaxY, 1280.0f);
+    const ImU32 solid = ImGui::ColorConvertFloat4ToU32({0.0f, 0.0f, 0.0f, 0.4f});
+    for (const ImDrawVert& v : drawn) {
+        const float away = std::hypot(v.pos.x - 300.0f, v.pos.y - 580.0f);
+        if (away < 99.0f)
+            ADD_FAILURE() << "a point inside the hole at " << v.pos.x << ", " << v.pos.y;
+        else if (away < 101.0f)
+            EXPECT_EQ(v.col >> IM_COL32_A_SHIFT, 0u) << "the hole's rim is clear";
+        else
+            EXPECT_EQ(v.col, solid) << "beyond its soft edge the image is its colour";
+    }
+    // The four corners are covered: they are points of the drawing.
+    for (const ImVec2 corner : {ImVec2{0, 0}, ImVec2{720, 0}, ImVec2{0, 1280}, ImVec2{720, 1280}})
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const ImDrawVert& v) {
+            return std::abs(v.pos.x - corner.x) < 0.01f && std::abs(v.pos.y - corner.y) < 0.01f;
+        })) << corner.x << ", " << corner.y;
+}
+
 TEST_F(WidgetDrawer, NothingOfAHiddenCanvasOrObjectIsDrawn)
 {
     auto& image = Add<Engine::Image>("Panel", {360, 640}, {200, 200});
@@ -603,6 +655,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"TextSize", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Label->FontSize = 10.0f; }, true},
         KeyCase{"TextAlign", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Label->Align = "left"; }, true},
         KeyCase{"ImageColor", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Image->Color = {0, 0, 1, 1}; }, true},
+        KeyCase{"ImageHole", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Image->HoleRadius = 30.0f; }, true},
+        KeyCase{"TextWraps",
+                [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) {
+                    s.Label->Value = "Make 32 with the cube of yours on the left";
+                    s.Label->Wrap = true;
+                },
+                true},
         KeyCase{"ImageSwells",
                 [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) {
                     s.Image->Object().GetTransform().LocalScale = {1.2f, 1.2f, 1.0f};

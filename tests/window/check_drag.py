@@ -133,7 +133,10 @@ def main():
     # like a cube standing on it.
     expect(distance(start.median, first.median) < 30,
            "the start cell does not look like the painted path: the cube is still there")
-    expect(distance(first.median, second.median) < 30, "the crossed cells are painted differently")
+    # The win keeps its cube in the light of a hole in the dimming, which brightens the cell
+    # beside it: the crossed cells are held to one colour by hue, not by brightness.
+    expect(first.hue is not None and second.hue is not None and hue_gap(first.hue, second.hue) < 25,
+           "the crossed cells are painted differently")
     expect(side.share < 0.05, "a cell the cube never crossed was painted as well")
 
     if failures:

@@ -171,6 +171,33 @@ try {
   }
   await session.frames(30);
   await session.screenshot(path.join(out, 'level4.png'));
+
+  // The keyboard's R restarts the level in play, and on a win screen Enter, then Space, press
+  // Next level: real key events, as the page gets them.
+  {
+    let since = Date.now();
+    await session.page.keyboard.press('KeyR');
+    await session.waitForLog('Level 4 is playing', { since, timeout: 15000 });
+    check(true, 'R restarts level 4 while it is played');
+    await session.frames(30);
+    for (const [level, swipes, key] of [[4, 'RD', 'Enter'], [5, 'RLUDR', 'Space']]) {
+      for (const direction of swipes) {
+        await session.swipe(...Swipes[direction], { steps: 6, framesPerStep: 2 });
+        await session.frames(60);
+      }
+      await session.frames(60); // the win screen comes in
+      since = Date.now();
+      await session.page.keyboard.press('KeyR');
+      await session.frames(30);
+      check(!session.logs.some((e) => e.at >= since && e.text.includes(`Level ${level} is playing`)),
+            `R on level ${level}'s win screen is no restart`);
+      since = Date.now();
+      await session.page.keyboard.press(key);
+      await session.waitForLog(`Level ${level + 1} is playing`, { since, timeout: 15000 });
+      check(true, `${key} on level ${level}'s win screen starts level ${level + 1}`);
+      await session.frames(30);
+    }
+  }
   session.checkErrors();
 } finally {
   await session.close();

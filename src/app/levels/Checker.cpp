@@ -1,6 +1,8 @@
 #include "app/levels/Checker.h"
 
 #include "model/Rules.h"
+#include "app/levels/LessonBox.h"
+#include "app/levels/MapReader.h"
 #include "app/levels/Tutorial.h"
 #include "model/Configuration.h"
 #include "model/SceneData.h"
@@ -206,6 +208,41 @@ std::vector<std::string> CheckScene(const BuiltScene& scene, const CheckLimits& 
                                               data.Par));
         } catch (const std::invalid_argument& e) {
             fault(e.what());
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> CheckLessons(SceneLoader& loader, const std::filesystem::path& mapsFolder, const LessonBox& box)
+{
+    std::vector<std::string> faults;
+    const Configuration* settings = nullptr;
+    try {
+        settings = &loader.Settings();
+    } catch (const std::exception&) {
+        return faults; // CheckLevels names it
+    }
+    std::set<std::string> seen;
+    for (const std::string& name : settings->Levels) {
+        if (!seen.insert(name).second)
+            continue;
+        const std::filesystem::path map = mapsFolder / (name + ".txt");
+        std::error_code ec;
+        if (std::filesystem::exists(map, ec))
+            ReadMap(map, map.string(), faults);
+        try {
+            const BuiltScene scene = loader.Load(name);
+            for (const SceneData* data : scene.All<SceneData>()) {
+                if (data->Lesson.empty())
+                    continue;
+                std::vector<std::string> wrong = SayTextFaults(data->Lesson);
+                if (wrong.empty())
+                    wrong = box.Faults(data->Lesson);
+                for (const std::string& f : wrong)
+                    faults.push_back(fmt::format("{}: object '{}': Lesson: {}", scene.File, BuiltScene::PathOf(data->Object()), f));
+            }
+        } catch (const std::exception&) {
+            // CheckLevels names a scene that does not load.
         }
     }
     return faults;

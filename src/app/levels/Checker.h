@@ -5,6 +5,7 @@
 #include "engine/Math.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ std::vector<std::string> BoardLimitFaults(const std::vector<Engine::Vector2Int>&
 
 // Every fault of one built level scene, one line each, starting with the scene's file.
 std::vector<std::string> CheckScene(const BuiltScene& scene, const CheckLimits& limits = {});
+
+class LessonBox;
+
+// The lessons of every configured level: each level's map read again (a map that does not read,
+// a second 'say' line among its faults, is named here too), and each scene's SceneData.Lesson
+// held to the limits of a lesson's text and to the game screen's box for it.
+std::vector<std::string> CheckLessons(SceneLoader& loader, const std::filesystem::path& mapsFolder, const LessonBox& box);
 
 // The settings and every scene they list, loaded through the engine as the game loads them.
 std::vector<std::string> CheckLevels(SceneLoader& loader, const CheckLimits& limits = {});

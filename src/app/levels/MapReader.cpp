@@ -82,6 +82,64 @@ bool Doubles(int64_t from, int64_t to)
 }
 } // namespace
 
+std::optional<std::vector<char32_t>> CodePoints(std::string_view text)
+{
+    std::vector<char32_t> points;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t point = 0;
+        if (lead < 0x80) {
+            length = 1;
+            point = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            point = lead & 0x1Fu;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            point = lead & 0x0Fu;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            point = lead & 0x07u;
+        } else {
+            return std::nullopt;
+        }
+        if (i + length > text.size())
+            return std::nullopt;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            point = (point << 6) | (next & 0x3Fu);
+        }
+        // The shortest form only, and no surrogates or points past Unicode's last.
+        constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return std::nullopt;
+        points.push_back(point);
+        i += length;
+    }
+    return points;
+}
+
+std::vector<std::string> SayTextFaults(std::string_view text)
+{
+    std::vector<std::string> faults;
+    const std::optional<std::vector<char32_t>> points = CodePoints(text);
+    if (!points) {
+        faults.push_back("the lesson is not UTF-8 text");
+        return faults;
+    }
+    if (points->empty())
+        faults.push_back("the lesson says nothing: 'say' takes the line to show, as in 'say Swipe to slide'");
+    if (std::any_of(points->begin(), points->end(), [](char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }))
+        faults.push_back("the lesson holds a control character");
+    if (points->size() > MaxSayCharacters)
+        faults.push_back(fmt::format("the lesson is {} characters long: a lesson is at most {}", points->size(),
+                                     MaxSayCharacters));
+    return faults;
+}
+
 const char* RoleName(LevelRole role)
 {
     switch (role) {
@@ -177,11 +235,11 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
         const std::string_view key = words[0];
         const bool known =
             key == "target" || key == "flip" || key == "slider" || key == "size" || key == "tutorial" || key == "role" ||
-                           key == "map";
+                           key == "say" || key == "map";
         if (!known) {
             fault(lineNumber,
-                  fmt::format("unknown line '{}': before 'map' come only 'target N', 'flip', 'slider', "
-                              "'size X Y', 'tutorial [SWIPES]' and 'role ROLE'",
+                  fmt::format("unknown line '{}': before 'map' come only target, flip, slider, size, "
+                              "tutorial, role and say lines",
                               Quote(raw)));
             continue;
         }
@@ -226,6 +284,20 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
                                   MaxTutorialSteps));
             else
                 level.TutorialSteps = std::move(steps);
+        } else if (key == "say") {
+            // The text as written, between the keyword and a comment.
+            std::string_view said = raw.substr(0, semicolon);
+            said.remove_prefix(said.find("say") + 3);
+            while (!said.empty() && Blank(said.front()))
+                said.remove_prefix(1);
+            while (!said.empty() && Blank(said.back()))
+                said.remove_suffix(1);
+            level.SayLine = lineNumber;
+            const std::vector<std::string> wrong = SayTextFaults(said);
+            for (const std::string& f : wrong)
+                fault(lineNumber, f);
+            if (wrong.empty())
+                level.Say = std::string(said);
         } else if (key == "role") {
             const std::string_view role = words.size() == 2 ? words[1] : std::string_view();
             if (role == "lesson")

@@ -24,6 +24,8 @@ namespace Tandrel::Levels {
 //                    drawn; letters may run together, as in 'tutorial DUR')
 //   role lesson      optional: the level's part in the difficulty curve, for the level table:
 //                    lesson, puzzle (the default) or breather
+//   say TEXT         optional: the line the game screen shows under the moves, the level's one
+//                    idea in words (UTF-8, at most MaxSayCharacters; a ';' starts a comment)
 //   map              then one line per grid row, the far edge (highest y) first:
 //   .  .  2  #       .  an open cell   #  no cell   N  a cube of number N on a cell
 //   @2 .  .  4       @N the player's cube, of number N, on a cell
@@ -54,6 +56,9 @@ struct LevelMap {
     bool Tutorial = false;
     std::string TutorialSteps;
     int TutorialLine = 0; // for messages
+    // A 'say' line: the lesson the game screen shows, as written (blanks round it dropped).
+    std::string Say;
+    int SayLine = 0; // for messages
     // Open cells in map order (far row first, left to right) and the cubes on them.
     std::vector<Engine::Vector2Int> Cells;
     std::vector<Cube> Cubes;
@@ -72,6 +77,8 @@ constexpr int MaxMapColumns = 32;
 constexpr int MaxSizeSide = 1000; // of a 'size' line
 // A first lesson, not a walkthrough: the hand teaches a few swipes and leaves the rest.
 constexpr std::size_t MaxTutorialSteps = 32;
+// A lesson is one idea in a line a player reads at a glance.
+constexpr std::size_t MaxSayCharacters = 60;
 // Past this many faults the rest of a map is not read: by then it is the wrong file.
 constexpr std::size_t MaxMapFaults = 20;
 
@@ -84,5 +91,11 @@ LevelMap ParseMap(std::string_view text, const std::string& fileLabel, std::stri
                   std::vector<std::string>& faults);
 // The same for a file, named by its stem. Only a regular file of at most MaxMapBytes is read.
 LevelMap ReadMap(const std::filesystem::path& file, const std::string& fileLabel, std::vector<std::string>& faults);
+
+// What is wrong with a lesson's text as text, whatever box it goes in: not UTF-8, a control
+// character, more than MaxSayCharacters characters, or nothing at all. Empty when none.
+std::vector<std::string> SayTextFaults(std::string_view text);
+// The characters of a UTF-8 text (code points), for its limit; nothing when it is not UTF-8.
+std::optional<std::vector<char32_t>> CodePoints(std::string_view text);
 
 } // namespace Tandrel::Levels

@@ -33,25 +33,31 @@ std::string RenderReport(const std::vector<LevelFigures>& levels, int nonRepeatL
     out += "* **Branching**: mean number of swipes that move a cube, per position not yet won.\n";
     out += "* **Wins**: how many different shortest winning sequences there are.\n";
     out += "* **Hand**: the swipes the tutorial hand shows, one after the other (the map's `tutorial` line).\n";
+    out += "* **Lesson**: the line the game screen shows under the moves while the level is played (the map's `say` "
+           "line).\n";
     out += "* **Role**: the level's part in the curve (the map's `role` line): a lesson teaches one idea, a puzzle "
            "asks for what was taught, a breather eases off after a peak.\n\n";
     if (!curve.empty())
         out += "![Fewest swipes and dead-end share of every level](" + curve + ")\n\n";
     out += "| # | Scene | Role | Target | Board | Cubes | Swipes | States | Dead ends | Traps | Branching | Wins | "
-           "Solution | Hand | Note |\n";
+           "Solution | Hand | Lesson | Note |\n";
     out += "|--:|-------|------|-------:|:-----:|------:|-------:|-------:|----------:|------:|----------:|-----:|-----"
-           "-----|------|------|\n";
+           "-----|------|--------|------|\n";
     for (const LevelFigures& level : levels) {
         const Solution& s = level.Result;
         const Engine::Vector2Int extent = Extent(level.Layout);
         const std::size_t cubes = level.Layout.Cubes.size();
         const double share = s.States ? 100.0 * static_cast<double>(s.DeadEnds) / static_cast<double>(s.States) : 0.0;
         const std::string hand = level.Hand.empty() ? std::string() : "`" + level.Hand + "`";
+        // A bar in the line would end its cell.
+        std::string lesson;
+        for (char c : level.Lesson)
+            lesson += c == '|' ? std::string("\\|") : std::string(1, c);
         out +=
-            fmt::format("| {} | {} | {} | {} | {}×{} | {} | {} | {} | {} ({:.0f}%) | {} | {:.2f} | {} | `{}` | {} | {} |\n",
+            fmt::format("| {} | {} | {} | {} | {}×{} | {} | {} | {} | {} ({:.0f}%) | {} | {:.2f} | {} | `{}` | {} | {} | {} |\n",
                         level.Index, level.Scene, RoleName(level.Role), level.Layout.Target, extent.x, extent.y, cubes,
                         s.Solved ? std::to_string(s.Optimal) : std::string("none"), s.States, s.DeadEnds, share,
-                        s.StartTraps, s.Branching(), s.ShortestWins, s.Moves, hand, level.Note);
+                        s.StartTraps, s.Branching(), s.ShortestWins, s.Moves, hand, lesson, level.Note);
     }
     const int count = static_cast<int>(levels.size());
     const int offset = nonRepeatLevelOffset;

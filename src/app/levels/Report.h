@@ -14,6 +14,7 @@ struct LevelFigures {
     int Index = 0; // the level number in the first pass, counted from 0
     std::string Scene;
     std::string Note; // the map's first comment line, when it has a map
+    std::string Lesson; // the line its scene shows under the moves (SceneData.Lesson); empty: none
     std::string Hand; // the swipes its tutorial hand shows on the first pass; empty: none
     LevelRole Role = LevelRole::Puzzle; // the map's 'role' line
     Board Layout;

@@ -72,6 +72,8 @@ nlohmann::ordered_json WriteScene(const LevelMap& map, const std::vector<std::st
         sceneData["Flip"] = true;
     if (map.Slider)
         sceneData["ShowAdSlider"] = true;
+    if (!map.Say.empty())
+        sceneData["Lesson"] = map.Say;
     const bool tutorial = map.Tutorial && !map.TutorialSteps.empty();
     if (tutorial)
         sceneData["TutorialGO"] = {{"ref", "tutorial"}};

@@ -3,6 +3,7 @@
 #include "app/levels/Checker.h"
 #include "app/levels/Generator.h"
 #include "app/levels/Grab.h"
+#include "app/levels/LessonBox.h"
 #include "app/levels/MapReader.h"
 #include "app/levels/Report.h"
 #include "app/levels/SceneLoader.h"
@@ -10,6 +11,7 @@
 #include "model/Solver.h"
 #include "app/levels/Tutorial.h"
 #include "model/Configuration.h"
+#include "model/SceneData.h"
 #include "views/TutorialHand.h"
 
 #include "engine/Assets.h"
@@ -83,12 +85,19 @@ struct Context {
     std::ostream& Out;
     std::ostream& Err;
     std::optional<SceneLoader> Loader;
+    std::optional<LessonBox> Box;
 
     SceneLoader& Engine()
     {
         if (!Loader)
             Loader.emplace(Assets);
         return *Loader;
+    }
+    const LessonBox& Lessons()
+    {
+        if (!Box)
+            Box.emplace(LessonBox::Load(Assets));
+        return *Box;
     }
     fs::path MapsFolder() const { return Assets / "levels"; }
     fs::path SceneFile(const std::string& name) const { return Assets / "scenes" / (name + ".json"); }
@@ -114,6 +123,15 @@ bool BuildMap(Context& context, const fs::path& mapFile, std::string& bytes, std
         std::count_if(map.Cubes.begin(), map.Cubes.end(), [](const LevelMap::Cube& cube) { return !cube.Player; }));
     for (const std::string& f : BoardLimitFaults(map.Cells, standing, map.Cubes.size() - standing))
         faults.push_back(fmt::format("{}: {}", Label(mapFile), f));
+    // A lesson the game screen would cut or crowd is refused before the scene is written.
+    if (!map.Say.empty()) {
+        try {
+            for (const std::string& f : context.Lessons().Faults(map.Say))
+                faults.push_back(fmt::format("{}:{}: {}", Label(mapFile), map.SayLine, f));
+        } catch (const std::exception& e) {
+            faults.push_back(fmt::format("{}:{}: the lesson cannot be measured: {}", Label(mapFile), map.SayLine, e.what()));
+        }
+    }
     if (faults.size() != before)
         return false;
     const fs::path sceneFile = context.SceneFile(map.Name);
@@ -235,7 +253,13 @@ int Check(Context& context, const std::vector<std::string>& args)
 {
     if (!args.empty())
         throw UsageError("check takes no arguments");
-    const std::vector<std::string> faults = CheckLevels(context.Engine());
+    std::vector<std::string> faults = CheckLevels(context.Engine());
+    try {
+        for (std::string& f : CheckLessons(context.Engine(), context.MapsFolder(), context.Lessons()))
+            faults.push_back(std::move(f));
+    } catch (const std::exception& e) {
+        faults.push_back(fmt::format("the lessons cannot be measured: {}", e.what()));
+    }
     context.Faults(faults);
     if (faults.empty())
         context.Out << context.Engine().Settings().Levels.size() << " levels checked: no faults\n";
@@ -394,6 +418,8 @@ int ReportCommand(Context& context, const std::vector<std::string>& args)
                 // As the Solution column: the board the player meets on the first pass.
                 if (const std::vector<TutorialHand*> hands = scene.All<TutorialHand>(); !hands.empty())
                     level.Hand = level.Layout.Flip ? MirrorMoves(hands.front()->Steps) : hands.front()->Steps;
+                if (const std::vector<SceneData*> data = scene.All<SceneData>(); !data.empty())
+                    level.Lesson = data.front()->Lesson;
                 if (!level.Result.Solved)
                     ++failed;
             } catch (const std::exception& e) {
@@ -446,7 +472,7 @@ int RunTool(const std::vector<std::string>& arguments, std::ostream& out, std::o
         (args.empty() ? err : out) << ToolUsage();
         return args.empty() ? 2 : 0;
     }
-    Context context{assets, out, err, std::nullopt};
+    Context context{assets, out, err, std::nullopt, std::nullopt};
     const std::string command = args[0];
     args.erase(args.begin());
     try {

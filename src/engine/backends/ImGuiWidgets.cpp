@@ -5,10 +5,13 @@
 
 #include "engine/Runtime.h"
 #include "engine/Sprite.h"
+#include "engine/TextWrap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace Engine::Backends {
 namespace {
@@ -219,11 +222,16 @@ std::uint64_t ImGuiWidgetDrawer::Prepare(Runtime& runtime)
             color(text->Color);
             key.Value(text->FontSize);
             key.Text(text->Align);
+            key.Value(text->Wrap);
         } else if (const auto* image = dynamic_cast<const Image*>(widget)) {
             key.Word(3);
             color(image->Color);
             key.Value(Growth(*image));
             key.Text(image->Sprite);
+            key.Value(image->Hole.x);
+            key.Value(image->Hole.y);
+            key.Value(image->HoleRadius);
+            key.Value(image->HoleSoftness);
             if (!image->Sprite.empty() && !(_icons && _icons->Has(image->Sprite))) {
                 const Sprite* sprite = Sprite::Find(runtime.GetAssets(), image->Sprite);
                 key.Value(sprite);
@@ -401,6 +409,20 @@ void ImGuiWidgetDrawer::DrawText(ImDrawList& list, const Text& text, ImVec2 min,
     ImFont* font = fonts.For(size, plain);
     if (!font)
         return;
+    if (text.Wrap) {
+        auto measure = [&](std::string_view line) {
+            return font->CalcTextSizeA(size, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x;
+        };
+        const std::vector<std::string_view> lines = WrapText(plain, max.x - min.x, measure);
+        const float top = (min.y + max.y - size * static_cast<float>(lines.size())) * 0.5f;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const float y = top + size * static_cast<float>(i);
+            // A single word wider than the box is the one thing still shrunk to fit.
+            PlaceText(list, *font, FittedSize(*font, size, lines[i], max.x - min.x), {min.x, y}, {max.x, y + size},
+                      lines[i], text.Align, ToVec4(text.Color), true);
+        }
+        return;
+    }
     size = FittedSize(*font, size, plain, max.x - min.x);
     PlaceText(list, *font, size, min, max, plain, text.Align, ToVec4(text.Color), true);
 }
@@ -424,9 +446,76 @@ void ImGuiWidgetDrawer::DrawImage(ImDrawList& list, const Image& image, ImVec2 m
         return;
     // A backdrop running from one edge of the screen to the other has square corners (they
     // would show as notches at its edges); anything smaller is a card.
+    if (image.HoleRadius > 0.0f) {
+        DrawWithHole(list, image, min, max, screen);
+        return;
+    }
     const bool edgeToEdge = (min.x <= 0.5f && max.x >= screen.x - 0.5f) || (min.y <= 0.5f && max.y >= screen.y - 0.5f);
     const float rounding = edgeToEdge ? 0.0f : std::min(std::min(max.x - min.x, max.y - min.y) * 0.12f, 28.0f * scale);
     list.AddRectFilled(min, max, ToU32(ToVec4(image.Color)), rounding);
+}
+
+void ImGuiWidgetDrawer::DrawWithHole(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, ImVec2 screen)
+{
+    // Rays from the hole's centre: from the clear middle out over the soft edge, then solid to
+    // the rectangle's rim. The four corners are rays of their own, so the rim is met along
+    // straight edges and no corner is cut.
+    const ImVec2 centre{image.Hole.x, screen.y - image.Hole.y};
+    const float inner = image.HoleRadius;
+    const float soft = inner * (1.0f + std::max(image.HoleSoftness, 0.0f));
+    constexpr int Rays = 64;
+    constexpr float Turn = 6.2831853f;
+    std::vector<float> angles;
+    angles.reserve(Rays + 4);
+    for (int i = 0; i < Rays; ++i)
+        angles.push_back(Turn * static_cast<float>(i) / Rays);
+    for (const ImVec2 corner : {min, ImVec2{max.x, min.y}, max, ImVec2{min.x, max.y}}) {
+        float a = std::atan2(corner.y - centre.y, corner.x - centre.x);
+        angles.push_back(a < 0.0f ? a + Turn : a);
+    }
+    std::sort(angles.begin(), angles.end());
+    // How far along a ray the rectangle's rim lies (0 when the centre is outside it).
+    auto rim = [&](float dx, float dy) {
+        float t = std::numeric_limits<float>::max();
+        if (dx > 1e-6f)
+            t = std::min(t, (max.x - centre.x) / dx);
+        else if (dx < -1e-6f)
+            t = std::min(t, (min.x - centre.x) / dx);
+        if (dy > 1e-6f)
+            t = std::min(t, (max.y - centre.y) / dy);
+        else if (dy < -1e-6f)
+            t = std::min(t, (min.y - centre.y) / dy);
+        return std::max(t, 0.0f);
+    };
+    const ImVec4 colour = ToVec4(image.Color);
+    const ImU32 solid = ToU32(colour);
+    const ImU32 clear = ToU32({colour.x, colour.y, colour.z, 0.0f});
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    const int count = static_cast<int>(angles.size());
+    list.PrimReserve(count * 12, count * 3);
+    const auto first = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
+    for (float a : angles) {
+        const float dx = std::cos(a);
+        const float dy = std::sin(a);
+        const float far = rim(dx, dy);
+        const float near = std::min(inner, far);
+        const float mid = std::min(soft, far);
+        list.PrimWriteVtx({centre.x + dx * near, centre.y + dy * near}, uv, clear);
+        list.PrimWriteVtx({centre.x + dx * mid, centre.y + dy * mid}, uv, solid);
+        list.PrimWriteVtx({centre.x + dx * far, centre.y + dy * far}, uv, solid);
+    }
+    for (int i = 0; i < count; ++i) {
+        const auto a = static_cast<ImDrawIdx>(first + i * 3);
+        const auto b = static_cast<ImDrawIdx>(first + ((i + 1) % count) * 3);
+        for (int ring = 0; ring < 2; ++ring) {
+            list.PrimWriteIdx(static_cast<ImDrawIdx>(a + ring));
+            list.PrimWriteIdx(static_cast<ImDrawIdx>(b + ring));
+            list.PrimWriteIdx(static_cast<ImDrawIdx>(b + ring + 1));
+            list.PrimWriteIdx(static_cast<ImDrawIdx>(a + ring));
+            list.PrimWriteIdx(static_cast<ImDrawIdx>(b + ring + 1));
+            list.PrimWriteIdx(static_cast<ImDrawIdx>(a + ring + 1));
+        }
+    }
 }
 
 void ImGuiWidgetDrawer::DrawToggle(ImDrawList& list, const Toggle& toggle, ImVec2 min, ImVec2 max) const

@@ -86,6 +86,7 @@ public:
 
 private:
     void DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, float scale, ImVec2 screen) const;
+    static void DrawWithHole(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, ImVec2 screen);
     void DrawToggle(ImDrawList& list, const Toggle& toggle, ImVec2 min, ImVec2 max) const;
     void DrawSlider(ImDrawList& list, const SliderWidget& slider, ImVec2 min, ImVec2 max) const;
     void DrawTextInput(Runtime& runtime, ImDrawList& list, TextInput& field, ImVec2 min, ImVec2 max, float scale,

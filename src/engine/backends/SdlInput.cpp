@@ -14,6 +14,15 @@ bool IsUndoKey(const SDL_Keysym& key)
 constexpr std::size_t MaxQueuedChanges = 64;
 constexpr std::size_t MaxQueuedKeys = 8;
 
+// By the key's meaning, as the undo key: Enter (either one) and Space take a screen's way on.
+bool IsConfirmKey(const SDL_Keysym& key)
+{
+    return key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER || key.sym == SDLK_SPACE;
+}
+
+// R alone: with Ctrl or Cmd it is the browser's reload, or the system's, not ours.
+bool IsRestartKey(const SDL_Keysym& key) { return key.sym == SDLK_r && (key.mod & (KMOD_CTRL | KMOD_GUI)) == 0; }
+
 float Ratio(int drawable, int window) { return window > 0 ? static_cast<float>(drawable) / static_cast<float>(window) : 1.0f; }
 } // namespace
 
@@ -120,6 +129,16 @@ void PointerTracker::Handle(const SDL_Event& event)
         }
         if (event.key.repeat != 0)
             return; // a held arrow is one swipe, not one per key repeat
+        if (IsConfirmKey(event.key.keysym)) {
+            if (static_cast<std::size_t>(_confirmPresses) < MaxQueuedKeys)
+                ++_confirmPresses;
+            return;
+        }
+        if (IsRestartKey(event.key.keysym)) {
+            if (static_cast<std::size_t>(_restartPresses) < MaxQueuedKeys)
+                ++_restartPresses;
+            return;
+        }
         if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE || event.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
             if (static_cast<std::size_t>(_backPresses) < MaxQueuedKeys)
                 ++_backPresses;
@@ -158,6 +177,14 @@ PointerSample PointerTracker::Take()
     if (_undoPresses > 0) {
         sample.UndoKey = true;
         --_undoPresses;
+    }
+    if (_confirmPresses > 0) {
+        sample.ConfirmKey = true;
+        --_confirmPresses;
+    }
+    if (_restartPresses > 0) {
+        sample.RestartKey = true;
+        --_restartPresses;
     }
     return sample;
 }

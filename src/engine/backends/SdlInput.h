@@ -52,6 +52,8 @@ private:
     std::deque<int32_t> _directions;
     int _backPresses = 0;
     int _undoPresses = 0;
+    int _confirmPresses = 0;
+    int _restartPresses = 0;
     PointerSample _delivered;
     // The pointer as the latest event left it: what later changes build on.
     Vector2 _latestPosition{0.0f, 0.0f};

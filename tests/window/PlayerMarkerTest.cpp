@@ -8,11 +8,13 @@
 #include "model/Components.h"
 #include "model/Configuration.h"
 #include "model/GameData.h"
+#include "model/SceneData.h"
 #include "model/Service.h"
 #include "progress/Progress.h"
 #include "services/Haptic.h"
 #include "shell/GameTypes.h"
 #include "views/CubeView.h"
+#include "views/TutorialHand.h"
 #include "views/ViewLinks.h"
 
 #include "ecs/World.h"
@@ -24,6 +26,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -107,10 +110,40 @@ protected:
             return false;
         for (int i = 0; i < 30; ++i) {
             _runtime->RunFrame();
-            if (Testing::LevelTakesSwipes())
+            if (Testing::LevelTakesSwipes()) {
+                // The chevrons pick their sides once the cubes stand on their cells.
+                _runtime->RunFrame();
                 return true;
+            }
         }
         return false;
+    }
+
+    // Whether a chevron shows pointing at a cell no cube stands on (one toward an equal number
+    // lies inside that cube, unseen).
+    static bool ChevronsOverOpenCells(const std::vector<StartCube*>& players)
+    {
+        const GameData* data = Service<GameData>::Get();
+        for (const StartCube* start : players)
+            for (const auto& way : start->Ways)
+                if (way->ActiveInHierarchy()) {
+                    const Engine::Vector3 tip = start->GetTransform().Position() +
+                                                way->GetTransform().Rotation() * Engine::Vector3{0.9f, 0.0f, 0.0f};
+                    const Engine::Vector2Int cell{static_cast<int32_t>(std::lround(tip.x)),
+                                                  static_cast<int32_t>(std::lround(tip.z))};
+                    if (data->Cubes.find(cell) == data->Cubes.end())
+                        return true;
+                }
+        return false;
+    }
+
+    // A tutorial's hand teaching: the chevrons stand aside for it.
+    static bool HandTeaches()
+    {
+        const SceneData* scene = Service<SceneData>::Get();
+        Engine::SceneObject* tutorial = scene ? scene->TutorialGO.Get() : nullptr;
+        const TutorialHand* hand = tutorial ? tutorial->GetComponent<TutorialHand>() : nullptr;
+        return hand && tutorial->ActiveInHierarchy() && hand->Teaching();
     }
 
     Picture Draw()
@@ -240,8 +273,12 @@ TEST_F(PlayerMarkerPixels, TheMarkerRingsThePlayersCubeAndNeitherItNorTheHintTou
             EXPECT_EQ(touched, 0) << "pixels of a number changed by the marker or the hint";
             EXPECT_GT(markerLight, 0);
             EXPECT_GT(markerDark, 0);
-            EXPECT_GT(arrowLight, 0);
-            EXPECT_GT(arrowDark, 0);
+            if (HandTeaches()) {
+                EXPECT_EQ(arrowLight + arrowDark, 0) << "chevrons beside the tutorial's hand";
+            } else if (ChevronsOverOpenCells(players)) {
+                EXPECT_GT(arrowLight, 0);
+                EXPECT_GT(arrowDark, 0);
+            }
 
             // Every side of each player's cube: from the middle of its number outwards, the
             // first marker pixel comes within a third of a cell of the number's edge.

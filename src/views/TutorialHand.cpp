@@ -10,6 +10,7 @@
 #include "model/SceneData.h"
 #include "model/Service.h"
 #include "views/CubeView.h"
+#include "views/Lanes.h"
 #include "views/ViewLinks.h"
 
 #include "ecs/World.h"
@@ -28,17 +29,6 @@ namespace {
 constexpr float PressEnd = 0.12f;
 constexpr float SlideEnd = 0.55f;
 constexpr float LiftEnd = 0.65f;
-
-// A number's glyphs over the ground, as shares of the label's font size (a digit's advance, a
-// digit's height), and the room kept round them.
-constexpr float DigitWidth = 0.62f;
-constexpr float DigitHeight = 0.72f;
-constexpr float NumberMargin = 0.05f;
-
-bool Overlaps(const Engine::Rect& a, const Engine::Rect& b)
-{
-    return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
-}
 
 // A step letter of the map's tutorial line as the grid step the game moves by.
 Engine::Vector2Int GridStep(char letter)
@@ -80,54 +70,10 @@ Engine::Vector2Int TutorialHand::StepOf(std::size_t i) const
 
 Engine::Vector2Int TutorialHand::ShownStep() const { return Teaching() ? StepOf(_step) : Engine::Vector2Int{0, 0}; }
 
-std::vector<Engine::Rect> TutorialHand::NumbersOnTheBoard()
-{
-    std::vector<Engine::Rect> numbers;
-    for (CubeView* view : Engine::Runtime::Current().FindAll<CubeView>()) {
-        const Engine::TextLabel* label = view->Label.Get();
-        if (!label || label->Text.empty() || !label->Object().ActiveInHierarchy())
-            continue;
-        const Engine::Vector3 at = label->GetTransform().Position();
-        const float halfWidth =
-            0.5f * label->FontSize * DigitWidth * static_cast<float>(label->Text.size()) + NumberMargin;
-        const float halfHeight = 0.5f * label->FontSize * DigitHeight + NumberMargin;
-        numbers.push_back({at.x - halfWidth, at.z - halfHeight, 2.0f * halfWidth, 2.0f * halfHeight});
-    }
-    return numbers;
-}
-
 TutorialHand::Plan TutorialHand::PlanStroke(const Engine::Vector3& cube, Engine::Vector2Int step,
                                             const std::vector<Engine::Rect>& numbers) const
 {
-    const Engine::Vector3 way{static_cast<float>(step.x), 0.0f, static_cast<float>(step.y)};
-    const Engine::Vector3 across{std::fabs(way.z), 0.0f, std::fabs(way.x)};
-    // Straight out of the edge the swipe leaves by, then along that edge to its corners (and a
-    // little past them, for the hand's palm), then beside the cube along its sides: the nearer
-    // the stroke to the cube, the plainer whose swipe it is.
-    std::vector<Engine::Vector3> starts;
-    for (const float side : {0.0f, 1.0f, -1.0f, 1.2f, -1.2f, 0.8f, -0.8f})
-        starts.push_back((way + across * side) * StartOffset);
-    for (const float side : {1.0f, -1.0f, 1.2f, -1.2f})
-        starts.push_back(across * (side * StartOffset));
-    auto clear = [&](const Engine::Vector3& from, float length) {
-        const Engine::Vector3 a = cube + from;
-        const Engine::Vector3 b = a + way * length;
-        const Engine::Rect cover{std::min(a.x, b.x) + CoverMin.x, std::min(a.z, b.z) + CoverMin.y,
-                                 std::fabs(b.x - a.x) + CoverMax.x - CoverMin.x,
-                                 std::fabs(b.z - a.z) + CoverMax.y - CoverMin.y};
-        return std::none_of(numbers.begin(), numbers.end(), [&](const Engine::Rect& n) { return Overlaps(cover, n); });
-    };
-    // The longest stroke first; a tenth of a cell shorter each time round.
-    for (int tenths = static_cast<int>(std::lround(Distance * 10.0f)); tenths >= 0; --tenths) {
-        const float length = static_cast<float>(tenths) / 10.0f;
-        if (length < MinDistance - 1e-4f)
-            break;
-        for (const Engine::Vector3& from : starts)
-            if (clear(from, length))
-                return {from, length};
-    }
-    // A board with no room anywhere (none of the shipped ones): the plainest stroke.
-    return {starts[0], MinDistance};
+    return FindLane(cube, step, numbers, LaneShape{StartOffset, Distance, MinDistance, CoverMin, CoverMax});
 }
 
 Engine::Vector3 TutorialHand::Fingertip() const
@@ -207,7 +153,8 @@ void TutorialHand::Update()
     }
     StartCube* cube = Touched();
     // An undo being shown brings cubes back onto the board: the stroke is laid once they stand.
-    if (moving || !cube || data->Undoing) {
+    // A hint on screen has the word meanwhile.
+    if (moving || !cube || data->Undoing || data->HintShown()) {
         // The next stroke starts from where the cube comes to rest.
         Hide();
         _elapsed = 0.0f;
@@ -232,7 +179,7 @@ void TutorialHand::Stroke(const Engine::Vector3& cube, float elapsed)
     const Engine::Vector2Int grid = StepOf(_step);
     const Engine::Vector3 direction{static_cast<float>(grid.x), 0.0f, static_cast<float>(grid.y)};
     if (!_planned) {
-        _plan = PlanStroke(cube, grid, NumbersOnTheBoard());
+        _plan = PlanStroke(cube, grid, Tandrel::NumbersOnTheBoard());
         _planned = true;
     }
     const Engine::Vector3 touch = Engine::Vector3{cube.x, Height, cube.z} + _plan.From;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/Lanes.h"
+
 #include "ecs/Entity.h"
 #include "engine/Describe.h"
 #include "engine/Math.h"
@@ -18,9 +20,9 @@ class StartCube;
 // The first levels teach their swipes with a hand: its fingertip touches down beside the
 // player's cube and draws a trail in the direction of the next swipe, over and over, until
 // that swipe is made; then it shows the one after. The hand and its trail never cover a
-// cube's number: each stroke is laid where they stay clear of every number on the board (at
-// the cube's edge the swipe leaves by, at one of its corners there, or along one of its
-// sides), as long as it can be, and never shorter than MinDistance. A swipe in any other direction means the player has
+// cube's number: each stroke is laid in a lane clear of every number on the board (see
+// Lanes.h), as long as it can be, and never shorter than MinDistance. It stands aside while a
+// hint shows: one teacher at a time. A swipe in any other direction means the player has
 // understood (or wants to find out alone), so the hand goes away, as it does after its last
 // step. It moves only while it teaches: once it is gone the scene is at rest again.
 //
@@ -47,15 +49,10 @@ public:
 
     // A stroke, from the centre of the cube it is drawn beside: where the fingertip comes down
     // and how far it goes the step's way.
-    struct Plan {
-        Engine::Vector3 From{0.0f, 0.0f, 0.0f};
-        float Length = 0.0f;
-    };
+    using Plan = Lane;
     // Where the stroke of grid step `step` beside the cube at `cube` lies clear of `numbers`
-    // (each a rectangle over the ground: X and Y its least x and z).
+    // (as NumbersOnTheBoard gives them).
     Plan PlanStroke(const Engine::Vector3& cube, Engine::Vector2Int step, const std::vector<Engine::Rect>& numbers) const;
-    // The numbers on the board now, as PlanStroke takes them.
-    static std::vector<Engine::Rect> NumbersOnTheBoard();
     // Where the fingertip is drawn (world), valid while Showing().
     Engine::Vector3 Fingertip() const;
 

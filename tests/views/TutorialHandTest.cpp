@@ -84,7 +84,7 @@ protected:
         ASSERT_EQ(hand->ShownStep(), step);
         const Vector3 way{static_cast<float>(step.x), 0.0f, static_cast<float>(step.y)};
         const Vector3 cube = CubeAt();
-        const TutorialHand::Plan plan = hand->PlanStroke(cube, step, TutorialHand::NumbersOnTheBoard());
+        const TutorialHand::Plan plan = hand->PlanStroke(cube, step, NumbersOnTheBoard());
         ASSERT_GE(plan.Length, hand->MinDistance);
         ASSERT_LE(plan.Length, hand->Distance);
         const Vector3 touch = Vector3{cube.x, hand->Height, cube.z} + plan.From;

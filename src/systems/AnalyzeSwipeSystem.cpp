@@ -80,6 +80,12 @@ void AnalyzeSwipeSystem::Run()
 void AnalyzeSwipeSystem::NudgePlayers(const Engine::Vector2Int& step)
 {
     const Engine::Vector3 direction{static_cast<float>(step.x), 0.0f, static_cast<float>(step.y)};
+    // A drag that goes on along the wall makes a swipe at every threshold: the bump on screen
+    // already says so, and is not begun again, nor heard or felt again.
+    for (int i : _filter->Pass())
+        if (auto* start = dynamic_cast<StartCube*>(CubeViewOf(_filter->GetEntity(i))))
+            if (start->IsNudging())
+                return;
     bool nudged = false;
     for (int i : _filter->Pass())
         if (auto* start = dynamic_cast<StartCube*>(CubeViewOf(_filter->GetEntity(i)))) {

@@ -169,13 +169,26 @@ void GameScreen::PlaceHintArrow(const GameData* gameData)
     const Engine::Vector2Int step = DirectionHelper::ToVector2Int(gameData->Hint);
     const Engine::Vector3 way{static_cast<float>(step.x), 0.0f, static_cast<float>(step.y)};
     const Engine::Vector3 cube = player->GetTransform().Position();
-    const bool across = step.x == 0; // the arrow's width lies along x for a swipe up or down
+    const Engine::Vector3 side{std::fabs(way.z), 0.0f, std::fabs(way.x)};
+    // At the height of the cubes' tops, where their numbers are.
+    const Engine::Vector3 top = cube + Engine::Vector3{0.0f, 1.0f, 0.0f};
+    const std::optional<Engine::Vector2> centre = camera->WorldToScreen(top, screen);
+    const std::optional<Engine::Vector2> along = camera->WorldToScreen(top + way, screen);
+    const std::optional<Engine::Vector2> beside = camera->WorldToScreen(top + side, screen);
+    if (!centre || !along || !beside) {
+        arrow->Object().SetActive(false);
+        return;
+    }
+    // The arrow is drawn flat on the screen, its width in step with its length, while the
+    // camera's tilt shortens the board's depth: its width over the ground is measured in the
+    // board's units across the swipe.
+    const float acrossPerAlong = glm::length(*along - *centre) / std::max(glm::length(*beside - *centre), 1e-3f);
+    const float halfWidth = HintHalfWidth * acrossPerAlong;
     LaneShape shape{0.5f, HintLength, HintLength, {0.0f, 0.0f}, {0.0f, 0.0f}};
-    shape.CoverMin = across ? Engine::Vector2{-HintHalfWidth, 0.0f} : Engine::Vector2{0.0f, -HintHalfWidth};
+    shape.CoverMin = step.x == 0 ? Engine::Vector2{-halfWidth, 0.0f} : Engine::Vector2{0.0f, -halfWidth};
     shape.CoverMax = -shape.CoverMin;
     const Lane lane = FindLane(cube, step, NumbersOnTheBoard(), shape);
-    // At the height of the cubes' tops, where their numbers are.
-    const Engine::Vector3 tail = cube + lane.From + Engine::Vector3{0.0f, 1.0f, 0.0f};
+    const Engine::Vector3 tail = top + lane.From;
     const std::optional<Engine::Vector2> from = camera->WorldToScreen(tail, screen);
     const std::optional<Engine::Vector2> to = camera->WorldToScreen(tail + way * lane.Length, screen);
     if (!from || !to) {

@@ -1,9 +1,11 @@
 #include "views/Lanes.h"
 
+#include "model/GameData.h"
+#include "model/Service.h"
 #include "views/CubeView.h"
+#include "views/ViewLinks.h"
 
 #include "engine/Rendering.h"
-#include "engine/Runtime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +57,13 @@ Lane FindLane(const Engine::Vector3& cube, Engine::Vector2Int step, const std::v
 std::vector<Engine::Rect> NumbersOnTheBoard()
 {
     std::vector<Engine::Rect> numbers;
-    for (CubeView* view : Engine::Runtime::Current().FindAll<CubeView>()) {
-        const Engine::TextLabel* label = view->Label.Get();
+    const GameData* gameData = Service<GameData>::Get();
+    if (!gameData)
+        return numbers;
+    // The cubes standing on the board, each registered on its cell.
+    for (const auto& [cell, entity] : gameData->Cubes) {
+        const CubeView* view = CubeViewOf(entity);
+        const Engine::TextLabel* label = view ? view->Label.Get() : nullptr;
         if (!label || label->Text.empty() || !label->Object().ActiveInHierarchy())
             continue;
         const Engine::Vector3 at = label->GetTransform().Position();

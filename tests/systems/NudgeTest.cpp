@@ -226,6 +226,34 @@ TEST_F(Nudge, TheKnockAndThePulseFollowTheirSettings)
     }
 }
 
+// A drag that goes on into the edge makes a swipe at every threshold it passes: one bump, one
+// knock, one pulse while the bump shows; a new one once it is over.
+TEST_F(Nudge, ADragThatGoesOnIntoTheEdgeBumpsOnceWhileTheBumpShows)
+{
+    Boot(0); // T1: the player's 2 on the left edge
+    UntilReady();
+    const float threshold = static_cast<float>(Data()->SensitivityInPixels) + 1.0f;
+    Engine::Vector2 at{600.0f, 640.0f};
+    input.Press(at);
+    runtime->RunFrame();
+    for (int i = 0; i < 4; ++i) {
+        at.x -= threshold;
+        input.Move(at);
+        runtime->RunFrame();
+    }
+    input.Release(at);
+    runtime->RunFrame();
+    EXPECT_EQ(Audio().PlayCount(), 1u);
+    EXPECT_EQ(bridge.Performed.size(), 1u);
+    for (int i = 0; i < 30; ++i)
+        runtime->RunFrame();
+    ASSERT_FALSE(PlayersCube().IsNudging());
+    SwipeFrames('L');
+    ReleaseFrame();
+    EXPECT_EQ(Audio().PlayCount(), 2u) << "a swipe after the bump is over is bumped again";
+    EXPECT_EQ(bridge.Performed.size(), 2u);
+}
+
 TEST_F(Nudge, ASlideThatStartsCutsTheNudgeOff)
 {
     Boot(0); // T1: the player's 2 on the left edge, a 2 at the far right

@@ -90,9 +90,13 @@ try {
     await session.waitForLog(/Win screen: Next level at/, { since: t, timeout: 15000 });
     await sleep(300);
     const pulses = await vibrations();
-    check(pulses.length === 3 && pulses[0] >= 3 && pulses[0] < pulses[1] && pulses[1] >= 8 && pulses[1] <= 20 &&
-      pulses[2] >= 20 && pulses[2] <= 50,
-      `the blocked swipe, the swipe and the win vibrate: a half tick, a tick, then a buzz (${JSON.stringify(pulses)})`);
+    // The drag into the edge bumps once a bump (a third of a second) at most, however slowly
+    // the browser paces its frames.
+    const halfTicks = pulses.slice(0, -2);
+    const [tick, buzz] = pulses.slice(-2);
+    check(halfTicks.length >= 1 && halfTicks.length <= 3 && halfTicks.every((p) => p >= 3 && p < tick) &&
+      tick >= 8 && tick <= 20 && buzz >= 20 && buzz <= 50,
+      `the blocked swipe, the swipe and the win vibrate: half ticks, a tick, then a buzz (${JSON.stringify(pulses)})`);
 
     // Vibration off in settings: level 2 (one swipe right too) is played without a call.
     let next = Date.now();

@@ -66,7 +66,8 @@ void Configuration::Describe(Engine::TypeBuilder<Configuration>& type)
         .Field("AdSlider", &Configuration::AdSlider)
         .Field("SwipeSound", &Configuration::SwipeSound)
         .Field("MergeSound", &Configuration::MergeSound)
-        .Field("WinSound", &Configuration::WinSound);
+        .Field("WinSound", &Configuration::WinSound)
+        .Field("BlockedSound", &Configuration::BlockedSound);
 }
 
 } // namespace Tandrel

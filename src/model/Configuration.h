@@ -40,6 +40,8 @@ public:
     Engine::AudioClip* SwipeSound = nullptr;
     Engine::AudioClip* MergeSound = nullptr;
     Engine::AudioClip* WinSound = nullptr;
+    // A swipe heard with nothing able to move: a dull knock, nothing like the swipe's rise.
+    Engine::AudioClip* BlockedSound = nullptr;
     const Engine::Template* MergeEffect = nullptr;
     float MaxHeight = 0.0f;
     Engine::AnimationCurve HeightCurve;

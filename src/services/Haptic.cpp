@@ -7,10 +7,11 @@
 namespace Tandrel {
 namespace {
 constexpr std::string_view FeedbackConstants = "android.view.HapticFeedbackConstants";
-// Where the host vibrates by itself (a phone's browser), the two pulses as lengths: a tick for
-// an accepted swipe, a firmer buzz for a win.
+// Where the host vibrates by itself (a phone's browser), the pulses as lengths: a tick for an
+// accepted swipe, a firmer buzz for a win, and half a tick for a swipe that moved nothing.
 constexpr int SoftMilliseconds = 10;
 constexpr int StrongMilliseconds = 30;
+constexpr int LightMilliseconds = 5;
 
 Engine::IAndroidBridge* Bridge()
 {
@@ -26,6 +27,7 @@ Haptic::HapticFeedbackManager::HapticFeedbackManager()
         return;
     HapticFeedbackConstantsKey = bridge->GetStaticIntField(FeedbackConstants, "VIRTUAL_KEY");
     HapticFeedbackConstantsKeyDeath = bridge->GetStaticIntField(FeedbackConstants, "KEYBOARD_TAP");
+    HapticFeedbackConstantsClockTick = bridge->GetStaticIntField(FeedbackConstants, "CLOCK_TICK");
     // The view that shows the game: the activity window's decor view.
     Engine::AndroidObject activity = bridge->CurrentActivity();
     Engine::AndroidObject window = bridge->CallObjectMethod(activity, "getWindow");
@@ -61,6 +63,12 @@ bool Haptic::HapticFeedbackManager::Strong()
                                                                : Vibrate(StrongMilliseconds);
 }
 
+bool Haptic::HapticFeedbackManager::Light()
+{
+    return Engine::Runtime::Current().GetPlatform().IsAndroid ? Perform(HapticFeedbackConstantsClockTick)
+                                                               : Vibrate(LightMilliseconds);
+}
+
 std::unique_ptr<Haptic::HapticFeedbackManager>& Haptic::Manager()
 {
     // The running game's: looked up on its platform, and gone with it.
@@ -85,6 +93,15 @@ bool Haptic::Strong()
     if (!Manager())
         Manager() = std::make_unique<HapticFeedbackManager>();
     return Manager()->Strong();
+}
+
+bool Haptic::Light()
+{
+    if (!IsOn())
+        return false;
+    if (!Manager())
+        Manager() = std::make_unique<HapticFeedbackManager>();
+    return Manager()->Light();
 }
 
 bool Haptic::HasManager()

@@ -8,6 +8,8 @@
 #include "ui/Screens.h"
 #include "views/ViewLinks.h"
 
+#include <algorithm>
+
 namespace Tandrel {
 
 void AnalyzeSwipeSystem::Run()
@@ -78,9 +80,31 @@ void AnalyzeSwipeSystem::Run()
 void AnalyzeSwipeSystem::NudgePlayers(const Engine::Vector2Int& step)
 {
     const Engine::Vector3 direction{static_cast<float>(step.x), 0.0f, static_cast<float>(step.y)};
+    // A drag that goes on along the wall makes a swipe at every threshold: the bump on screen
+    // already says so, and is not begun again, nor heard or felt again.
     for (int i : _filter->Pass())
         if (auto* start = dynamic_cast<StartCube*>(CubeViewOf(_filter->GetEntity(i))))
-            start->Nudge(direction);
+            if (start->IsNudging())
+                return;
+    bool nudged = false;
+    for (int i : _filter->Pass())
+        if (auto* start = dynamic_cast<StartCube*>(CubeViewOf(_filter->GetEntity(i)))) {
+            // Against a cube the body goes until it touches it; against an edge or a hole, a
+            // quarter of a cell.
+            const Engine::Vector2Int next = _filter->Get<Position>(i).value + step;
+            const bool cubeInTheWay = Helper::GetCube(*_gameData, next).IsAlive();
+            start->Nudge(direction, cubeInTheWay ? std::min(StartCube::NudgeReach, 1.0f - 2.0f * StartCube::BodyHalfWidth)
+                                                 : StartCube::NudgeReach);
+            nudged = true;
+        }
+    if (!nudged)
+        return;
+    // Heard and felt once for the swipe, however many cubes it bumped: a knock of its own and
+    // the lightest pulse, so it is never taken for a move.
+    Haptic::Light();
+    if (_ui && Progress::MusicOn())
+        if (Engine::AudioSource* source = _ui->AudioSource.Get())
+            source->PlayOneShot(_configuration->BlockedSound);
 }
 
 void AnalyzeSwipeSystem::StopNudges()

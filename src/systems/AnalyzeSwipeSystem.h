@@ -13,8 +13,9 @@ namespace Tandrel {
 
 // Tries each pending swipe on the player's cubes at rest; the first one that can move a cube
 // starts it, and then every pending swipe goes. A swipe that finds every player's cube at
-// rest and none able to move nudges their bodies on its first try, so the player sees it
-// was heard; it changes nothing else, and makes no sound.
+// rest and none able to move bumps their bodies on its first try, with a knock and the lightest
+// pulse, so the player sees and feels it was heard and that nothing could move; it starts
+// nothing and counts nothing.
 class AnalyzeSwipeSystem final : public Ecs::IRunSystem {
 public:
     using SwipeFilter = Ecs::Filter<Ecs::Inc<Swipe>>;

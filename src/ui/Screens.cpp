@@ -18,6 +18,7 @@
 #include "ui/SkinScreen.h"
 #include "ui/UI.h"
 #include "views/BurstEffect.h"
+#include "views/Lanes.h"
 #include "views/ViewLinks.h"
 
 #include "engine/Camera.h"
@@ -59,6 +60,8 @@ void GameScreen::Start()
         _restartSize = restart->Size;
     if (const Engine::Button* undo = UndoButton.Get())
         _undoSize = undo->Size;
+    if (const Engine::Image* arrow = HintArrow.Get())
+        _hintSize = arrow->Size;
 }
 
 void GameScreen::OnDestroy() { _subscriptions.Clear(); }
@@ -171,17 +174,22 @@ void GameScreen::PlaceHintArrow(const GameData* gameData)
         return;
     }
     if (gameData->HintAtRestart) {
-        // Beside the restart button, pointing at it.
-        if (const Engine::Button* restart = RestartButton.Get()) {
-            arrow->Anchor = restart->Anchor;
-            arrow->Offset = restart->Offset + Engine::Vector2{(_restartSize.x + arrow->Size.x) * 0.5f + 8.0f, 0.0f};
+        // Beside the way out, pointing at it: the undo, back to where the level could still be
+        // won, while there is a move to take back; else the restart.
+        const Engine::Button* undo = UndoButton.Get();
+        const bool toUndo = undo && undo->Object().ActiveInHierarchy() && !gameData->Path.empty();
+        if (const Engine::Button* target = toUndo ? undo : RestartButton.Get()) {
+            const Engine::Vector2 size = toUndo ? _undoSize : _restartSize;
+            arrow->Anchor = target->Anchor;
+            arrow->Size = _hintSize;
+            arrow->Offset = target->Offset + Engine::Vector2{(size.x + _hintSize.x) * 0.5f + 8.0f, 0.0f};
         }
         arrow->Sprite = "arrow-left";
         arrow->Object().SetActive(true);
         return;
     }
-    // From the player's cube made first, toward the neighbouring cell the swipe heads for, as
-    // the level camera shows them.
+    // From the edge of the player's cube made first, along the swipe, in a lane clear of every
+    // number, as the level camera shows it.
     const CubeView* player = CubeViewOf(GameProbe::FirstPlayer());
     const SceneData* scene = Service<SceneData>::Get();
     const Engine::Camera* camera = scene ? scene->Camera.Get() : nullptr;
@@ -193,21 +201,42 @@ void GameScreen::PlaceHintArrow(const GameData* gameData)
         return;
     }
     const Engine::Vector2Int step = DirectionHelper::ToVector2Int(gameData->Hint);
-    const Engine::Vector3 top = player->GetTransform().Position() + Engine::Vector3{0.0f, 1.0f, 0.0f};
-    const Engine::Vector3 ahead = top + Engine::Vector3{static_cast<float>(step.x), 0.0f, static_cast<float>(step.y)};
-    const std::optional<Engine::Vector2> from = camera->WorldToScreen(top, screen);
-    const std::optional<Engine::Vector2> to = camera->WorldToScreen(ahead, screen);
+    const Engine::Vector3 way{static_cast<float>(step.x), 0.0f, static_cast<float>(step.y)};
+    const Engine::Vector3 cube = player->GetTransform().Position();
+    const Engine::Vector3 side{std::fabs(way.z), 0.0f, std::fabs(way.x)};
+    // At the height of the cubes' tops, where their numbers are.
+    const Engine::Vector3 top = cube + Engine::Vector3{0.0f, 1.0f, 0.0f};
+    const std::optional<Engine::Vector2> centre = camera->WorldToScreen(top, screen);
+    const std::optional<Engine::Vector2> along = camera->WorldToScreen(top + way, screen);
+    const std::optional<Engine::Vector2> beside = camera->WorldToScreen(top + side, screen);
+    if (!centre || !along || !beside) {
+        arrow->Object().SetActive(false);
+        return;
+    }
+    // The arrow is drawn flat on the screen, its width in step with its length, while the
+    // camera's tilt shortens the board's depth: its width over the ground is measured in the
+    // board's units across the swipe.
+    const float acrossPerAlong = glm::length(*along - *centre) / std::max(glm::length(*beside - *centre), 1e-3f);
+    const float halfWidth = HintHalfWidth * acrossPerAlong;
+    LaneShape shape{0.5f, HintLength, HintLength, {0.0f, 0.0f}, {0.0f, 0.0f}};
+    shape.CoverMin = step.x == 0 ? Engine::Vector2{-halfWidth, 0.0f} : Engine::Vector2{0.0f, -halfWidth};
+    shape.CoverMax = -shape.CoverMin;
+    const Lane lane = FindLane(cube, step, NumbersOnTheBoard(), shape);
+    const Engine::Vector3 tail = top + lane.From;
+    const std::optional<Engine::Vector2> from = camera->WorldToScreen(tail, screen);
+    const std::optional<Engine::Vector2> to = camera->WorldToScreen(tail + way * lane.Length, screen);
     if (!from || !to) {
         arrow->Object().SetActive(false);
         return;
     }
     // Placed in the interface's own frame (a wide window's column, inside the safe insets).
     const Engine::Rect parent = Engine::Widget::ParentRect(arrow->Object(), frame.Area, scale);
-    const Engine::Vector2 way = *to - *from;
-    const float length = glm::length(way);
-    const Engine::Vector2 at = *from + (length > 0.0f ? way * (HintReach * scale / length) : Engine::Vector2{0.0f, 0.0f});
+    const Engine::Vector2 middle = (*from + *to) * 0.5f;
+    // The drawing's tail to tip is 0.82 of its box.
+    const float box = glm::length(*to - *from) / 0.82f / scale;
     arrow->Anchor = {0.0f, 0.0f};
-    arrow->Offset = {(at.x - parent.X) / scale, (at.y - parent.Y) / scale};
+    arrow->Size = {box, box};
+    arrow->Offset = {(middle.x - parent.X) / scale, (middle.y - parent.Y) / scale};
     switch (gameData->Hint) {
     case SwipeDirection::Right: arrow->Sprite = "arrow-right"; break;
     case SwipeDirection::Left: arrow->Sprite = "arrow-left"; break;
@@ -737,7 +766,8 @@ void GameScreen::Describe(Engine::TypeBuilder<GameScreen>& type)
         .Field("LostLabel", &GameScreen::LostLabel)
         .Field("PulsePeriod", &GameScreen::PulsePeriod, Engine::Range<float>{0.1f, 5.0f})
         .Field("PulseScale", &GameScreen::PulseScale, Engine::Range<float>{0.0f, 0.5f})
-        .Field("HintReach", &GameScreen::HintReach, Engine::Range<float>{0.0f, 400.0f});
+        .Field("HintLength", &GameScreen::HintLength, Engine::Range<float>{0.5f, 2.0f})
+        .Field("HintHalfWidth", &GameScreen::HintHalfWidth, Engine::Range<float>{0.0f, 1.0f});
 }
 
 void WinScreen::Describe(Engine::TypeBuilder<WinScreen>& type)

@@ -35,7 +35,8 @@ public:
     Engine::Ref<Engine::Button> SettingsButton;
     Engine::Ref<Engine::Button> DebugScreenButton;
     // The next move, for a rewarded video: the first swipe of a shortest win drawn as an arrow
-    // from the player's cube, or on a lost position an arrow at the restart button.
+    // from the edge of the player's cube along the swipe, clear of every number; or on a lost
+    // position an arrow at the way out: Undo, or Restart when there is nothing to undo.
     Engine::Ref<Engine::Button> HintButton;
     Engine::Ref<Engine::Image> HintArrow;
     // Under the moves, the one idea a lesson level teaches (SceneData.Lesson), on a dark card
@@ -50,8 +51,10 @@ public:
     Engine::Ref<Engine::Text> LostLabel;
     float PulsePeriod = 0.9f;  // seconds
     float PulseScale = 0.08f;  // of the button's size, either way
-    // Reference pixels the hint arrow stands off the player's cube's centre, toward the swipe.
-    float HintReach = 95.0f;
+    // The hint arrow over the board, in cells: its length from tail to tip, and half its width
+    // at the head (with its outline).
+    float HintLength = 0.55f;
+    float HintHalfWidth = 0.21f;
     // Where the hint button goes in development builds, whose development button holds its place.
     Engine::Vector2 DevelopmentHintOffset{250.0f, 290.0f};
 
@@ -84,6 +87,7 @@ private:
     Engine::Subscriptions _subscriptions;
     Engine::Vector2 _restartSize{0.0f, 0.0f};
     Engine::Vector2 _undoSize{0.0f, 0.0f};
+    Engine::Vector2 _hintSize{0.0f, 0.0f}; // as authored: beside a button
     double _lostSince = 0.0;
     bool _lostShown = false;
     int32_t _movesShown = -1;

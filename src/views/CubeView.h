@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Tandrel {
 
@@ -48,33 +49,48 @@ class StartCube final : public CubeView {
 public:
     static void Describe(Engine::TypeBuilder<StartCube>& type);
 
-    // The nudge: the body and its number swing out by a little over half of NudgePunch
-    // (world units) and settle back, in NudgeSeconds.
-    static constexpr float NudgeSeconds = 0.15f;
-    static constexpr float NudgePunch = 0.2f;
+    // The bump of a blocked swipe: the body and its number go out by the reach they are given,
+    // squash against what stopped them and come back, in NudgeSeconds.
+    static constexpr float NudgeSeconds = 0.32f;
+    // A quarter of a cell where nothing stands in the way (an edge, a hole): far enough to see
+    // on a phone, short of looking like a step.
+    static constexpr float NudgeReach = 0.25f;
+    // Of the body's width along the swipe at the height of the squash; the sides bulge by half.
+    static constexpr float NudgeSquash = 0.16f;
+    // The body's half width (the cube mesh's), so the squashed body keeps its front at contact.
+    static constexpr float BodyHalfWidth = 0.43f;
 
+    // The chevrons round the cube before its first move: Arrow holds them all; each of Ways
+    // points out along its own +x and shows only while the cube can go that way, and none
+    // while the tutorial's hand teaches (one lesson at a time).
     Engine::Ref<Engine::SceneObject> Arrow;
+    std::vector<Engine::Ref<Engine::SceneObject>> Ways;
     Engine::Ref<Engine::TrailRenderer> TrailRenderer;
     Engine::Ref<Engine::Animator> StartAnimation;
 
     // Shows that a swipe toward `direction` (in the world, along the ground) was heard though
-    // nothing could move: the body and its number lean that way and come back. The cube's own
-    // transform, which is where it logically stands, never moves. A nudge still running
-    // starts over.
-    void Nudge(const Engine::Vector3& direction);
+    // nothing could move: the body and its number go `reach` (world units) that way, squash on
+    // contact and come back. The cube's own transform, which is where it logically stands,
+    // never moves. A nudge still running starts over.
+    void Nudge(const Engine::Vector3& direction, float reach = NudgeReach);
     // Puts the body and number back at rest at once: a slide that starts takes over.
     void StopNudge();
     bool IsNudging() const { return _nudge.IsActive(); }
 
 protected:
+    void Update() override;
     void OnCreateEntity() override;
     void OnSetNumber(Colors& colors) override;
 
 private:
-    void PlaceNudged(const Engine::Vector3& offset);
+    // `t` runs 0 to 1 over the nudge.
+    void PlaceNudged(float t);
+    void PlaceBody(const Engine::Vector3& offset, const Engine::Vector3& scale);
 
     Engine::TweenHandle _nudge;
-    Engine::Vector3 _nudgeOffset{0.0f, 0.0f, 0.0f};
+    float _nudgeTime = 0.0f;
+    Engine::Vector3 _nudgeWay{0.0f, 0.0f, 0.0f}; // in the view's space, unit length
+    float _nudgeReach = 0.0f;
 };
 
 } // namespace Tandrel

@@ -9,6 +9,8 @@
 #include "model/Rules.h"
 #include "model/SceneData.h"
 #include "model/Service.h"
+#include "views/CubeView.h"
+#include "views/Lanes.h"
 #include "views/ViewLinks.h"
 
 #include "ecs/World.h"
@@ -67,6 +69,18 @@ Engine::Vector2Int TutorialHand::StepOf(std::size_t i) const
 }
 
 Engine::Vector2Int TutorialHand::ShownStep() const { return Teaching() ? StepOf(_step) : Engine::Vector2Int{0, 0}; }
+
+TutorialHand::Plan TutorialHand::PlanStroke(const Engine::Vector3& cube, Engine::Vector2Int step,
+                                            const std::vector<Engine::Rect>& numbers) const
+{
+    return FindLane(cube, step, numbers, LaneShape{StartOffset, Distance, MinDistance, CoverMin, CoverMax});
+}
+
+Engine::Vector3 TutorialHand::Fingertip() const
+{
+    const Engine::SceneObject* finger = Finger.Get();
+    return finger ? finger->GetTransform().Position() : Engine::Vector3{0.0f, 0.0f, 0.0f};
+}
 
 void TutorialHand::Start()
 {
@@ -131,16 +145,20 @@ void TutorialHand::Update()
         }
         ++_step;
         _elapsed = 0.0f;
+        _planned = false;
         if (!Teaching()) {
             Finish();
             return;
         }
     }
     StartCube* cube = Touched();
-    if (moving || !cube) {
+    // An undo being shown brings cubes back onto the board: the stroke is laid once they stand.
+    // A hint on screen has the word meanwhile.
+    if (moving || !cube || data->Undoing || data->HintShown()) {
         // The next stroke starts from where the cube comes to rest.
         Hide();
         _elapsed = 0.0f;
+        _planned = false;
         return;
     }
     _elapsed += GetRuntime().DeltaTime();
@@ -160,7 +178,11 @@ void TutorialHand::Stroke(const Engine::Vector3& cube, float elapsed)
         return;
     const Engine::Vector2Int grid = StepOf(_step);
     const Engine::Vector3 direction{static_cast<float>(grid.x), 0.0f, static_cast<float>(grid.y)};
-    const Engine::Vector3 touch = Engine::Vector3{cube.x, Height, cube.z} + direction * StartOffset;
+    if (!_planned) {
+        _plan = PlanStroke(cube, grid, Tandrel::NumbersOnTheBoard());
+        _planned = true;
+    }
+    const Engine::Vector3 touch = Engine::Vector3{cube.x, Height, cube.z} + _plan.From;
     const float t = elapsed / Seconds;
     const float slide = Engine::EvaluateEase(Engine::Ease::InOutSine, (t - PressEnd) / (SlideEnd - PressEnd));
     float size = 0.0f;
@@ -170,7 +192,7 @@ void TutorialHand::Stroke(const Engine::Vector3& cube, float elapsed)
         size = 1.0f;
     else if (t < LiftEnd)
         size = 1.0f - Engine::EvaluateEase(Engine::Ease::InQuad, (t - SlideEnd) / (LiftEnd - SlideEnd));
-    finger->GetTransform().SetPosition(touch + direction * (Distance * slide));
+    finger->GetTransform().SetPosition(touch + direction * (_plan.Length * slide));
     if (Engine::SceneObject* tip = Tip.Get()) {
         tip->GetTransform().LocalScale = Engine::Vector3{std::max(size, 0.0f)};
         tip->SetActive(size > 0.0f);
@@ -208,6 +230,7 @@ void TutorialHand::Rewind(const std::vector<Engine::Vector2Int>& path, int swipe
     _step = path.size();
     _swipes = swipeNumber;
     _elapsed = 0.0f;
+    _planned = false;
     for (Player& p : _players)
         p.Moving = false;
     Object().SetActive(true);
@@ -231,6 +254,9 @@ void TutorialHand::Describe(Engine::TypeBuilder<TutorialHand>& type)
         .Field("Height", &TutorialHand::Height, Engine::Range<float>{0.0f, 10.0f})
         .Field("StartOffset", &TutorialHand::StartOffset, Engine::Range<float>{0.0f, 2.0f})
         .Field("Distance", &TutorialHand::Distance, Engine::Range<float>{0.1f, 10.0f})
+        .Field("MinDistance", &TutorialHand::MinDistance, Engine::Range<float>{0.1f, 10.0f})
+        .Field("CoverMin", &TutorialHand::CoverMin, Engine::Range<float>{-2.0f, 0.0f})
+        .Field("CoverMax", &TutorialHand::CoverMax, Engine::Range<float>{0.0f, 2.0f})
         .Field("Seconds", &TutorialHand::Seconds, Engine::Range<float>{0.2f, 60.0f});
 }
 

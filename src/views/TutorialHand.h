@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/Lanes.h"
+
 #include "ecs/Entity.h"
 #include "engine/Describe.h"
 #include "engine/Math.h"
@@ -15,9 +17,12 @@ namespace Tandrel {
 
 class StartCube;
 
-// The first levels teach their swipes with a finger: it touches the edge of the player's cube
-// and draws a trail in the direction of the next swipe, over and over, until that swipe is
-// made; then it shows the one after. A swipe in any other direction means the player has
+// The first levels teach their swipes with a hand: its fingertip touches down beside the
+// player's cube and draws a trail in the direction of the next swipe, over and over, until
+// that swipe is made; then it shows the one after. The hand and its trail never cover a
+// cube's number: each stroke is laid in a lane clear of every number on the board (see
+// Lanes.h), as long as it can be, and never shorter than MinDistance. It stands aside while a
+// hint shows: one teacher at a time. A swipe in any other direction means the player has
 // understood (or wants to find out alone), so the hand goes away, as it does after its last
 // step. It moves only while it teaches: once it is gone the scene is at rest again.
 //
@@ -33,9 +38,23 @@ public:
     Engine::Ref<Engine::SceneObject> Tip; // the fingertip, scaled in and out
     std::vector<Engine::Ref<Engine::TrailRenderer>> Trails;
     float Height = 1.0f; // of the stroke above the ground: just over a cube's top
-    float StartOffset = 0.45f; // from the cube's centre: on its edge, clear of the number
-    float Distance = 1.1f; // of the stroke: short of the next cube's number
+    float StartOffset = 0.5f; // from the cube's centre to its edge, where a stroke may begin
+    float Distance = 1.0f; // of the longest stroke
+    float MinDistance = 0.4f; // of the shortest: less would not read as a swipe
+    // What the hand and its trail cover round the fingertip, over the ground: x across the
+    // board, y toward its far edge (the hand points there, its palm hanging back).
+    Engine::Vector2 CoverMin{-0.28f, -0.81f};
+    Engine::Vector2 CoverMax{0.33f, 0.17f};
     float Seconds = 1.8f; // one stroke, with the pause after it
+
+    // A stroke, from the centre of the cube it is drawn beside: where the fingertip comes down
+    // and how far it goes the step's way.
+    using Plan = Lane;
+    // Where the stroke of grid step `step` beside the cube at `cube` lies clear of `numbers`
+    // (as NumbersOnTheBoard gives them).
+    Plan PlanStroke(const Engine::Vector3& cube, Engine::Vector2Int step, const std::vector<Engine::Rect>& numbers) const;
+    // Where the fingertip is drawn (world), valid while Showing().
+    Engine::Vector3 Fingertip() const;
 
     // The step shown now; Steps.size() once the hand has nothing more to show.
     std::size_t Step() const { return _step; }
@@ -77,6 +96,8 @@ private:
     float _elapsed = 0.0f;
     bool _showing = false;
     bool _stroking = false; // the finger is down: the trails draw
+    bool _planned = false; // the stroke below is laid for the cube where it rests
+    Plan _plan;
 };
 
 } // namespace Tandrel

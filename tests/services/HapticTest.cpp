@@ -40,6 +40,7 @@ TEST_F(HapticTest, VibrationOffAnswersFalseAndMakesNoManagerOrCall)
     Progress::SetVibrate(false);
     EXPECT_FALSE(Haptic::Soft());
     EXPECT_FALSE(Haptic::Strong());
+    EXPECT_FALSE(Haptic::Light());
     EXPECT_FALSE(Haptic::HasManager());
     EXPECT_TRUE(bridge.Calls.empty());
 }
@@ -52,13 +53,15 @@ TEST_F(HapticTest, OnAndroidThePulsesUseTheirConstantsAndTheLookupsAreMadeOnce)
     const std::size_t callsAfterFirst = bridge.Calls.size();
     EXPECT_TRUE(Haptic::Strong());
     EXPECT_TRUE(Haptic::Soft());
-    EXPECT_EQ(bridge.Performed, (std::vector<int32_t>{1, 3, 1}));
+    EXPECT_TRUE(Haptic::Light());
+    // Virtual key, keyboard tap, and the clock tick for a swipe that moved nothing.
+    EXPECT_EQ(bridge.Performed, (std::vector<int32_t>{1, 3, 1, 4}));
     // Later pulses cost one platform call each: no second look-up of constants or view.
-    EXPECT_EQ(bridge.Calls.size(), callsAfterFirst + 2);
+    EXPECT_EQ(bridge.Calls.size(), callsAfterFirst + 3);
     int lookups = 0;
     for (const auto& call : bridge.Calls)
         lookups += call.rfind("static android.view.HapticFeedbackConstants.", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(lookups, 2);
+    EXPECT_EQ(lookups, 3);
     bridge.PerformResult = false;
     EXPECT_FALSE(Haptic::Strong());
 }
@@ -68,21 +71,22 @@ TEST_F(HapticTest, OffAndroidPulsesAnswerFalseAndTheDensityIsTheEngines)
     MakeRuntime(false);
     EXPECT_FALSE(Haptic::Soft());
     EXPECT_FALSE(Haptic::Strong());
+    EXPECT_FALSE(Haptic::Light());
     EXPECT_FLOAT_EQ(Helper::GetDPI(), 96.0f);
 }
 
-TEST_F(HapticTest, WhereTheHostVibratesThePulsesAreATickAndABuzzOnlyWhileSwitchedOn)
+TEST_F(HapticTest, WhereTheHostVibratesThePulsesAreATickABuzzAndAHalfTickOnlyWhileSwitchedOn)
 {
     struct Case {
         const char* Name;
         bool Android;
         bool HostVibrates;
         bool SwitchedOn;
-        std::vector<int> Expected; // after Soft, Strong
+        std::vector<int> Expected; // after Soft, Strong, Light
         bool Answer;
     };
     const Case cases[] = {
-        {"a page that can vibrate", false, true, true, {10, 30}, true},
+        {"a page that can vibrate", false, true, true, {10, 30, 5}, true},
         {"vibration switched off", false, true, false, {}, false},
         {"a host without vibration", false, false, true, {}, false},
         // Android keeps its own haptic feedback, even if a host vibration were offered.
@@ -96,6 +100,7 @@ TEST_F(HapticTest, WhereTheHostVibratesThePulsesAreATickAndABuzzOnlyWhileSwitche
         Progress::SetVibrate(c.SwitchedOn);
         EXPECT_EQ(Haptic::Soft(), c.Answer);
         EXPECT_EQ(Haptic::Strong(), c.Answer);
+        EXPECT_EQ(Haptic::Light(), c.Answer);
         EXPECT_EQ(vibrations, c.Expected);
         runtime.reset();
     }

@@ -12,7 +12,7 @@ namespace Tandrel::Testing {
 class RecordingBridge final : public Engine::IAndroidBridge {
 public:
     std::vector<std::string> Calls;
-    std::map<std::string, int32_t> StaticInts{{"VIRTUAL_KEY", 1}, {"KEYBOARD_TAP", 3}};
+    std::map<std::string, int32_t> StaticInts{{"VIRTUAL_KEY", 1}, {"KEYBOARD_TAP", 3}, {"CLOCK_TICK", 4}};
     float XDpi = 400.0f;
     float YDpi = 410.0f;
     bool PerformResult = true;

@@ -8,10 +8,14 @@
 #include "engine/Runtime.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,6 +107,48 @@ TEST_F(PlayerMarkerColours, OneToneOfTheMarkerAndOfTheHintStandsOutFromEverythin
                 EXPECT_GE(best, 3.0) << part.Name << " against " << what << " (" << Hex(colour) << ")";
             }
     }
+}
+
+// The tutorial's hand moves over the cells: its body alone stands out from every cell of every
+// skin at least 3 to 1, and its outline takes over where it passes over a cube, a painted cell
+// or the background.
+TEST_F(PlayerMarkerColours, TheTutorialHandStandsOutFromEveryCellAndItsOutlineFromEverythingElse)
+{
+    // The hand's two meshes and what each is drawn in, as its template says.
+    std::map<std::string, Engine::Color> tones;
+    const nlohmann::json hand = nlohmann::json::parse(std::ifstream(std::string(TANDREL_SOURCE_ASSETS) + "/templates/TutorialHand.json"));
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& object) {
+        for (const auto& component : object.value("components", nlohmann::json::array()))
+            if (component.value("type", "") == "MeshRenderer")
+                tones[component.value("Mesh", "")] =
+                    runtime->GetAssets().Get<Engine::Material>(component.value("SharedMaterial", "")).GetColor("_BaseColor");
+        for (const auto& child : object.value("children", nlohmann::json::array()))
+            walk(child);
+    };
+    walk(hand.at("object"));
+    ASSERT_EQ(tones.count("hand"), 1u);
+    ASSERT_EQ(tones.count("hand-rim"), 1u);
+    const Part body{"hand", {tones["hand"]}};
+    const Part outline{"outline", {tones["hand-rim"]}};
+    Configuration& settings = runtime->GetAssets().Get<Configuration>("configuration");
+    ASSERT_GE(settings.Skins.size(), 8u);
+    double lowest = 21.0;
+    for (const SkinData* skin : settings.Skins) {
+        SCOPED_TRACE(skin->AssetName());
+        Colors& colors = *skin->Colors;
+        for (const Engine::Color& cell : colors.CellColors) {
+            const double contrast = Contrast(body.Tones[0], cell);
+            lowest = std::min(lowest, contrast);
+            EXPECT_GE(contrast, 3.0) << "the hand on cell " << Hex(cell);
+        }
+        std::vector<Engine::Color> elsewhere(colors.BackgroundColors.begin(), colors.BackgroundColors.end());
+        for (const Colors::Pair& pair : colors.Pairs)
+            elsewhere.push_back(colors.GetColor(pair.Number));
+        for (const Engine::Color& colour : elsewhere)
+            EXPECT_GE(std::max(Contrast(body.Tones[0], colour), Contrast(outline.Tones[0], colour)), 3.0)
+                << "the hand over " << Hex(colour);
+    }
+    RecordProperty("LowestCellContrast", fmt::format("{:.2f}", lowest));
 }
 
 } // namespace

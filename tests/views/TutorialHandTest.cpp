@@ -1,3 +1,4 @@
+#include "views/CubeView.h"
 #include "views/TutorialHand.h"
 #include "views/ViewLinks.h"
 
@@ -76,14 +77,19 @@ protected:
     }
 
     // Watches two strokes of the step shown now, from the player's cube at rest: the finger
-    // comes down on the cube's edge, clear of its number, draws the swipe's way and no other,
-    // lifts, and comes down again; the trails never run off the stroke.
+    // comes down beside the cube, off its top, draws the swipe's way and no other, lifts, and
+    // comes down again at the same place; the trails never run off the stroke.
     void ExpectStrokes(Vector2Int step)
     {
         ASSERT_EQ(hand->ShownStep(), step);
         const Vector3 way{static_cast<float>(step.x), 0.0f, static_cast<float>(step.y)};
         const Vector3 cube = CubeAt();
-        const Vector3 touch = Vector3{cube.x, hand->Height, cube.z} + way * hand->StartOffset;
+        const TutorialHand::Plan plan = hand->PlanStroke(cube, step, NumbersOnTheBoard());
+        ASSERT_GE(plan.Length, hand->MinDistance);
+        ASSERT_LE(plan.Length, hand->Distance);
+        const Vector3 touch = Vector3{cube.x, hand->Height, cube.z} + plan.From;
+        // Beside the cube: on its edge or round its corners, within a step of it.
+        EXPECT_LE(std::max(std::fabs(plan.From.x), std::fabs(plan.From.z)), 1.2f * hand->StartOffset + 1e-4f);
         // From a frame between strokes, two strokes' time holds exactly two.
         for (int i = 0; i < 240 && hand->Showing(); ++i)
             runtime->RunFrame();
@@ -110,7 +116,7 @@ protected:
             const float travelled = glm::dot(along, way);
             EXPECT_LT(glm::length(along - way * travelled), 1e-4f) << "off the swipe's line at frame " << i;
             EXPECT_GE(travelled, -1e-4f);
-            EXPECT_LE(travelled, hand->Distance + 1e-4f);
+            EXPECT_LE(travelled, plan.Length + 1e-4f);
             farthest = std::max(farthest, travelled);
             // The fingertip stays off the cube's top, where its number is.
             const Vector3 fromCube = at - cube;
@@ -124,8 +130,8 @@ protected:
         }
         EXPECT_EQ(downs, 2) << "one stroke after the other";
         for (const Vector3& first : firstTouches)
-            EXPECT_LT(glm::distance(first, touch), 1e-4f) << "each stroke starts on the cube's edge";
-        EXPECT_GT(farthest, 0.95f * hand->Distance);
+            EXPECT_LT(glm::distance(first, touch), 1e-4f) << "each stroke starts where it was laid";
+        EXPECT_GT(farthest, 0.95f * plan.Length);
     }
 
     TutorialHand* hand = nullptr;
@@ -171,6 +177,14 @@ TEST_F(TutorialHandTest, ShowsEachStepUntilItIsMadeThenTheNextAndWinsTheLevel)
 TEST_F(TutorialHandTest, ASwipeThatMovesNothingIsNoStepAndAnotherWaySendsTheHandAway)
 {
     Start(0);
+    // One lesson at a time: no chevrons while the hand teaches, between its strokes too.
+    for (int i = 0; i < 120; ++i) {
+        const auto* start = dynamic_cast<const StartCube*>(CubeViewOf(PlayerEntity()));
+        ASSERT_NE(start, nullptr);
+        for (const auto& way : start->Ways)
+            EXPECT_FALSE(way->ActiveInHierarchy()) << "frame " << i;
+        runtime->RunFrame();
+    }
     // Into the edge: nothing moves, the game takes no swipe, and the lesson waits.
     Drag('L');
     EXPECT_EQ(Data()->SwipeNumber, 0);

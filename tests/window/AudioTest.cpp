@@ -287,7 +287,8 @@ TEST_P(ShippedSounds, PlayBalancedUnclippedAndWithinTheirBand)
 
 INSTANTIATE_TEST_SUITE_P(Clips, ShippedSounds,
                          ::testing::Values(ShippedSound{"swipe", 0.2f, 0.4f}, ShippedSound{"merge", 0.3f, 0.5f},
-                                           ShippedSound{"win", 0.4f, 0.6f}, ShippedSound{"tap", 0.05f, 0.2f}),
+                                           ShippedSound{"win", 0.4f, 0.6f}, ShippedSound{"tap", 0.05f, 0.2f},
+                                           ShippedSound{"thud", 0.2f, 0.4f}),
                          [](const auto& test) { return std::string(test.param.Name); });
 
 struct SampleCase {

@@ -8,11 +8,13 @@
 #include "model/Components.h"
 #include "model/Configuration.h"
 #include "model/GameData.h"
+#include "model/SceneData.h"
 #include "model/Service.h"
 #include "progress/Progress.h"
 #include "services/Haptic.h"
 #include "shell/GameTypes.h"
 #include "views/CubeView.h"
+#include "views/TutorialHand.h"
 #include "views/ViewLinks.h"
 
 #include "ecs/World.h"
@@ -24,6 +26,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -107,10 +110,42 @@ protected:
             return false;
         for (int i = 0; i < 30; ++i) {
             _runtime->RunFrame();
-            if (Testing::LevelTakesSwipes())
+            if (Testing::LevelTakesSwipes()) {
+                // The chevrons pick their sides once the cubes stand on their cells.
+                _runtime->RunFrame();
                 return true;
+            }
         }
         return false;
+    }
+
+    // Whether a chevron shows pointing at a cell no cube stands on (one toward an equal number
+    // lies inside that cube, unseen).
+    static bool ChevronsOverOpenCells(const std::vector<StartCube*>& players)
+    {
+        const GameData* data = Service<GameData>::Get();
+        for (const StartCube* start : players)
+            for (const auto& way : start->Ways)
+                if (way->ActiveInHierarchy()) {
+                    const Engine::Vector3 tip = start->GetTransform().Position() +
+                                                way->GetTransform().Rotation() * Engine::Vector3{0.9f, 0.0f, 0.0f};
+                    const Engine::Vector2Int cell{static_cast<int32_t>(std::lround(tip.x)),
+                                                  static_cast<int32_t>(std::lround(tip.z))};
+                    if (data->Cubes.find(cell) == data->Cubes.end())
+                        return true;
+                }
+        return false;
+    }
+
+    void RunFrame() { _runtime->RunFrame(); }
+
+    // A tutorial's hand teaching: the chevrons stand aside for it.
+    static bool HandTeaches()
+    {
+        const SceneData* scene = Service<SceneData>::Get();
+        Engine::SceneObject* tutorial = scene ? scene->TutorialGO.Get() : nullptr;
+        const TutorialHand* hand = tutorial ? tutorial->GetComponent<TutorialHand>() : nullptr;
+        return hand && tutorial->ActiveInHierarchy() && hand->Teaching();
     }
 
     Picture Draw()
@@ -240,8 +275,12 @@ TEST_F(PlayerMarkerPixels, TheMarkerRingsThePlayersCubeAndNeitherItNorTheHintTou
             EXPECT_EQ(touched, 0) << "pixels of a number changed by the marker or the hint";
             EXPECT_GT(markerLight, 0);
             EXPECT_GT(markerDark, 0);
-            EXPECT_GT(arrowLight, 0);
-            EXPECT_GT(arrowDark, 0);
+            if (HandTeaches()) {
+                EXPECT_EQ(arrowLight + arrowDark, 0) << "chevrons beside the tutorial's hand";
+            } else if (ChevronsOverOpenCells(players)) {
+                EXPECT_GT(arrowLight, 0);
+                EXPECT_GT(arrowDark, 0);
+            }
 
             // Every side of each player's cube: from the middle of its number outwards, the
             // first marker pixel comes within a third of a cell of the number's edge.
@@ -284,6 +323,62 @@ TEST_F(PlayerMarkerPixels, TheMarkerRingsThePlayersCubeAndNeitherItNorTheHintTou
             }
         }
     }
+}
+
+// On every shipped level a tutorial's hand teaches, through a whole stroke: neither the hand
+// nor its trail changes a single pixel of any cube's number, and the hand is drawn (dark on the
+// cells, its outline light).
+TEST_F(PlayerMarkerPixels, TheTutorialHandNeverCoversANumber)
+{
+    ASSERT_TRUE(Boot(0, 720, 1280));
+    const int configured = static_cast<int>(Service<Configuration>::Get()->Levels.size());
+    int taught = 0;
+    for (int level = 0; level < configured; ++level) {
+        SCOPED_TRACE("level index " + std::to_string(level));
+        ASSERT_TRUE(Boot(level, 720, 1280)) << "the level never became ready";
+        const SceneData* scene = Service<SceneData>::Get();
+        Engine::SceneObject* tutorial = scene ? scene->TutorialGO.Get() : nullptr;
+        auto* hand = tutorial ? tutorial->GetComponent<TutorialHand>() : nullptr;
+        if (!hand)
+            continue;
+        ++taught;
+        int handDark = 0, handLight = 0, samples = 0;
+        const int frames = static_cast<int>(hand->Seconds * 60.0f);
+        for (int frame = 0; frame < frames; frame += 6) {
+            for (int i = 0; i < 6; ++i)
+                RunFrame();
+            if (!hand->Showing())
+                continue;
+            ++samples;
+            const Picture full = Draw();
+            tutorial->SetActive(false);
+            const Picture bare = Draw();
+            std::vector<std::pair<Engine::TextLabel*, std::string>> texts;
+            for (CubeView* cube : AllCubes())
+                if (Engine::TextLabel* label = cube->Label.Get()) {
+                    texts.emplace_back(label, label->Text);
+                    label->Text.clear();
+                }
+            const Picture noNumbers = Draw();
+            for (auto& [label, text] : texts)
+                label->Text = text;
+            tutorial->SetActive(true);
+            int touched = 0;
+            for (int y = 0; y < 1280; ++y)
+                for (int x = 0; x < 720; ++x) {
+                    if (full.At(x, y) == bare.At(x, y))
+                        continue;
+                    handDark += full.Brightness(x, y) < 60 ? 1 : 0;
+                    handLight += full.Brightness(x, y) > 235 ? 1 : 0;
+                    touched += bare.At(x, y) != noNumbers.At(x, y) ? 1 : 0;
+                }
+            EXPECT_EQ(touched, 0) << "pixels of a number under the hand at frame " << frame;
+        }
+        EXPECT_GT(samples, 5) << "the hand shows for most of its stroke";
+        EXPECT_GT(handDark, 0);
+        EXPECT_GT(handLight, 0);
+    }
+    EXPECT_GE(taught, 5) << "the lessons' hands";
 }
 
 } // namespace

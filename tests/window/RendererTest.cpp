@@ -795,12 +795,15 @@ TEST(BuiltInMeshes, AreWellFormedAndSizedForTheBoard)
     const Case cases[] = {
         {"cube", {-0.43f, 0.0f, -0.43f}, {0.43f, 1.0f, 0.43f}, true, {1.0f, 0.9f, 1.0f}},
         {"cell", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true, {0.96f, 0.1f, 0.96f}},
-        // The hint lies round the cube it points at, reaching into the next cells, no further.
+        // A chevron lies beside the cube it points out of, reaching into the next cell, no further.
         {"arrow", {-1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 1.0f}, false, {1.0f, 1.0f, 1.0f}},
         {"arrow-rim", {-1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 1.0f}, false, {1.0f, 1.0f, 1.0f}},
         {"plane", {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, false, {40.0f, 1.0f, 40.0f}},
         {"burst", {-1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 1.0f}, false, {1.0f, 1.0f, 1.0f}},
         {"pad", {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, false, {1.12f, 1.0f, 1.12f}},
+        // The hand hangs back from its fingertip, within a cell.
+        {"hand", {-0.5f, 0.0f, -0.8f}, {0.5f, 0.0f, 0.05f}, false, {1.0f, 1.0f, 1.0f}},
+        {"hand-rim", {-0.5f, 0.0f, -0.8f}, {0.5f, 0.0f, 0.05f}, false, {1.0f, 1.0f, 1.0f}},
     };
     ASSERT_EQ(std::size(cases), Engine::Backends::BuiltInMeshNames.size());
     for (const Case& c : cases) {
@@ -824,7 +827,7 @@ TEST(BuiltInMeshes, AreWellFormedAndSizedForTheBoard)
             }
         } else {
             EXPECT_TRUE(glm::all(glm::greaterThanEqual(low, c.Min)) && glm::all(glm::lessThanEqual(high, c.Max)));
-            EXPECT_GT(high.x - low.x, 0.3f) << "big enough to see";
+            EXPECT_GT(std::max(high.x - low.x, high.z - low.z), 0.3f) << "big enough to see";
         }
 
         std::map<Edge, int> edges;

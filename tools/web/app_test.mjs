@@ -1,8 +1,8 @@
 // The page as a phone app, in headless chromium at a phone's pixel ratio:
 //   --phase online   the page is installable (the browser finds no fault in its manifest and
-//                    icons), its service worker takes control, an accepted swipe and a win
-//                    vibrate (a tick of about 10 ms, a buzz of about 30 ms) and nothing does once
-//                    vibration is off, and with emulated safe-area insets the top buttons sit
+//                    icons), its service worker takes control, a swipe into the board's edge,
+//                    an accepted swipe and a win vibrate (a half tick of about 5 ms, a tick of
+//                    about 10 ms, a buzz of about 30 ms) and nothing does once vibration is off, and with emulated safe-area insets the top buttons sit
 //                    below the top inset (a screenshot is kept); given --site, the folder
 //                    being served, a next build stamped there replaces the first one's cache;
 //   --phase offline  run after the server has stopped, on the same profile: the page still
@@ -34,6 +34,7 @@ const height = 640;
 const dpr = 3;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const swipeRight = [[120, 480], [260, 480]];
+const swipeLeft = [[260, 480], [120, 480]];
 
 function check(ok, what) {
   if (!ok) throw new Error(`app test: ${what}`);
@@ -80,14 +81,22 @@ try {
     check(manifest.url.endsWith('manifest.webmanifest') && manifest.errors.length === 0,
       `the manifest has no errors (${JSON.stringify(manifest.errors)})`);
 
-    // Level 1: one accepted swipe right, which wins.
+    // Level 1: a swipe left into the board's edge, which moves nothing; then one accepted swipe
+    // right, which wins.
+    await session.swipe(...swipeLeft, { steps: 6, framesPerStep: 2 });
+    await sleep(600);
     let t = Date.now();
     await session.swipe(...swipeRight, { steps: 6, framesPerStep: 2 });
     await session.waitForLog(/Win screen: Next level at/, { since: t, timeout: 15000 });
     await sleep(300);
     const pulses = await vibrations();
-    check(pulses.length === 2 && pulses[0] >= 5 && pulses[0] <= 20 && pulses[1] >= 20 && pulses[1] <= 50,
-      `the swipe and the win vibrate: a tick, then a buzz (${JSON.stringify(pulses)})`);
+    // The drag into the edge bumps once a bump (a third of a second) at most, however slowly
+    // the browser paces its frames.
+    const halfTicks = pulses.slice(0, -2);
+    const [tick, buzz] = pulses.slice(-2);
+    check(halfTicks.length >= 1 && halfTicks.length <= 3 && halfTicks.every((p) => p >= 3 && p < tick) &&
+      tick >= 8 && tick <= 20 && buzz >= 20 && buzz <= 50,
+      `the blocked swipe, the swipe and the win vibrate: half ticks, a tick, then a buzz (${JSON.stringify(pulses)})`);
 
     // Vibration off in settings: level 2 (one swipe right too) is played without a call.
     let next = Date.now();

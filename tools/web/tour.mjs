@@ -7,7 +7,7 @@
 // for a person to look at. Any page error (console error, page exception, failed request) fails
 // the run; so does a screen whose log line never comes.
 //
-//   node tools/web/tour.mjs --url http://127.0.0.1:8000/ --out /tmp/tour [--dpr 3] [--profile DIR]
+//   node tools/web/tour.mjs --url http://127.0.0.1:8000/ --out /tmp/tour [--dpr 3] [--size 390x844] [--profile DIR]
 //
 // Taps land where the templates in assets/templates put the buttons (tools/web/layout.mjs).
 import { launch } from './driver.mjs';
@@ -24,9 +24,10 @@ function parseArgs(argv) {
       case '--url': opts.url = val(); break;
       case '--out': opts.out = val(); break;
       case '--dpr': opts.dpr = Number(val()); break;
+      case '--size': [opts.width, opts.height] = val().split('x').map(Number); break;
       case '--profile': opts.profile = val(); break;
       case '-h': case '--help':
-        console.log('usage: node tools/web/tour.mjs --url URL --out DIR [--dpr N] [--profile DIR]');
+        console.log('usage: node tools/web/tour.mjs --url URL --out DIR [--dpr N] [--size WxH] [--profile DIR]');
         process.exit(0);
         break;
       default: throw new Error(`unknown argument ${a}`);

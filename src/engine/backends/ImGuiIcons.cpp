@@ -252,8 +252,9 @@ void Frame(ImDrawList& list, ImVec2 c, float size, ImU32 colour)
                  ImDrawFlags_RoundCornersAll, thickness);
 }
 
-// A thick arrow along (dx, dy) in ImGui's space (y down): a shaft and a head, outlined in a
-// darker shade so it reads on the light cells and on the dark ground alike.
+// A thick arrow along (dx, dy) in ImGui's space (y down): a shaft and a head in one outline,
+// drawn round in near-black as the player's marker is, so it reads on the light cells and on
+// the dark ground alike.
 void Arrow(ImDrawList& list, ImVec2 c, float size, ImU32 colour, float dx, float dy)
 {
     const float px = -dy;
@@ -261,13 +262,15 @@ void Arrow(ImDrawList& list, ImVec2 c, float size, ImU32 colour, float dx, float
     auto at = [&](float along, float across) {
         return ImVec2{c.x + (dx * along + px * across) * size, c.y + (dy * along + py * across) * size};
     };
-    const std::array<ImVec2, 4> shaft{at(-0.42f, -0.1f), at(0.05f, -0.1f), at(0.05f, 0.1f), at(-0.42f, 0.1f)};
-    const std::array<ImVec2, 3> head{at(0.45f, 0.0f), at(0.0f, -0.3f), at(0.0f, 0.3f)};
-    const ImU32 rim = Darker(colour, 0.45f);
+    // Tail to tip 0.82 of the box, so the outline's mitre at the tip stays inside it.
+    const std::array<ImVec2, 4> shaft{at(-0.4f, -0.1f), at(0.02f, -0.1f), at(0.02f, 0.1f), at(-0.4f, 0.1f)};
+    const std::array<ImVec2, 3> head{at(0.42f, 0.0f), at(0.0f, -0.28f), at(0.0f, 0.28f)};
+    const std::array<ImVec2, 7> outline{at(-0.4f, -0.1f), at(0.0f, -0.1f), at(0.0f, -0.28f), at(0.42f, 0.0f),
+                                        at(0.0f, 0.28f),  at(0.0f, 0.1f),  at(-0.4f, 0.1f)};
+    const ImU32 rim = WithRgb(colour, 0x15, 0x15, 0x1C);
     list.AddConvexPolyFilled(shaft.data(), 4, colour);
     list.AddConvexPolyFilled(head.data(), 3, colour);
-    list.AddPolyline(shaft.data(), 4, rim, ImDrawFlags_Closed, size * 0.03f);
-    list.AddPolyline(head.data(), 3, rim, ImDrawFlags_Closed, size * 0.03f);
+    list.AddPolyline(outline.data(), 7, rim, ImDrawFlags_Closed, std::max(size * 0.045f, 1.5f));
 }
 void ArrowRight(ImDrawList& list, ImVec2 c, float size, ImU32 colour) { Arrow(list, c, size, colour, 1.0f, 0.0f); }
 void ArrowLeft(ImDrawList& list, ImVec2 c, float size, ImU32 colour) { Arrow(list, c, size, colour, -1.0f, 0.0f); }

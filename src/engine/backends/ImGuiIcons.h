@@ -32,7 +32,7 @@ enum class Drawing {
     FivePointedStar,
     Disc,
     RoundedFrame, // an outline round the whole box, with a button's corners
-    RimmedArrowRight, // thick arrows outlined in a darker shade of their colour
+    RimmedArrowRight, // thick arrows outlined in near-black
     RimmedArrowLeft,
     RimmedArrowUp,
     RimmedArrowDown,

@@ -90,19 +90,19 @@ std::vector<Vector2> Inflate(const std::vector<Vector2>& outline, float distance
     return result;
 }
 
-// The hint round the player's cube: four flat chevrons, one beyond each side, each pointing
-// in at the cube. The game holds them level below the cube tops, so they are never over a
-// tile number: outside the cube's own top, and inside any cube standing next to it, which
-// hides that chevron. `rim` moves every edge out by that much: the set drawn a little larger
-// just underneath in a dark colour outlines the light one, so it reads on a white cell and
-// on the dark background alike.
+// One of the chevrons round the player's cube: flat, beyond the cube's side along +x, pointing
+// out along the way the cube can go (the game turns a copy to each open side). It lies below
+// the cube tops, so it is never over a tile number: outside the cube's own top, and inside any
+// cube standing next to it, which hides it. `rim` moves every edge out by that much: the one
+// drawn a little larger just underneath in a dark colour outlines the light one, so it reads
+// on a white cell and on the dark background alike.
 void BuildArrow(float rim, MeshData& out)
 {
     constexpr float reach = 0.2f; // along the chevron's axis and across it, to each arm's outer corner
     constexpr float arm = 0.09f; // thickness
-    constexpr float tipAt = 0.64f; // from the cube's centre: clear of the marker round the cube
+    constexpr float armsAt = 0.62f; // from the cube's centre, where the arms end: clear of the marker
     const float r = glm::one_over_root_two<float>();
-    // Across (x) and out from the cube (y); the tip is at the origin, the arms end square.
+    // Across (x) and back toward the cube (y); the tip is at the origin, the arms end square.
     const std::vector<Vector2> outline = Inflate(
         {
             {0.0f, 0.0f}, // tip
@@ -113,20 +113,73 @@ void BuildArrow(float rim, MeshData& out)
             {-reach, reach}, // left arm, outer corner
         },
         rim);
+    const float tipAt = armsAt + reach + arm * r;
     // Two convex arms meeting along tip-notch.
     const std::array<std::array<int, 3>, 4> triangles{{{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}}};
     const Vector3 up{0.0f, 1.0f, 0.0f};
-    for (int quarter = 0; quarter < 4; ++quarter) {
-        const float angle = glm::half_pi<float>() * static_cast<float>(quarter);
-        const Vector3 away{std::cos(angle), 0.0f, std::sin(angle)};
-        const Vector3 across{-away.z, 0.0f, away.x};
-        auto place = [&](int i) {
-            const Vector2& p = outline[static_cast<std::size_t>(i)];
-            return away * (tipAt + p.y) + across * p.x;
-        };
-        for (const auto& t : triangles)
-            AddFlatTriangle(out, place(t[0]), place(t[1]), place(t[2]), up);
+    const Vector3 away{1.0f, 0.0f, 0.0f};
+    const Vector3 across{0.0f, 0.0f, 1.0f};
+    auto place = [&](int i) {
+        const Vector2& p = outline[static_cast<std::size_t>(i)];
+        return away * (tipAt - p.y) + across * p.x;
+    };
+    for (const auto& t : triangles)
+        AddFlatTriangle(out, place(t[0]), place(t[1]), place(t[2]), up);
+}
+
+// A convex outline given counter-clockwise or clockwise, as a flat fan facing up.
+void AddFlatFan(MeshData& mesh, const std::vector<Vector2>& outline)
+{
+    const Vector3 up{0.0f, 1.0f, 0.0f};
+    for (std::size_t i = 1; i + 1 < outline.size(); ++i)
+        AddFlatTriangle(mesh, {outline[0].x, 0.0f, outline[0].y}, {outline[i].x, 0.0f, outline[i].y},
+                        {outline[i + 1].x, 0.0f, outline[i + 1].y}, up);
+}
+
+// The outline of a stroke from `a` to `b` with round ends of `radius`.
+std::vector<Vector2> Capsule(const Vector2& a, const Vector2& b, float radius)
+{
+    constexpr int halfTurn = 10;
+    const Vector2 along = glm::length(b - a) > 0.0f ? glm::normalize(b - a) : Vector2{0.0f, 1.0f};
+    const float start = std::atan2(along.y, along.x) - glm::half_pi<float>();
+    std::vector<Vector2> outline;
+    for (int end = 0; end < 2; ++end) {
+        const Vector2& centre = end == 0 ? b : a;
+        for (int j = 0; j <= halfTurn; ++j) {
+            const float angle = start + glm::pi<float>() * (static_cast<float>(end) + static_cast<float>(j) / halfTurn);
+            outline.push_back(centre + radius * Vector2{std::cos(angle), std::sin(angle)});
+        }
     }
+    return outline;
+}
+
+// The outline of a box from `min` to `max` with corners rounded by `radius`.
+std::vector<Vector2> RoundedRect(const Vector2& min, const Vector2& max, float radius)
+{
+    constexpr int quarter = 5;
+    const std::array<Vector2, 4> centres{Vector2{max.x - radius, max.y - radius}, Vector2{min.x + radius, max.y - radius},
+                                         Vector2{min.x + radius, min.y + radius}, Vector2{max.x - radius, min.y + radius}};
+    std::vector<Vector2> outline;
+    for (int corner = 0; corner < 4; ++corner)
+        for (int j = 0; j <= quarter; ++j) {
+            const float angle = glm::half_pi<float>() * (static_cast<float>(corner) + static_cast<float>(j) / quarter);
+            outline.push_back(centres[static_cast<std::size_t>(corner)] + radius * Vector2{std::cos(angle), std::sin(angle)});
+        }
+    return outline;
+}
+
+// The tutorial's hand seen from above, flat, pointing along +z with the tip of its index finger
+// at the origin: the finger, the fist the other fingers curl into (their knuckles bump its top)
+// and the thumb along its side. Each piece is convex and `rim` widens every one of them
+// evenly, so the set drawn a little larger underneath in another colour outlines the hand.
+void BuildHand(float rim, MeshData& out)
+{
+    constexpr float finger = 0.055f; // half the index finger's width
+    AddFlatFan(out, Capsule({0.0f, -finger}, {0.0f, -0.3f}, finger + rim));
+    AddFlatFan(out, RoundedRect({-0.07f - rim, -0.58f - rim}, {0.21f + rim, -0.27f + rim}, 0.07f + rim));
+    for (const float x : {0.083f, 0.14f, 0.19f})
+        AddFlatFan(out, Capsule({x, -0.28f}, {x, -0.3f}, 0.032f + rim));
+    AddFlatFan(out, Capsule({-0.05f, -0.47f}, {-0.125f, -0.36f}, 0.045f + rim));
 }
 
 void BuildPlane(MeshData& out)
@@ -279,6 +332,10 @@ bool BuildMesh(std::string_view name, MeshData& out)
         BuildArrow(0.0f, out);
     } else if (name == "arrow-rim") {
         BuildArrow(0.025f, out);
+    } else if (name == "hand") {
+        BuildHand(0.0f, out);
+    } else if (name == "hand-rim") {
+        BuildHand(0.035f, out);
     } else if (name == "plane") {
         BuildPlane(out);
     } else if (name == "burst") {

@@ -25,8 +25,8 @@ struct MeshData {
 };
 
 // Every name MeshRenderer::Mesh may carry, in the order the renderer uploads them.
-inline constexpr std::array<std::string_view, 7> BuiltInMeshNames{"cube",  "cell",  "arrow", "arrow-rim",
-                                                                  "plane", "burst", "pad"};
+inline constexpr std::array<std::string_view, 9> BuiltInMeshNames{
+    "cube", "cell", "arrow", "arrow-rim", "plane", "burst", "pad", "hand", "hand-rim"};
 
 // Fills `out` with the shape called `name`; false (and `out` left empty) for a name we do
 // not know.

@@ -96,6 +96,13 @@ void Button::Click()
     OnClick.Invoke();
 }
 
+void Button::Refuse()
+{
+    if (Interactable || !IsActiveAndEnabled() || IsDestroyRequested())
+        return;
+    OnRefused.Invoke();
+}
+
 void Toggle::SetIsOn(bool on)
 {
     if (_isOn == on)

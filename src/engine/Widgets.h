@@ -79,10 +79,15 @@ public:
     std::string Icon;
     Color Tint{1.0f, 1.0f, 1.0f, 1.0f};
     Event<> OnClick;
+    // A tap on the button while it is not interactable: a locked choice can say why it is
+    // locked instead of staying silent. Only listened-to buttons take such a tap.
+    Event<> OnRefused;
 
     // Raises OnClick unless the button is inactive, disabled, not interactable or going away;
     // the UI pass clicks through here, and so do tests and the headless runner.
     void Click();
+    // Raises OnRefused when the button is shown but not interactable; what a tap does then.
+    void Refuse();
     // Held down this frame with the pointer still over it.
     bool Pressed() const { return _pressed; }
 
@@ -92,10 +97,20 @@ protected:
 private:
     friend class UiPass;
     bool HandlesPointer() const override { return true; }
-    bool AcceptsPointer() const override { return Interactable; }
-    void PointerClick() override { Click(); }
+    bool AcceptsPointer() const override { return Interactable || OnRefused.ListenerCount() > 0; }
+    // A press is a click or a refusal from its start: a button that turns interactable under a
+    // held finger does not click for a press that began on it greyed out.
+    void PointerDown(Vector2 /*pointer*/, const Rect& /*bounds*/) override { _refusing = !Interactable; }
+    void PointerClick() override
+    {
+        if (_refusing)
+            Refuse();
+        else
+            Click();
+    }
 
     bool _pressed = false;
+    bool _refusing = false;
 };
 
 class Toggle final : public Widget {

@@ -141,6 +141,31 @@ TEST_F(UiPassTest, ANonInteractableButtonDoesNotClickButStillHoldsThePointer)
     EXPECT_TRUE(clicks.empty());
 }
 
+// A greyed-out button that listens for refusals hears a tap on it, and only that: the press
+// keeps its kind from its start, so one begun greyed out is no click once the button opens.
+TEST_F(UiPassTest, AGreyedOutButtonThatListensHearsARefusalAndNeverAClick)
+{
+    Button& button = AddButton("locked", kOn);
+    button.Interactable = false;
+    int refusals = 0;
+    button.OnRefused.AddListener([&refusals] { ++refusals; });
+    Tap(kOn);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(clicks.empty());
+
+    Frame(kOn, true);
+    button.Interactable = true;
+    Frame(kOn, false);
+    EXPECT_EQ(refusals, 1) << "open by the release: no refusal";
+    EXPECT_TRUE(clicks.empty()) << "and no click for a press begun greyed out";
+
+    Tap(kOn);
+    EXPECT_EQ(clicks, Journal{"locked"});
+    EXPECT_EQ(refusals, 1) << "an open button refuses nothing";
+    button.Refuse();
+    EXPECT_EQ(refusals, 1);
+}
+
 TEST_F(UiPassTest, AnInactiveOrDisabledButtonIsNeitherHitNorClicked)
 {
     struct Case {

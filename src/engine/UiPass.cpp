@@ -163,12 +163,20 @@ void UiPass::Run()
     const Vector2 pointer = input.PointerPosition();
     _collector.Collect(*runtime);
     const std::vector<PlacedWidget>& widgets = _collector.Widgets();
+    // A thumb covers more than a small switch or tile: what takes the pointer answers over at
+    // least a thumb's square about its centre, unless something drawn over it is under the
+    // pointer first.
+    const float thumb = MinimumTapSide * DisplayScaleOf(runtime->GetPlatform());
     Widget* hit = nullptr;
-    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it)
-        if (it->Target->BlocksPointer && it->Bounds.Contains(pointer)) {
+    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
+        if (!it->Target->BlocksPointer)
+            continue;
+        const Rect area = it->Target->HandlesPointer() ? TapArea(it->Bounds, thumb) : it->Bounds;
+        if (area.Contains(pointer)) {
             hit = it->Target;
             break;
         }
+    }
     _hovered = hit;
     if (hit)
         input.SetPointerOverUi(true);

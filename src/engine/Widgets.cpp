@@ -41,7 +41,22 @@ InterfaceFrame Widget::FrameOn(const Platform& platform)
     // the screen fits there too; with no insets it is the screen's own scale.
     const float scale = std::min((width - left - right) / ReferenceWidth, (height - top - bottom) / ReferenceHeight);
     frame.Scale = std::max(scale, 0.0f);
+    frame.CssPixel = DisplayScaleOf(platform);
     return frame;
+}
+
+Rect TapArea(const Rect& bounds, float side)
+{
+    Rect area = bounds;
+    if (area.Width < side) {
+        area.X -= (side - area.Width) * 0.5f;
+        area.Width = side;
+    }
+    if (area.Height < side) {
+        area.Y -= (side - area.Height) * 0.5f;
+        area.Height = side;
+    }
+    return area;
 }
 
 Rect Widget::Place(const Rect& parent, float scale) const

@@ -20,7 +20,18 @@ struct InterfaceFrame {
     Vector2Int Screen;
     Rect Area;
     float Scale = 1.0f;
+    // Screen pixels per CSS pixel (DisplayScaleOf): the unit of the smallest tap and text.
+    float CssPixel = 1.0f;
 };
+
+// The least a thumb can hit and an eye can read, in CSS pixels.
+inline constexpr float MinimumTapSide = 48.0f;
+inline constexpr float MinimumTextSize = 14.0f;
+inline constexpr float MinimumCaptionSize = 12.0f;
+
+// Where a widget that takes the pointer answers a tap: its rectangle, grown about its centre to
+// at least `side` screen pixels each way.
+Rect TapArea(const Rect& bounds, float side);
 
 // A rectangle of the interface. Screens are laid out once, in pixels of a 720×1280 portrait
 // screen, and scaled uniformly to the device so nothing stretches; anchors are fractions of

@@ -19,6 +19,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 
@@ -164,6 +165,88 @@ TEST_F(UiPassTest, AGreyedOutButtonThatListensHearsARefusalAndNeverAClick)
     EXPECT_EQ(refusals, 1) << "an open button refuses nothing";
     button.Refuse();
     EXPECT_EQ(refusals, 1);
+}
+
+// A thumb covers 48 CSS px: a small switch or button answers over that square about its centre
+// (96 pixels at 720x1280, where a CSS pixel is two), a larger one over its own rectangle, and a
+// widget drawn over the square keeps what falls on itself.
+TEST_F(UiPassTest, ASmallTargetAnswersOverAThumbsSquareAboutItsCentre)
+{
+    const Vector2 centre{360, 640};
+    Button& small = AddButton("small", centre, {40, 40});
+    Engine::Toggle& toggle = Add<Engine::Toggle>("switch", {360, 300}, {140, 70});
+    AddButton("large", {360, 1000}, {300, 200});
+    struct Case {
+        const char* Name;
+        Vector2 At;
+        const char* Clicked; // null: nothing
+    };
+    const Case cases[] = {
+        {"centre", centre, "small"},
+        {"47 px right", {centre.x + 47, centre.y}, "small"},
+        {"47 px below", {centre.x, centre.y - 47}, "small"},
+        {"49 px right", {centre.x + 49, centre.y}, nullptr},
+        {"49 px above", {centre.x, centre.y + 49}, nullptr},
+        {"large, by its edge", {360 + 149, 1000}, "large"},
+        {"large, past its edge", {360 + 152, 1000}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        clicks.clear();
+        Tap(c.At);
+        EXPECT_EQ(clicks, c.Clicked ? Journal{c.Clicked} : Journal{});
+    }
+    // The switch is 35 px tall: a tap 40 px under its centre still turns it.
+    Tap({360, 260});
+    EXPECT_TRUE(toggle.IsOn());
+    Tap({360, 251});
+    EXPECT_TRUE(toggle.IsOn()) << "a tap past the square misses";
+
+    // Something drawn over the small button's square takes its own taps there.
+    clicks.clear();
+    Button& over = AddButton("over", {360 + 40, 640}, {30, 30});
+    over.Order = 1;
+    Tap({360 + 30, 640});
+    EXPECT_EQ(clicks, Journal{"over"});
+}
+
+// The square is 48 CSS px at any pixel ratio: a host that gives its ratio is taken at its word.
+TEST(UiPassThumb, TheSquareFollowsTheDisplayScale)
+{
+    struct Case {
+        float Scale;
+        float Reach; // pixels from the centre still answered
+        float Miss;  // pixels from the centre no longer answered
+    };
+    const Case cases[] = {{1.0f, 23.0f, 25.0f}, {3.0f, 71.0f, 73.0f}, {0.0f, 47.0f, 49.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Scale);
+        Engine::InjectedInput input;
+        Engine::RuntimeOptions options = OptionsFor(input, {720, 1280});
+        options.Facts.DisplayScale = c.Scale;
+        Engine::Runtime runtime(std::move(options));
+        Engine::UiPass pass;
+        runtime.SetUiPass(&pass);
+        runtime.CreateObject("EventSystem").AddComponent<Engine::EventDispatcher>();
+        SceneObject& canvas = runtime.CreateObject("Canvas");
+        canvas.AddComponent<Engine::Canvas>();
+        Button& button = runtime.CreateObject("b", &canvas).AddComponent<Button>();
+        button.Anchor = {0, 0};
+        button.Offset = {360, 640};
+        button.Size = {20, 20};
+        int clicked = 0;
+        button.OnClick.AddListener([&clicked] { ++clicked; });
+        auto tap = [&](Vector2 at) {
+            input.Queue({at, true});
+            runtime.RunFrame();
+            input.Queue({at, false});
+            runtime.RunFrame();
+        };
+        tap({360 + c.Reach, 640});
+        EXPECT_EQ(clicked, 1);
+        tap({360 + c.Miss, 640});
+        EXPECT_EQ(clicked, 1);
+    }
 }
 
 TEST_F(UiPassTest, AnInactiveOrDisabledButtonIsNeitherHitNorClicked)

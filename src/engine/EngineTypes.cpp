@@ -33,6 +33,7 @@ void RegisterEngineTypes()
     registry.Register<TextInput>("TextInput");
     registry.Register<Sprite>("Sprite");
     registry.Register<GridLayout>("GridLayout");
+    registry.Register<SideBands>("SideBands");
     registry.Register<Canvas>("Canvas");
     registry.Register<EventDispatcher>("EventDispatcher");
 }

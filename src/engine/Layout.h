@@ -2,6 +2,7 @@
 
 #include "engine/Describe.h"
 #include "engine/Math.h"
+#include "engine/Platform.h"
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
 
@@ -27,6 +28,37 @@ public:
 
 protected:
     void OnEnable() override { Arrange(); }
+};
+
+// A phone held sideways, or a wide window: the board keeps its 9:16 column, and the interface
+// laid out along the top and the bottom of a portrait screen moves into the bands beside it,
+// at the sizes it has on a portrait phone. The children of this object anchored to the top
+// edge stack down the left band in their portrait order (those anchored to its right end, down
+// the right band), and those anchored to the bottom edge follow them down the right band.
+// A child stretched across the screen, anchored elsewhere, or drawn over the others (a higher
+// Order: a pointer at the board) stays where its fields put it. A screen too narrow for two
+// bands places everything as its fields say.
+class SideBands final : public ChildPlacer {
+public:
+    static void Describe(Engine::TypeBuilder<SideBands>& type);
+
+    float MinimumBand = 160.0f; // CSS px each band needs before anything moves into it
+    float Margin = 16.0f;       // reference pixels round a band's stack
+    float Gap = 16.0f;          // reference pixels between stacked widgets
+
+    enum class Band { None, Left, Right };
+    // Where the bands are on the platform's screen now; both empty when there is no room.
+    struct Bands {
+        Rect Left;
+        Rect Right;
+        float Scale = 0.0f; // screen pixels per reference pixel inside them
+        bool Shown() const { return Scale > 0.0f; }
+    };
+    Bands BandsOn(const Platform& platform) const;
+    // The band `child` moves into when there are bands.
+    static Band BandOf(const SceneObject& child);
+
+    std::optional<Placement> PlaceChild(const SceneObject& child, const Placement& parent) const override;
 };
 
 // The colour a widget is drawn in: a button's tint, an image's or text's colour. None for a widget

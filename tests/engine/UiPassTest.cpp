@@ -1,3 +1,4 @@
+#include "engine/Layout.h"
 #include "engine/UiPass.h"
 
 #include "engine/Input.h"
@@ -231,8 +232,7 @@ TEST(UiPassThumb, TheSquareFollowsTheDisplayScale)
         SceneObject& canvas = runtime.CreateObject("Canvas");
         canvas.AddComponent<Engine::Canvas>();
         Button& button = runtime.CreateObject("b", &canvas).AddComponent<Button>();
-        button.Anchor = {0, 0};
-        button.Offset = {360, 640};
+        // At the screen's centre whatever the scale the ratio leaves the interface at.
         button.Size = {20, 20};
         int clicked = 0;
         button.OnClick.AddListener([&clicked] { ++clicked; });
@@ -829,6 +829,104 @@ TEST_F(UiPassTest, AFrameInTheSteadyStateAllocatesNothing)
     // The rounds did reach the widgets.
     EXPECT_EQ(okClicks, 2);
     EXPECT_GT(changes, 0);
+}
+
+// Sideways, a screen with side bands stacks its top and bottom rows beside the board at the
+// sizes a portrait phone shows them (a reference pixel half a CSS pixel), and a tap lands on what
+// is drawn there. Upright, or with bands too narrow, it places its children as their fields say.
+TEST(SideBandsLayout, TopAndBottomRowsStackBesideTheColumnAndAreHitWhereTheyAreDrawn)
+{
+    struct Case {
+        const char* Name;
+        Vector2Int Screen;
+        bool Bands;
+    };
+    const Case cases[] = {
+        {"sideways 1280x720", {1280, 720}, true},
+        {"sideways 640x360", {640, 360}, true},
+        {"upright 720x1280", {720, 1280}, false},
+        {"wide but not enough for two bands, 800x900", {800, 900}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine::InjectedInput input;
+        Engine::Runtime runtime(OptionsFor(input, c.Screen));
+        Engine::UiPass pass;
+        runtime.SetUiPass(&pass);
+        runtime.CreateObject("EventSystem").AddComponent<Engine::EventDispatcher>();
+        SceneObject& canvas = runtime.CreateObject("Canvas");
+        canvas.AddComponent<Engine::Canvas>();
+        SceneObject& screen = runtime.CreateObject("Screen", &canvas);
+        screen.AddComponent<Engine::Image>().Size = {0, 0};
+        screen.AddComponent<Engine::SideBands>();
+        Journal clicks;
+        auto add = [&](const char* name, Vector2 anchor, Vector2 offset, Vector2 size) -> Button& {
+            Button& b = runtime.CreateObject(name, &screen).AddComponent<Button>();
+            b.Anchor = anchor;
+            b.Offset = offset;
+            b.Size = size;
+            b.OnClick.AddListener([&clicks, name] { clicks.push_back(name); });
+            return b;
+        };
+        Button& restart = add("restart", {0, 1}, {90, -80}, {150, 150});
+        Button& undo = add("undo", {0, 1}, {80, -240}, {130, 130});
+        Engine::Text& title = runtime.CreateObject("title", &screen).AddComponent<Engine::Text>();
+        title.Anchor = {0.5f, 1};
+        title.Pivot = {0.5f, 1};
+        title.Offset = {0, -60};
+        title.Size = {600, 100};
+        Button& settings = add("settings", {1, 1}, {-90, -80}, {150, 150});
+        Button& hint = add("hint", {1, 0}, {-110, 120}, {150, 150});
+        // Drawn over the board by the game: stays where its fields put it.
+        Engine::Image& pointer = runtime.CreateObject("pointer", &screen).AddComponent<Engine::Image>();
+        pointer.Anchor = {0, 0};
+        pointer.Offset = {300, 300};
+        pointer.Size = {90, 90};
+        pointer.Order = 10;
+        runtime.RunFrame();
+
+        const Engine::InterfaceFrame frame = Engine::Widget::FrameOn(runtime.GetPlatform());
+        const Engine::Rect column = Engine::GameArea(c.Screen);
+        const Engine::Rect placedPointer = pointer.Place(Engine::Widget::ParentRect(pointer.Object(), frame.Area, frame.Scale), frame.Scale);
+        EXPECT_FLOAT_EQ(pointer.ScreenRect().X, placedPointer.X);
+        if (!c.Bands) {
+            for (Button* b : {&restart, &settings, &hint}) {
+                const Engine::Rect authored = b->Place(Engine::Widget::ParentRect(b->Object(), frame.Area, frame.Scale), frame.Scale);
+                EXPECT_FLOAT_EQ(b->ScreenRect().X, authored.X) << b->Object().Name();
+                EXPECT_FLOAT_EQ(b->ScreenRect().Y, authored.Y) << b->Object().Name();
+            }
+            continue;
+        }
+        const float css = Engine::DisplayScaleOf(runtime.GetPlatform());
+        // Left band: restart, undo, then the title, top down; right band: settings, then hint.
+        const Engine::Rect r = restart.ScreenRect();
+        const Engine::Rect u = undo.ScreenRect();
+        const Engine::Rect t = title.ScreenRect();
+        const Engine::Rect s = settings.ScreenRect();
+        const Engine::Rect h = hint.ScreenRect();
+        for (const Engine::Rect& left : {r, u, t})
+            EXPECT_LE(left.X + left.Width, column.X + 0.5f);
+        for (const Engine::Rect& right : {s, h})
+            EXPECT_GE(right.X, column.X + column.Width - 0.5f);
+        EXPECT_GT(r.Y, u.Y);
+        EXPECT_GT(u.Y, t.Y);
+        EXPECT_GT(s.Y, h.Y);
+        EXPECT_LE(t.Width, column.X) << "the title's box is no wider than its band";
+        // A portrait phone's size: 150 reference pixels are 75 CSS px at either size.
+        EXPECT_NEAR(r.Width / css, 75.0f, 0.5f);
+        EXPECT_NEAR(s.Height / css, 75.0f, 0.5f);
+
+        for (Button* b : {&restart, &undo, &settings, &hint}) {
+            const Engine::Rect at = b->ScreenRect();
+            const Vector2 centre{at.X + at.Width * 0.5f, at.Y + at.Height * 0.5f};
+            clicks.clear();
+            input.Queue({centre, true});
+            runtime.RunFrame();
+            input.Queue({centre, false});
+            runtime.RunFrame();
+            EXPECT_EQ(clicks, Journal{b->Object().Name()});
+        }
+    }
 }
 
 } // namespace

@@ -279,6 +279,7 @@ std::uint64_t ImGuiWidgetDrawer::Prepare(Runtime& runtime)
         key.Value(placed.Bounds.Y);
         key.Value(placed.Bounds.Width);
         key.Value(placed.Bounds.Height);
+        key.Value(placed.Scale);
         if (const auto* button = dynamic_cast<const Button*>(widget)) {
             key.Word(1);
             color(button->Tint);
@@ -336,10 +337,10 @@ void ImGuiWidgetDrawer::DrawPrepared(Runtime& runtime, const FontSizes& fonts)
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     const InterfaceFrame frame = Widget::FrameOn(runtime.GetPlatform());
     const ImVec2 screen{static_cast<float>(frame.Screen.x), static_cast<float>(frame.Screen.y)};
-    const float scale = frame.Scale;
     _css = frame.CssPixel;
     _seenThisFrame = false;
     for (const PlacedWidget& placed : _collector.Widgets()) {
+        const float scale = placed.Scale;
         ImVec2 min;
         ImVec2 max;
         ToImGuiRect(placed.Bounds, screen.y, min, max);

@@ -139,8 +139,21 @@ void GameScreen::PlaceHintArrow(const GameData* gameData)
     if (gameData->HintAtRestart) {
         // Beside the restart button, pointing at it.
         if (const Engine::Button* restart = RestartButton.Get()) {
-            arrow->Anchor = restart->Anchor;
-            arrow->Offset = restart->Offset + Engine::Vector2{(_restartSize.x + arrow->Size.x) * 0.5f + 8.0f, 0.0f};
+            // From where the button is drawn, which a sideways screen moves beside the board.
+            const Engine::InterfaceFrame frame = Engine::Widget::FrameOn(GetRuntime().GetPlatform());
+            const Engine::Placement parent = Engine::Widget::ParentPlacement(arrow->Object(), frame.Area, frame.Scale);
+            const Engine::Placement button =
+                restart->PlaceIn(Engine::Widget::ParentPlacement(restart->Object(), frame.Area, frame.Scale));
+            if (parent.Scale > 0.0f && button.Scale > 0.0f) {
+                const Engine::Rect& at = button.Bounds;
+                // Its authored width, not its pulse, so the arrow keeps still.
+                const float halfButton = _restartSize.x * button.Scale * 0.5f;
+                const Engine::Vector2 centre{at.X + at.Width * 0.5f + halfButton +
+                                                 (arrow->Size.x * 0.5f + 8.0f) * parent.Scale,
+                                             at.Y + at.Height * 0.5f};
+                arrow->Anchor = {0.0f, 0.0f};
+                arrow->Offset = {(centre.x - parent.Bounds.X) / parent.Scale, (centre.y - parent.Bounds.Y) / parent.Scale};
+            }
         }
         arrow->Sprite = "arrow-left";
         arrow->Object().SetActive(true);

@@ -34,6 +34,7 @@ void RegisterEngineTypes()
     registry.Register<Sprite>("Sprite");
     registry.Register<GridLayout>("GridLayout");
     registry.Register<SideBands>("SideBands");
+    registry.Register<FitOrScroll>("FitOrScroll");
     registry.Register<Canvas>("Canvas");
     registry.Register<EventDispatcher>("EventDispatcher");
 }

@@ -1,7 +1,9 @@
 #include "engine/Layout.h"
 
 #include "engine/Reflection.h"
+#include "engine/Input.h"
 #include "engine/Runtime.h"
+#include "engine/UiPass.h"
 
 #include <algorithm>
 #include <vector>
@@ -117,6 +119,129 @@ std::optional<Placement> SideBands::PlaceChild(const SceneObject& child, const P
     return std::nullopt;
 }
 
+FitOrScroll::Box FitOrScroll::BoxOn(const Platform& platform) const
+{
+    const InterfaceFrame frame = Widget::FrameOn(platform);
+    const float full = frame.CssPixel * Widget::CssPerReference;
+    Box box;
+    // Half a percent of slack: a layout that fits, give or take rounding, is left alone.
+    if (!(frame.Scale < full * 0.995f) || !(frame.Safe.Height > 0.0f))
+        return box;
+    // The content's extent in the reference layout, from its top.
+    const Rect reference{0.0f, 0.0f, Widget::ReferenceWidth, Widget::ReferenceHeight};
+    float low = Widget::ReferenceHeight;
+    float high = 0.0f;
+    // What this screen frames: its children, and theirs through objects with no widget.
+    std::vector<const SceneObject*> open{&Object()};
+    while (!open.empty()) {
+        const SceneObject* at = open.back();
+        open.pop_back();
+        for (const auto& child : at->Children()) {
+            if (!child->ActiveSelf() || child->IsDestroyRequested())
+                continue;
+            const Widget* widget = child->GetComponent<Widget>();
+            if (!widget) {
+                open.push_back(child.get());
+                continue;
+            }
+            if (widget->Size.x == 0.0f || widget->Size.y == 0.0f)
+                continue;
+            const Rect r = widget->Place(reference, 1.0f);
+            low = std::min(low, r.Y);
+            high = std::max(high, r.Y + r.Height);
+        }
+    }
+    if (!(high > low))
+        return box;
+    low = std::max(low - Margin, 0.0f);
+    high = std::min(high + Margin, Widget::ReferenceHeight);
+    const float content = high - low;
+    const Rect& safe = frame.Safe;
+    float scale = std::clamp(safe.Height / content, full * std::clamp(LeastShare, 0.1f, 1.0f), full);
+    // Never wider than the screen.
+    scale = std::min(scale, safe.Width / Widget::ReferenceWidth);
+    box.Scale = scale;
+    box.Range = std::max(content - safe.Height / scale, 0.0f);
+    const float scroll = std::clamp(_scroll, 0.0f, box.Range);
+    const float width = Widget::ReferenceWidth * scale;
+    const float height = Widget::ReferenceHeight * scale;
+    // Centred when it fits; else its top at the screen's top, moved up by the scroll.
+    const float top = box.Range > 0.0f ? safe.Y + safe.Height + (Widget::ReferenceHeight - high + scroll) * scale
+                                       : safe.Y + safe.Height * 0.5f + (Widget::ReferenceHeight - (low + high) * 0.5f) * scale;
+    box.Bounds = Rect{safe.X + (safe.Width - width) * 0.5f, top - height, width, height};
+    return box;
+}
+
+float FitOrScroll::ScrollRange() const { return BoxOn(GetRuntime().GetPlatform()).Range; }
+
+std::optional<Placement> FitOrScroll::PlaceChild(const SceneObject& child, const Placement& /*parent*/) const
+{
+    const Widget* widget = child.GetComponent<Widget>();
+    if (!widget || widget->Size.x == 0.0f || widget->Size.y == 0.0f)
+        return std::nullopt;
+    const Box box = BoxOn(GetRuntime().GetPlatform());
+    if (!(box.Scale > 0.0f))
+        return std::nullopt;
+    return Placement{widget->Place(box.Bounds, box.Scale), box.Scale};
+}
+
+void FitOrScroll::OnEnable()
+{
+    _scroll = 0.0f;
+    _dragging = false;
+}
+
+namespace {
+// A press that a widget answers: a drag from it is that widget's, not a scroll.
+bool TakesThePress(const SceneObject& object)
+{
+    for (const SceneObject* o = &object; o; o = o->Parent())
+        for (const auto& component : o->Components())
+            if (dynamic_cast<const Button*>(component.get()) || dynamic_cast<const Toggle*>(component.get()) ||
+                dynamic_cast<const SliderWidget*>(component.get()) || dynamic_cast<const TextInput*>(component.get()))
+                return component->Enabled();
+    return false;
+}
+} // namespace
+
+void FitOrScroll::Update()
+{
+    Input& input = GetRuntime().GetInput();
+    if (!input.PointerHeld()) {
+        _dragging = false;
+        return;
+    }
+    const Box box = BoxOn(GetRuntime().GetPlatform());
+    if (!(box.Range > 0.0f))
+        return;
+    const Vector2 pointer = input.PointerPosition();
+    if (input.PointerPressedThisFrame()) {
+        // Only a press on this screen and on nothing that takes it begins a scroll.
+        WidgetCollector collector;
+        collector.Collect(GetRuntime());
+        const float thumb = MinimumTapSide * DisplayScaleOf(GetRuntime().GetPlatform());
+        const Widget* hit = nullptr;
+        const auto& widgets = collector.Widgets();
+        for (auto it = widgets.rbegin(); it != widgets.rend() && !hit; ++it) {
+            if (!it->Target->BlocksPointer)
+                continue;
+            const bool handler = TakesThePress(it->Target->Object());
+            if ((handler ? TapArea(it->Bounds, thumb) : it->Bounds).Contains(pointer))
+                hit = it->Target;
+        }
+        bool mine = false;
+        for (const SceneObject* o = hit ? &hit->Object() : nullptr; o && !mine; o = o->Parent())
+            mine = o == &Object();
+        _dragging = mine && !TakesThePress(hit->Object());
+        _dragFrom = pointer.y;
+        _scrollFrom = std::clamp(_scroll, 0.0f, box.Range);
+        return;
+    }
+    if (_dragging)
+        // Screen y grows upwards: dragging up scrolls the content up, towards its end.
+        _scroll = std::clamp(_scrollFrom + (pointer.y - _dragFrom) / box.Scale, 0.0f, box.Range);
+}
+
 std::optional<Color> WidgetColor(const Widget& widget)
 {
     if (const auto* button = dynamic_cast<const Button*>(&widget))
@@ -142,6 +267,12 @@ bool SetWidgetColor(Widget& widget, Color color)
 }
 
 // --- Fields a data file may set ---
+
+void FitOrScroll::Describe(TypeBuilder<FitOrScroll>& type)
+{
+    type.Field("LeastShare", &FitOrScroll::LeastShare, Range<float>{0.1f, 1.0f})
+        .Field("Margin", &FitOrScroll::Margin, Bounds::ReferenceLength);
+}
 
 void SideBands::Describe(TypeBuilder<SideBands>& type)
 {

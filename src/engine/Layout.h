@@ -61,6 +61,44 @@ public:
     std::optional<Placement> PlaceChild(const SceneObject& child, const Placement& parent) const override;
 };
 
+// A screen laid out for a portrait phone, on a screen too low for it (a phone held sideways):
+// rather than shrinking the whole layout into the board's column, its content is shown as
+// large as a phone shows it, in the middle of the screen, shrunk at most to LeastShare of that
+// size to fit the height, and scrolled by a drag beyond that. Stretched children (a backdrop)
+// still cover the screen. On a screen the portrait layout fits, nothing moves.
+class FitOrScroll final : public ChildPlacer {
+public:
+    static void Describe(Engine::TypeBuilder<FitOrScroll>& type);
+
+    float LeastShare = 0.8f; // of the portrait CSS size, before it scrolls instead
+    float Margin = 16.0f;    // reference pixels kept above and below the content
+
+    // Reference pixels the content is scrolled up by, 0 at its top.
+    float Scroll() const { return _scroll; }
+    void SetScroll(float scroll) { _scroll = scroll; }
+    // How far it can scroll on the platform's screen now (0: it fits).
+    float ScrollRange() const;
+
+    std::optional<Placement> PlaceChild(const SceneObject& child, const Placement& parent) const override;
+
+protected:
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    struct Box {
+        Rect Bounds;        // the 720x1280 reference layout on screen
+        float Scale = 0.0f; // 0: the layout fits the screen as it is
+        float Range = 0.0f; // reference pixels it can scroll
+    };
+    Box BoxOn(const Platform& platform) const;
+
+    float _scroll = 0.0f;
+    bool _dragging = false;
+    float _dragFrom = 0.0f;   // the pointer's y where the drag began
+    float _scrollFrom = 0.0f; // the scroll then
+};
+
 // The colour a widget is drawn in: a button's tint, an image's or text's colour. None for a widget
 // with no colour of its own.
 std::optional<Color> WidgetColor(const Widget& widget);

@@ -74,10 +74,16 @@ Rect Widget::Place(const Rect& parent, float scale) const
 
 Placement Widget::PlaceIn(const Placement& parent) const
 {
-    if (const SceneObject* up = Object().Parent())
+    // Asked of the object that frames this one: the nearest above with a widget of its own (a
+    // plain grouping object between them frames nothing).
+    for (const SceneObject* up = Object().Parent(); up; up = up->Parent()) {
+        if (!up->GetComponent<Widget>())
+            continue;
         if (const ChildPlacer* placer = up->GetComponent<ChildPlacer>(); placer && placer->Enabled())
             if (std::optional<Placement> placed = placer->PlaceChild(Object(), parent))
                 return *placed;
+        break;
+    }
     return Placement{Place(parent.Bounds, parent.Scale), parent.Scale};
 }
 

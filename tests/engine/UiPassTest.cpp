@@ -174,7 +174,7 @@ TEST_F(UiPassTest, AGreyedOutButtonThatListensHearsARefusalAndNeverAClick)
 TEST_F(UiPassTest, ASmallTargetAnswersOverAThumbsSquareAboutItsCentre)
 {
     const Vector2 centre{360, 640};
-    Button& small = AddButton("small", centre, {40, 40});
+    AddButton("small", centre, {40, 40});
     Engine::Toggle& toggle = Add<Engine::Toggle>("switch", {360, 300}, {140, 70});
     AddButton("large", {360, 1000}, {300, 200});
     struct Case {
@@ -926,6 +926,92 @@ TEST(SideBandsLayout, TopAndBottomRowsStackBesideTheColumnAndAreHitWhereTheyAreD
             runtime.RunFrame();
             EXPECT_EQ(clicks, Journal{b->Object().Name()});
         }
+    }
+}
+
+// A portrait screen on a screen too low for it: its content is shown at a phone's CSS sizes (at
+// most shrunk to LeastShare of them) in the middle, and a drag on it, not on a button, scrolls
+// it within its range; a tap lands where a button is drawn at any scroll. Upright, nothing moves.
+TEST(FitOrScrollLayout, ALowScreenShowsThePortraitSizesAndScrollsByADragOffItsButtons)
+{
+    struct Case {
+        const char* Name;
+        Vector2Int Screen;
+        bool Scrolls;
+    };
+    const Case cases[] = {{"sideways 1280x720", {1280, 720}, true},
+                          {"sideways 640x360", {640, 360}, true},
+                          {"upright 720x1280", {720, 1280}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine::InjectedInput input;
+        Engine::Runtime runtime(OptionsFor(input, c.Screen));
+        Engine::UiPass pass;
+        runtime.SetUiPass(&pass);
+        runtime.CreateObject("EventSystem").AddComponent<Engine::EventDispatcher>();
+        SceneObject& canvas = runtime.CreateObject("Canvas");
+        canvas.AddComponent<Engine::Canvas>();
+        SceneObject& screen = runtime.CreateObject("Screen", &canvas);
+        screen.AddComponent<Engine::Image>().Size = {0, 0};
+        auto& scroller = screen.AddComponent<Engine::FitOrScroll>();
+        // A column of content from 100 below the top to 100 above the bottom of the layout.
+        auto& card = runtime.CreateObject("card", &screen).AddComponent<Engine::Image>();
+        card.Size = {600, 1080};
+        int clicks = 0;
+        Button& top = runtime.CreateObject("top", &card.Object()).AddComponent<Button>();
+        top.Anchor = {0.5f, 1};
+        top.Pivot = {0.5f, 1};
+        top.Offset = {0, -20};
+        top.Size = {300, 120};
+        Button& bottom = runtime.CreateObject("bottom", &card.Object()).AddComponent<Button>();
+        bottom.Anchor = {0.5f, 0};
+        bottom.Pivot = {0.5f, 0};
+        bottom.Offset = {0, 20};
+        bottom.Size = {300, 120};
+        bottom.OnClick.AddListener([&clicks] { ++clicks; });
+        runtime.RunFrame();
+
+        const float css = Engine::DisplayScaleOf(runtime.GetPlatform());
+        const Engine::Rect shown = card.ScreenRect();
+        if (!c.Scrolls) {
+            EXPECT_FLOAT_EQ(scroller.ScrollRange(), 0.0f);
+            EXPECT_FLOAT_EQ(shown.Width, 600.0f);
+            continue;
+        }
+        // 1080 reference pixels and margins on 360 CSS px: shrunk to the least share, and scrolling.
+        EXPECT_NEAR(shown.Width / css, 600.0f * 0.5f * scroller.LeastShare, 0.5f);
+        ASSERT_GT(scroller.ScrollRange(), 0.0f);
+        EXPECT_NEAR(shown.Y + shown.Height, static_cast<float>(c.Screen.y) - 16.0f * shown.Width / 600.0f, 1.0f)
+            << "its top under the screen's top";
+        EXPECT_LT(bottom.ScreenRect().Y, 0.0f) << "the bottom button starts out of view";
+
+        auto drag = [&](Vector2 from, float up) {
+            input.Queue({from, true});
+            runtime.RunFrame();
+            for (int i = 1; i <= 4; ++i) {
+                input.Queue({{from.x, from.y + up * static_cast<float>(i) / 4.0f}, true});
+                runtime.RunFrame();
+            }
+            input.Queue({{from.x, from.y + up}, false});
+            runtime.RunFrame();
+        };
+        // From a button: the button's drag, no scroll.
+        const Engine::Rect t = top.ScreenRect();
+        drag({t.X + t.Width * 0.5f, t.Y + t.Height * 0.5f}, 100.0f);
+        EXPECT_FLOAT_EQ(scroller.Scroll(), 0.0f);
+        // From the card: scrolls, and no further than its range however far the drag goes.
+        drag({shown.X + 10.0f, static_cast<float>(c.Screen.y) * 0.5f}, 40.0f);
+        EXPECT_GT(scroller.Scroll(), 0.0f);
+        drag({shown.X + 10.0f, 10.0f}, static_cast<float>(c.Screen.y) * 3.0f);
+        EXPECT_FLOAT_EQ(scroller.Scroll(), scroller.ScrollRange());
+        const Engine::Rect b = bottom.ScreenRect();
+        EXPECT_GE(b.Y, 0.0f) << "scrolled to its end, the bottom button is in view";
+        const Vector2 at{b.X + b.Width * 0.5f, b.Y + b.Height * 0.5f};
+        input.Queue({at, true});
+        runtime.RunFrame();
+        input.Queue({at, false});
+        runtime.RunFrame();
+        EXPECT_EQ(clicks, 1);
     }
 }
 

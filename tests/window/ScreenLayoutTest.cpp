@@ -11,6 +11,7 @@
 #include "engine/backends/ImGuiWidgets.h"
 
 #include "engine/Input.h"
+#include "engine/Layout.h"
 #include "engine/Platform.h"
 #include "engine/Runtime.h"
 #include "engine/UiPass.h"
@@ -164,7 +165,25 @@ protected:
             const bool stretched = widget.Size.x == 0.0f || widget.Size.y == 0.0f;
             if (stretched)
                 continue;
-            EXPECT_TRUE(Inside(placed.Bounds, screen)) << name << " leaves the screen: " << Describe(placed.Bounds);
+            // On a screen that scrolls, a widget must come fully into view at some scroll.
+            const Engine::FitOrScroll* scroller = nullptr;
+            for (const Engine::SceneObject* o = widget.Object().Parent(); o && !scroller; o = o->Parent())
+                if (const auto* f = o->GetComponent<Engine::FitOrScroll>(); f && f->ScrollRange() > 0.0f)
+                    scroller = f;
+            if (scroller) {
+                // Scrolling moves the content up: at the furthest scroll by the range at its scale.
+                const float reach = scroller->ScrollRange() * placed.Scale;
+                const float lowest = placed.Bounds.Y - scroller->Scroll() * placed.Scale;
+                const bool across = placed.Bounds.X >= -0.5f && placed.Bounds.X + placed.Bounds.Width <= screen.Width + 0.5f;
+                // Some shift t in [0, reach] puts it between the screen's bottom and top.
+                const float need = -lowest;                                             // at least this
+                const float room = screen.Height - (lowest + placed.Bounds.Height);     // at most this
+                EXPECT_TRUE(across && placed.Bounds.Height <= screen.Height + 0.5f && need <= room + 0.5f &&
+                            need <= reach + 0.5f && room >= -0.5f)
+                    << name << " never scrolls fully into view: " << Describe(placed.Bounds) << ", range " << reach;
+            } else {
+                EXPECT_TRUE(Inside(placed.Bounds, screen)) << name << " leaves the screen: " << Describe(placed.Bounds);
+            }
             if (drawnButtons && dynamic_cast<const Engine::Button*>(&widget)) {
                 const float least = Engine::MinimumTapSide * frame.CssPixel - 0.5f;
                 EXPECT_GE(std::min(placed.Bounds.Width, placed.Bounds.Height), least)

@@ -118,6 +118,9 @@ public:
     std::string Label;
     std::string Icon;
     Color Tint{1.0f, 1.0f, 1.0f, 1.0f};
+    // Drawn this much larger about its centre (a pulse calling for a tap); where it is laid out
+    // and hit, and what stands beside it, stay put.
+    float Swell = 1.0f;
     Event<> OnClick;
     // A tap on the button while it is not interactable: a locked choice can say why it is
     // locked instead of staying silent. Only listened-to buttons take such a tap.

@@ -52,10 +52,6 @@ void GameScreen::Start()
     if (Engine::Button* hint = HintButton.Get())
         if (GetRuntime().GetPlatform().IsDevelopmentBuild)
             hint->Offset = DevelopmentHintOffset;
-    if (const Engine::Button* restart = RestartButton.Get())
-        _restartSize = restart->Size;
-    if (const Engine::Button* undo = UndoButton.Get())
-        _undoSize = undo->Size;
 }
 
 void GameScreen::OnDestroy() { _subscriptions.Clear(); }
@@ -111,9 +107,9 @@ void GameScreen::ShowLost(const GameData* gameData)
     Engine::Button* restart = RestartButton.Get();
     Engine::Button* undo = UndoButton.Get();
     if (restart)
-        restart->Size = _restartSize;
+        restart->Swell = 1.0f;
     if (undo)
-        undo->Size = _undoSize;
+        undo->Swell = 1.0f;
     if (!lost)
         return;
     // The nearer way out pulses: the undo, back to where the level could still be won.
@@ -123,7 +119,9 @@ void GameScreen::ShowLost(const GameData* gameData)
         return;
     const double phase = (Engine::Time::Now() - _lostSince) / static_cast<double>(std::max(PulsePeriod, 0.05f));
     const float swell = 1.0f + PulseScale * static_cast<float>(std::sin(phase * 6.283185307179586));
-    pulsing->Size = (undoFirst ? _undoSize : _restartSize) * swell;
+    // Drawn larger, not laid out larger: the labels stacked under it beside a sideways board
+    // would otherwise rock with it.
+    pulsing->Swell = swell;
 }
 
 void GameScreen::PlaceHintArrow(const GameData* gameData)
@@ -146,9 +144,7 @@ void GameScreen::PlaceHintArrow(const GameData* gameData)
                 restart->PlaceIn(Engine::Widget::ParentPlacement(restart->Object(), frame.Area, frame.Scale));
             if (parent.Scale > 0.0f && button.Scale > 0.0f) {
                 const Engine::Rect& at = button.Bounds;
-                // Its authored width, not its pulse, so the arrow keeps still.
-                const float halfButton = _restartSize.x * button.Scale * 0.5f;
-                const Engine::Vector2 centre{at.X + at.Width * 0.5f + halfButton +
+                const Engine::Vector2 centre{at.X + at.Width +
                                                  (arrow->Size.x * 0.5f + 8.0f) * parent.Scale,
                                              at.Y + at.Height * 0.5f};
                 arrow->Anchor = {0.0f, 0.0f};

@@ -46,7 +46,7 @@ public:
     // Reference pixels the hint arrow stands off the player's cube's centre, toward the swipe.
     float HintReach = 95.0f;
     // Where the hint button goes in development builds, whose development button holds its place.
-    Engine::Vector2 DevelopmentHintOffset{250.0f, 290.0f};
+    Engine::Vector2 DevelopmentHintOffset{-110.0f, 290.0f};
 
     void Show(bool state = true) override;
 
@@ -71,8 +71,6 @@ private:
     void ShowMoves(const GameData* gameData);
 
     Engine::Subscriptions _subscriptions;
-    Engine::Vector2 _restartSize{0.0f, 0.0f};
-    Engine::Vector2 _undoSize{0.0f, 0.0f};
     double _lostSince = 0.0;
     bool _lostShown = false;
     int32_t _movesShown = -1;

@@ -244,8 +244,8 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndNoTwoWidgetsOverlap)
 
     UI::GameScreen& game = *Ui().GameScreen.Get();
     if (Engine::Text* lost = game.LostLabel.Get()) {
-        // The longest line the lost check writes there.
-        lost->Value = "No win from here: undo or restart";
+        // The line the lost check writes there, with a long target.
+        lost->Value = "No way to make 131072 from here";
         lost->Object().SetActive(true);
         Check("game screen, lost", true);
         lost->Object().SetActive(false);

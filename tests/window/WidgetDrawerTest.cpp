@@ -595,6 +595,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ButtonTint", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Tint = {1, 0, 0, 1}; }, true},
         KeyCase{"ButtonGreyedOut", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Interactable = false; },
                 true},
+        KeyCase{"ButtonSwells", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Swell = 1.1f; }, true},
         KeyCase{"ButtonHeld", [](Shown&, Engine::InjectedInput& in, Engine::Runtime&) { in.Press({360, 1100}); }, true},
         KeyCase{"ButtonHovered", [](Shown&, Engine::InjectedInput& in, Engine::Runtime&) { in.Release({360, 1100}); }, true},
         KeyCase{"ButtonMoved", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Offset.x += 10.0f; }, true},

@@ -285,6 +285,7 @@ std::uint64_t ImGuiWidgetDrawer::Prepare(Runtime& runtime)
             color(button->Tint);
             key.Value(button->Interactable);
             key.Value(button->Pressed());
+            key.Value(button->Swell);
             key.Value(IsHovered(*button));
             key.Text(button->Icon);
             key.Text(button->Label);
@@ -373,6 +374,12 @@ void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec
         return;
     const bool enabled = button.Interactable;
     const bool pressed = enabled && button.Pressed();
+    if (button.Swell != 1.0f && button.Swell > 0.0f) {
+        const ImVec2 c = Centre(min, max);
+        const float s = button.Swell;
+        min = {c.x + (min.x - c.x) * s, c.y + (min.y - c.y) * s};
+        max = {c.x + (max.x - c.x) * s, c.y + (max.y - c.y) * s};
+    }
     if (pressed) {
         const ImVec2 c = Centre(min, max);
         const float s = _look.PressedScale;

@@ -78,18 +78,15 @@ std::optional<Placement> SideBands::PlaceChild(const SceneObject& child, const P
 
     // The band's widgets in the order a portrait screen shows them from its top: those on the
     // top edge by their distance from it, then those on the bottom edge, the highest first.
-    struct Entry {
-        const SceneObject* Object;
-        const Widget* Frame;
-        int Edge; // 0: the top, 1: the bottom
-        float AnchorX;
-        float Key;
-    };
-    std::vector<Entry> stack;
+    // Kept between calls: a frame in the steady state allocates nothing.
+    std::vector<Entry>& stack = _stack;
+    stack.clear();
     for (const auto& sibling : Object().Children()) {
         if (!sibling->ActiveSelf() || sibling->IsDestroyRequested() || BandOf(*sibling) != band)
             continue;
         const Widget* widget = sibling->GetComponent<Widget>();
+        if (!widget)
+            continue;
         const float top = widget->Offset.y + (1.0f - widget->Pivot.y) * widget->Size.y;
         // Top-edge ones come first, nearest the top first, then the bottom edge's, highest first.
         const float key = widget->Anchor.y >= 1.0f ? -top : 1.0e6f - top;
@@ -131,8 +128,10 @@ FitOrScroll::Box FitOrScroll::BoxOn(const Platform& platform) const
     const Rect reference{0.0f, 0.0f, Widget::ReferenceWidth, Widget::ReferenceHeight};
     float low = Widget::ReferenceHeight;
     float high = 0.0f;
-    // What this screen frames: its children, and theirs through objects with no widget.
-    std::vector<const SceneObject*> open{&Object()};
+    // What this screen frames: its children, and theirs through objects with no widget. The
+    // list is kept between calls, so a frame in the steady state allocates nothing.
+    std::vector<const SceneObject*>& open = _open;
+    open.assign(1, &Object());
     while (!open.empty()) {
         const SceneObject* at = open.back();
         open.pop_back();

@@ -7,6 +7,7 @@
 #include "engine/Widgets.h"
 
 #include <optional>
+#include <vector>
 
 namespace Engine {
 
@@ -59,6 +60,16 @@ public:
     static Band BandOf(const SceneObject& child);
 
     std::optional<Placement> PlaceChild(const SceneObject& child, const Placement& parent) const override;
+
+private:
+    struct Entry {
+        const SceneObject* Object;
+        const Widget* Frame;
+        int Edge; // 0: the top, 1: the bottom
+        float AnchorX;
+        float Key;
+    };
+    mutable std::vector<Entry> _stack;
 };
 
 // A screen laid out for a portrait phone, on a screen too low for it (a phone held sideways):
@@ -93,6 +104,7 @@ private:
     };
     Box BoxOn(const Platform& platform) const;
 
+    mutable std::vector<const SceneObject*> _open;
     float _scroll = 0.0f;
     bool _dragging = false;
     float _dragFrom = 0.0f;   // the pointer's y where the drag began

@@ -6,6 +6,8 @@
 #include "engine/UiPass.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -94,7 +96,7 @@ std::optional<Placement> SideBands::PlaceChild(const SceneObject& child, const P
     }
     // Along an edge, what sits at its end (a corner's buttons) before what sits in its middle
     // (the labels of the top), so the labels of one edge stay together.
-    std::stable_sort(stack.begin(), stack.end(), [](const Entry& a, const Entry& b) {
+    const auto before = [](const Entry& a, const Entry& b) {
         if (a.Edge != b.Edge)
             return a.Edge < b.Edge;
         const bool aEnd = a.AnchorX != 0.5f;
@@ -102,7 +104,11 @@ std::optional<Placement> SideBands::PlaceChild(const SceneObject& child, const P
         if (aEnd != bEnd)
             return aEnd;
         return a.Key < b.Key;
-    });
+    };
+    // An insertion sort: stable like std::stable_sort, without its buffer, for a handful.
+    for (std::size_t i = 1; i < stack.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(stack[j], stack[j - 1]); --j)
+            std::swap(stack[j], stack[j - 1]);
     const float inner = std::max(area.Width - 2.0f * Margin * scale, 0.0f);
     float y = area.Y + area.Height - Margin * scale;
     for (const Entry& entry : stack) {

@@ -1015,4 +1015,42 @@ TEST(FitOrScrollLayout, ALowScreenShowsThePortraitSizesAndScrollsByADragOffItsBu
     }
 }
 
+// Sideways, the placers' own work in a frame's pass allocates nothing once the frame is steady.
+TEST(SideBandsLayout, ASteadySidewaysPassAllocatesNothing)
+{
+    Engine::InjectedInput input;
+    Engine::Runtime runtime(OptionsFor(input, {1280, 720}));
+    Engine::UiPass pass;
+    runtime.CreateObject("EventSystem").AddComponent<Engine::EventDispatcher>();
+    SceneObject& canvas = runtime.CreateObject("Canvas");
+    canvas.AddComponent<Engine::Canvas>();
+    SceneObject& hud = runtime.CreateObject("Hud", &canvas);
+    hud.AddComponent<Engine::Image>().Size = {0, 0};
+    hud.AddComponent<Engine::SideBands>();
+    SceneObject& panel = runtime.CreateObject("Panel", &canvas);
+    panel.AddComponent<Engine::Image>().Size = {0, 0};
+    panel.AddComponent<Engine::FitOrScroll>();
+    for (int i = 0; i < 4; ++i) {
+        Button& top = runtime.CreateObject("top", &hud).AddComponent<Button>();
+        top.Anchor = {0, 1};
+        top.Offset = {90, -80.0f - 160.0f * static_cast<float>(i)};
+        top.Size = {150, 150};
+        Button& card = runtime.CreateObject("card", &panel).AddComponent<Button>();
+        card.Offset = {0, 300.0f - 200.0f * static_cast<float>(i)};
+        card.Size = {400, 150};
+    }
+    long counted = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const Vector2& at : {Vector2{100, 600}, Vector2{640, 360}}) {
+            input.Queue({at, false});
+            runtime.RunFrame();
+            AllocationCounter counter;
+            pass.Run();
+            const long n = counter.Stop();
+            if (round == 1)
+                counted += n;
+        }
+    EXPECT_EQ(counted, 0);
+}
+
 } // namespace

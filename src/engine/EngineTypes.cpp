@@ -33,6 +33,8 @@ void RegisterEngineTypes()
     registry.Register<TextInput>("TextInput");
     registry.Register<Sprite>("Sprite");
     registry.Register<GridLayout>("GridLayout");
+    registry.Register<SideBands>("SideBands");
+    registry.Register<FitOrScroll>("FitOrScroll");
     registry.Register<Canvas>("Canvas");
     registry.Register<EventDispatcher>("EventDispatcher");
 }

@@ -2,6 +2,8 @@
 
 #include "engine/Math.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 
 namespace Engine {
@@ -47,6 +49,9 @@ struct Platform {
     // Frames per second the loop aims for; -1 means "as the platform likes".
     int TargetFrameRate = -1;
     Vector2Int ScreenSize{720, 1280};
+    // Screen pixels per CSS pixel, as a browser's devicePixelRatio gives it; 0 when the host
+    // does not say (see DisplayScaleOf).
+    float DisplayScale = 0.0f;
     // Screen pixels along each edge that a notch, a status bar or rounded corners may cover.
     // The interface keeps its widgets clear of them; the scene still fills the screen.
     ScreenInsets SafeInsets;
@@ -56,6 +61,18 @@ struct Platform {
     // The bridge to Android objects; null on every other platform.
     IAndroidBridge* AndroidBridge = nullptr;
 };
+
+// Screen pixels per CSS pixel. Sizes a thumb or an eye cares about (a tap's 48 CSS px, a text's
+// 14) are CSS pixels, so that a phone at a pixel ratio of 3 and a window of 720×1280 pixels show
+// the same picture. A host that does not know takes a phone's: the shorter side is 360 CSS px
+// (720×1280 is 2, 1080×2340 is 3), and never fewer than one pixel to a CSS pixel.
+inline float DisplayScaleOf(const Platform& platform)
+{
+    if (platform.DisplayScale > 0.0f && platform.DisplayScale < 1.0e4f)
+        return platform.DisplayScale;
+    const int32_t shorter = std::min(platform.ScreenSize.x, platform.ScreenSize.y);
+    return std::max(static_cast<float>(shorter) / 360.0f, 1.0f);
+}
 
 // Where delta time comes from: the wall clock in the window build, a fixed step headless.
 class IClock {

@@ -51,11 +51,11 @@ void WidgetCollector::Collect(Runtime& runtime)
     _area = frame.Area;
     for (const Canvas* canvas : _canvases) {
         const SceneObject& root = canvas->Object();
-        Walk(root, Widget::ParentRect(root, _area, frame.Scale), frame.Scale);
+        Walk(root, Widget::ParentPlacement(root, _area, frame.Scale));
     }
 }
 
-void WidgetCollector::Walk(const SceneObject& object, const Rect& parent, float scale)
+void WidgetCollector::Walk(const SceneObject& object, const Placement& parent)
 {
     // An object asked to go is gone for the pointer already, though it lasts to the frame's end.
     if (!object.ActiveSelf() || object.IsDestroyRequested())
@@ -66,15 +66,16 @@ void WidgetCollector::Walk(const SceneObject& object, const Rect& parent, float 
     // The object's own widgets, under its children; a stable insertion keeps components of
     // equal Order in the order they were added.
     const std::size_t first = _widgets.size();
-    Rect frame = parent;
+    Placement frame = parent;
     bool framed = false;
     for (const auto& component : object.Components()) {
         auto* widget = dynamic_cast<Widget*>(component.get());
         if (!widget || widget->IsDestroyRequested())
             continue;
-        const Rect bounds = widget->Place(parent, scale);
+        const Placement placed = widget->PlaceIn(parent);
+        const Rect bounds = placed.Bounds;
         if (!framed) {
-            frame = bounds;
+            frame = placed;
             framed = true;
         }
         if (!widget->Enabled())
@@ -83,7 +84,7 @@ void WidgetCollector::Walk(const SceneObject& object, const Rect& parent, float 
         while (at > first && _widgets[at - 1].Target->Order > widget->Order)
             --at;
         _widgets.insert(_widgets.begin() + static_cast<std::ptrdiff_t>(at),
-                        PlacedWidget{widget, Widget::Shown(bounds, _area, _screen)});
+                        PlacedWidget{widget, Widget::Shown(bounds, _area, _screen), placed.Scale});
     }
 
     // Children by the Order of the widget that frames each of them. The range is this call's
@@ -99,7 +100,7 @@ void WidgetCollector::Walk(const SceneObject& object, const Rect& parent, float 
     }
     const std::size_t end = _children.size();
     for (std::size_t i = begin; i < end; ++i)
-        Walk(*_children[i].Object, frame, scale);
+        Walk(*_children[i].Object, frame);
     _children.resize(begin);
 }
 
@@ -163,12 +164,20 @@ void UiPass::Run()
     const Vector2 pointer = input.PointerPosition();
     _collector.Collect(*runtime);
     const std::vector<PlacedWidget>& widgets = _collector.Widgets();
+    // A thumb covers more than a small switch or tile: what takes the pointer answers over at
+    // least a thumb's square about its centre, unless something drawn over it is under the
+    // pointer first.
+    const float thumb = MinimumTapSide * DisplayScaleOf(runtime->GetPlatform());
     Widget* hit = nullptr;
-    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it)
-        if (it->Target->BlocksPointer && it->Bounds.Contains(pointer)) {
+    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
+        if (!it->Target->BlocksPointer)
+            continue;
+        const Rect area = it->Target->HandlesPointer() ? TapArea(it->Bounds, thumb) : it->Bounds;
+        if (area.Contains(pointer)) {
             hit = it->Target;
             break;
         }
+    }
     _hovered = hit;
     if (hit)
         input.SetPointerOverUi(true);

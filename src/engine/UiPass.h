@@ -11,6 +11,7 @@ namespace Engine {
 struct PlacedWidget {
     Widget* Target = nullptr;
     Rect Bounds;
+    float Scale = 1.0f; // screen pixels per reference pixel it was placed at (its sizes' unit)
 };
 
 // The widgets that are shown, bottom first, with their screen rectangles: canvases by sort
@@ -29,7 +30,7 @@ private:
         const SceneObject* Object;
         int Order;
     };
-    void Walk(const SceneObject& object, const Rect& parent, float scale);
+    void Walk(const SceneObject& object, const Placement& parent);
 
     std::vector<Canvas*> _canvases;
     std::vector<Child> _children;

@@ -39,9 +39,28 @@ InterfaceFrame Widget::FrameOn(const Platform& platform)
     frame.Area = Rect{x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
     // Scaled to what is left of the screen inside the insets, so a reference layout that fits
     // the screen fits there too; with no insets it is the screen's own scale.
-    const float scale = std::min((width - left - right) / ReferenceWidth, (height - top - bottom) / ReferenceHeight);
+    frame.CssPixel = DisplayScaleOf(platform);
+    frame.Safe = Rect{left, bottom, std::max(width - left - right, 0.0f), std::max(height - top - bottom, 0.0f)};
+    // A reference pixel is half a CSS pixel at most: a tablet or a large window shows the
+    // phone's sizes, not a blown-up phone.
+    const float scale = std::min({(width - left - right) / ReferenceWidth, (height - top - bottom) / ReferenceHeight,
+                                  frame.CssPixel * CssPerReference});
     frame.Scale = std::max(scale, 0.0f);
     return frame;
+}
+
+Rect TapArea(const Rect& bounds, float side)
+{
+    Rect area = bounds;
+    if (area.Width < side) {
+        area.X -= (side - area.Width) * 0.5f;
+        area.Width = side;
+    }
+    if (area.Height < side) {
+        area.Y -= (side - area.Height) * 0.5f;
+        area.Height = side;
+    }
+    return area;
 }
 
 Rect Widget::Place(const Rect& parent, float scale) const
@@ -53,14 +72,34 @@ Rect Widget::Place(const Rect& parent, float scale) const
     return Rect{anchorX - Pivot.x * width, anchorY - Pivot.y * height, width, height};
 }
 
-Rect Widget::ParentRect(const SceneObject& object, const Rect& area, float scale)
+Placement Widget::PlaceIn(const Placement& parent) const
+{
+    // Asked of the object that frames this one: the nearest above with a widget of its own (a
+    // plain grouping object between them frames nothing).
+    for (const SceneObject* up = Object().Parent(); up; up = up->Parent()) {
+        if (!up->GetComponent<Widget>())
+            continue;
+        if (const ChildPlacer* placer = up->GetComponent<ChildPlacer>(); placer && placer->Enabled())
+            if (std::optional<Placement> placed = placer->PlaceChild(Object(), parent))
+                return *placed;
+        break;
+    }
+    return Placement{Place(parent.Bounds, parent.Scale), parent.Scale};
+}
+
+Placement Widget::ParentPlacement(const SceneObject& object, const Rect& area, float scale)
 {
     // The first widget of an object frames its children, whether or not it is enabled: a
     // hidden background still holds the layout of what sits on it.
     for (const SceneObject* p = object.Parent(); p; p = p->Parent())
         if (const Widget* frame = p->GetComponent<Widget>())
-            return frame->Place(ParentRect(*p, area, scale), scale);
-    return area;
+            return frame->PlaceIn(ParentPlacement(*p, area, scale));
+    return Placement{area, scale};
+}
+
+Rect Widget::ParentRect(const SceneObject& object, const Rect& area, float scale)
+{
+    return ParentPlacement(object, area, scale).Bounds;
 }
 
 Rect Widget::Shown(const Rect& placed, const Rect& area, Vector2Int screen)
@@ -83,7 +122,7 @@ Rect Widget::Shown(const Rect& placed, const Rect& area, Vector2Int screen)
 Rect Widget::ScreenRect() const
 {
     const InterfaceFrame frame = FrameOn(GetRuntime().GetPlatform());
-    return Shown(Place(ParentRect(Object(), frame.Area, frame.Scale), frame.Scale), frame.Area, frame.Screen);
+    return Shown(PlaceIn(ParentPlacement(Object(), frame.Area, frame.Scale)).Bounds, frame.Area, frame.Screen);
 }
 
 // --- Button, Toggle, Slider, TextInput, Text -------------------------------------------------
@@ -94,6 +133,13 @@ void Button::Click()
         return;
     GetRuntime().ButtonClicks().Invoke();
     OnClick.Invoke();
+}
+
+void Button::Refuse()
+{
+    if (Interactable || !IsActiveAndEnabled() || IsDestroyRequested())
+        return;
+    OnRefused.Invoke();
 }
 
 void Toggle::SetIsOn(bool on)
@@ -266,8 +312,7 @@ void Text::Describe(TypeBuilder<Text>& type)
     type.Field("Value", &Text::Value)
         .Field("Color", &Text::Color)
         .Field("FontSize", &Text::FontSize, Range<float>{1.0f, 1000.0f})
-        .Field("Align", &Text::Align)
-        .Field("Wrap", &Text::Wrap);
+        .Field("Align", &Text::Align);
 }
 
 void Image::Describe(TypeBuilder<Image>& type)

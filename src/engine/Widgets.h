@@ -7,12 +7,31 @@
 #include "engine/Reflection.h"
 #include "engine/SceneObject.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Engine {
 
 class UiPass;
+class SceneObject;
+
+// Where an object's widgets lie on screen and the screen pixels per reference pixel its
+// children are placed at.
+struct Placement {
+    Rect Bounds;
+    float Scale = 1.0f;
+};
+
+// A component that places some children of its object itself, at a scale of its own (the
+// bands beside a sideways board). The UI pass, the drawer and ScreenRect all ask it first, so
+// what is drawn is what is hit.
+class ChildPlacer : public Component {
+public:
+    // Where `child`'s widgets go, given this object's own placement; none: as the child's
+    // widgets say.
+    virtual std::optional<Placement> PlaceChild(const SceneObject& child, const Placement& parent) const = 0;
+};
 
 // How the interface lies on a screen: the rectangle its outermost widgets are placed in (the
 // game area, clear of the safe insets) and the screen pixels per reference pixel there.
@@ -20,16 +39,32 @@ struct InterfaceFrame {
     Vector2Int Screen;
     Rect Area;
     float Scale = 1.0f;
+    // Screen pixels per CSS pixel (DisplayScaleOf): the unit of the smallest tap and text.
+    float CssPixel = 1.0f;
+    // The whole screen inside its safe insets, bands beside a portrait column included.
+    Rect Safe;
 };
 
+// The least a thumb can hit and an eye can read, in CSS pixels.
+inline constexpr float MinimumTapSide = 48.0f;
+inline constexpr float MinimumTextSize = 14.0f;
+inline constexpr float MinimumCaptionSize = 12.0f;
+
+// Where a widget that takes the pointer answers a tap: its rectangle, grown about its centre to
+// at least `side` screen pixels each way.
+Rect TapArea(const Rect& bounds, float side);
+
 // A rectangle of the interface. Screens are laid out once, in pixels of a 720×1280 portrait
-// screen, and scaled uniformly to the device so nothing stretches; anchors are fractions of
+// screen (two to a CSS pixel, as a phone 360 CSS px across shows them), and scaled uniformly
+// to the device so nothing stretches, never larger than those CSS sizes; anchors are fractions of
 // the parent's actual rectangle, so a button anchored to a corner stays in that corner on a
 // taller or wider screen.
 class Widget : public Component {
 public:
     static constexpr float ReferenceWidth = 720.0f;
     static constexpr float ReferenceHeight = 1280.0f;
+    // CSS pixels per reference pixel where nothing has to shrink: 720 across a 360 CSS px phone.
+    static constexpr float CssPerReference = 0.5f;
 
     Vector2 Anchor{0.5f, 0.5f}; // point of the parent's rectangle, 0..1, from its bottom-left
     Vector2 Pivot{0.5f, 0.5f};  // point of this rectangle that sits on the anchor
@@ -51,6 +86,11 @@ public:
     static InterfaceFrame FrameOn(const Platform& platform);
     // The rectangle that `object`'s own widgets are placed in, the outermost being `area`.
     static Rect ParentRect(const SceneObject& object, const Rect& area, float scale);
+    // The same with the scale they are placed at (a placer above may have its own).
+    static Placement ParentPlacement(const SceneObject& object, const Rect& area, float scale);
+    // Where this widget goes inside its parent's placement: as its fields say, unless its
+    // object's parent holds a placer that places it.
+    Placement PlaceIn(const Placement& parent) const;
     // Where a widget placed at `placed` in the game area `area` shows on a screen of `screen`
     // pixels: where it was placed, except that one spanning the area's whole width spans the
     // screen's, and one spanning its whole height the screen's height. So a dimming or a
@@ -78,11 +118,19 @@ public:
     std::string Label;
     std::string Icon;
     Color Tint{1.0f, 1.0f, 1.0f, 1.0f};
+    // Drawn this much larger about its centre (a pulse calling for a tap); where it is laid out
+    // and hit, and what stands beside it, stay put.
+    float Swell = 1.0f;
     Event<> OnClick;
+    // A tap on the button while it is not interactable: a locked choice can say why it is
+    // locked instead of staying silent. Only listened-to buttons take such a tap.
+    Event<> OnRefused;
 
     // Raises OnClick unless the button is inactive, disabled, not interactable or going away;
     // the UI pass clicks through here, and so do tests and the headless runner.
     void Click();
+    // Raises OnRefused when the button is shown but not interactable; what a tap does then.
+    void Refuse();
     // Held down this frame with the pointer still over it.
     bool Pressed() const { return _pressed; }
 
@@ -92,10 +140,20 @@ protected:
 private:
     friend class UiPass;
     bool HandlesPointer() const override { return true; }
-    bool AcceptsPointer() const override { return Interactable; }
-    void PointerClick() override { Click(); }
+    bool AcceptsPointer() const override { return Interactable || OnRefused.ListenerCount() > 0; }
+    // A press is a click or a refusal from its start: a button that turns interactable under a
+    // held finger does not click for a press that began on it greyed out.
+    void PointerDown(Vector2 /*pointer*/, const Rect& /*bounds*/) override { _refusing = !Interactable; }
+    void PointerClick() override
+    {
+        if (_refusing)
+            Refuse();
+        else
+            Click();
+    }
 
     bool _pressed = false;
+    bool _refusing = false;
 };
 
 class Toggle final : public Widget {
@@ -126,9 +184,8 @@ public:
     Engine::Color Color{1.0f, 1.0f, 1.0f, 1.0f};
     float FontSize = 36.0f; // reference pixels
     std::string Align = "center";
-    // Breaks at spaces onto as many lines as the width needs (Engine::WrapText), each line at
-    // FontSize, the block centred in the height; otherwise one line, shrunk to the width.
-    bool Wrap = false;
+    // Too long for its box, a text breaks at spaces onto lines (Engine::WrapText) at
+    // FontSize, then shrinks down to a caption's size, the block centred in the height.
 
     // Value without its <...> tags: what a reader would see, minus the pictures.
     std::string PlainText() const;

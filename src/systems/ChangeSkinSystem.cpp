@@ -4,9 +4,7 @@
 #include "model/Colors.h"
 #include "model/Helper.h"
 #include "progress/Progress.h"
-#include "views/ViewLinks.h"
-
-#include "engine/Material.h"
+#include "views/SkinColors.h"
 
 namespace Tandrel {
 
@@ -20,16 +18,8 @@ void ChangeSkinSystem::Run()
         Helper::SkinIndex(Progress::CurrentSkin(), _configuration->Skins.size()))];
     for (int i : _cubes->Pass())
         _cubes->GetEntity(i).Get<Sync>();
-    const int32_t cycle = Helper::GetCycleIndex(_gameData->Level);
-    Colors& colors = *_gameData->CurrentSkin->Colors;
-    const auto& backgrounds = colors.BackgroundColors;
-    for (Engine::Material* material : _configuration->RepaintMaterials)
-        if (material)
-            material->SetColor("_BaseColor", backgrounds[static_cast<std::size_t>(cycle) % backgrounds.size()]);
-    const Engine::Color cellColor = colors.CellColors[static_cast<std::size_t>(cycle) % colors.CellColors.size()];
-    for (auto& cell : _sceneData->GridData.Cells)
-        if (CellView* view = CellViewOf(cell))
-            view->SetColor(cellColor);
+    ApplySkinColors(*_gameData->CurrentSkin->Colors, Helper::GetCycleIndex(_gameData->Level), *_configuration,
+                    *_sceneData);
     Helper::DestroyAll(*_filter);
 }
 

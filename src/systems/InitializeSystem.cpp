@@ -8,9 +8,9 @@
 #include "services/Density.h"
 #include "ui/DebugTools.h"
 #include "ui/Screens.h"
+#include "views/SkinColors.h"
 #include "views/ViewLinks.h"
 
-#include "engine/Material.h"
 #include "engine/Log.h"
 
 #include <fmt/format.h>
@@ -77,10 +77,9 @@ void InitializeSystem::Init()
     Engine::Log::Info(fmt::format("Level {0} is playing: {1}, make {2}", static_cast<int64_t>(_gameData->Level) + 1,
                                   _scene->SceneName(), _sceneData->TargetNumber));
 
-    const auto& backgrounds = _gameData->CurrentSkin->Colors->BackgroundColors;
-    for (Engine::Material* material : _configuration->RepaintMaterials)
-        if (material)
-            material->SetColor("_BaseColor", backgrounds[static_cast<std::size_t>(cycle) % backgrounds.size()]);
+    // The whole skin, cells included: the cells' material is shared by every level and would
+    // otherwise keep whatever colour it was loaded with until the player picked a skin again.
+    ApplySkinColors(*_gameData->CurrentSkin->Colors, cycle, *_configuration, *_sceneData);
 
     if (_sceneData->ShowAdSlider && _platform->IsDevelopmentBuild && _configuration->AdSlider) {
         // The meter registers itself as GameData::Slider once it has run a frame.

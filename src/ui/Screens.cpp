@@ -56,10 +56,6 @@ void GameScreen::Start()
     if (Engine::Button* hint = HintButton.Get())
         if (GetRuntime().GetPlatform().IsDevelopmentBuild)
             hint->Offset = DevelopmentHintOffset;
-    if (const Engine::Button* restart = RestartButton.Get())
-        _restartSize = restart->Size;
-    if (const Engine::Button* undo = UndoButton.Get())
-        _undoSize = undo->Size;
     if (const Engine::Image* arrow = HintArrow.Get())
         _hintSize = arrow->Size;
 }
@@ -148,9 +144,9 @@ void GameScreen::ShowLost(const GameData* gameData)
     Engine::Button* restart = RestartButton.Get();
     Engine::Button* undo = UndoButton.Get();
     if (restart)
-        restart->Size = _restartSize;
+        restart->Swell = 1.0f;
     if (undo)
-        undo->Size = _undoSize;
+        undo->Swell = 1.0f;
     if (!lost)
         return;
     // The nearer way out pulses: the undo, back to where the level could still be won.
@@ -160,7 +156,9 @@ void GameScreen::ShowLost(const GameData* gameData)
         return;
     const double phase = (Engine::Time::Now() - _lostSince) / static_cast<double>(std::max(PulsePeriod, 0.05f));
     const float swell = 1.0f + PulseScale * static_cast<float>(std::sin(phase * 6.283185307179586));
-    pulsing->Size = (undoFirst ? _undoSize : _restartSize) * swell;
+    // Drawn larger, not laid out larger: the labels stacked under it beside a sideways board
+    // would otherwise rock with it.
+    pulsing->Swell = swell;
 }
 
 void GameScreen::PlaceHintArrow(const GameData* gameData)
@@ -175,14 +173,23 @@ void GameScreen::PlaceHintArrow(const GameData* gameData)
     }
     if (gameData->HintAtRestart) {
         // Beside the way out, pointing at it: the undo, back to where the level could still be
-        // won, while there is a move to take back; else the restart.
+        // won, while there is a move to take back; else the restart. From where the button is
+        // drawn, which a sideways screen moves beside the board.
         const Engine::Button* undo = UndoButton.Get();
         const bool toUndo = undo && undo->Object().ActiveInHierarchy() && !gameData->Path.empty();
         if (const Engine::Button* target = toUndo ? undo : RestartButton.Get()) {
-            const Engine::Vector2 size = toUndo ? _undoSize : _restartSize;
-            arrow->Anchor = target->Anchor;
             arrow->Size = _hintSize;
-            arrow->Offset = target->Offset + Engine::Vector2{(size.x + _hintSize.x) * 0.5f + 8.0f, 0.0f};
+            const Engine::InterfaceFrame frame = Engine::Widget::FrameOn(GetRuntime().GetPlatform());
+            const Engine::Placement parent = Engine::Widget::ParentPlacement(arrow->Object(), frame.Area, frame.Scale);
+            const Engine::Placement button =
+                target->PlaceIn(Engine::Widget::ParentPlacement(target->Object(), frame.Area, frame.Scale));
+            if (parent.Scale > 0.0f && button.Scale > 0.0f) {
+                const Engine::Rect& at = button.Bounds;
+                const Engine::Vector2 centre{at.X + at.Width + (arrow->Size.x * 0.5f + 8.0f) * parent.Scale,
+                                             at.Y + at.Height * 0.5f};
+                arrow->Anchor = {0.0f, 0.0f};
+                arrow->Offset = {(centre.x - parent.Bounds.X) / parent.Scale, (centre.y - parent.Bounds.Y) / parent.Scale};
+            }
         }
         arrow->Sprite = "arrow-left";
         arrow->Object().SetActive(true);

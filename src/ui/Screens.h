@@ -56,7 +56,7 @@ public:
     float HintLength = 0.55f;
     float HintHalfWidth = 0.21f;
     // Where the hint button goes in development builds, whose development button holds its place.
-    Engine::Vector2 DevelopmentHintOffset{250.0f, 290.0f};
+    Engine::Vector2 DevelopmentHintOffset{-110.0f, 290.0f};
 
     void Show(bool state = true) override;
 
@@ -85,8 +85,6 @@ private:
     void ShowMoves(const GameData* gameData);
 
     Engine::Subscriptions _subscriptions;
-    Engine::Vector2 _restartSize{0.0f, 0.0f};
-    Engine::Vector2 _undoSize{0.0f, 0.0f};
     Engine::Vector2 _hintSize{0.0f, 0.0f}; // as authored: beside a button
     double _lostSince = 0.0;
     bool _lostShown = false;

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -96,15 +97,65 @@ void SettingsScreen::CountClicks()
 
 void LevelButton::Awake()
 {
-    if (Engine::Button* button = Button.Get())
+    if (Engine::Button* button = Button.Get()) {
         _listener = button->OnClick.AddListener([this] { OnClick(); });
+        _refusedListener = button->OnRefused.AddListener([this] { OnRefused(); });
+    }
 }
 
 void LevelButton::OnDestroy()
 {
-    if (Engine::Button* button = Button.Get())
+    if (Engine::Button* button = Button.Get()) {
         button->OnClick.RemoveListener(_listener);
+        button->OnRefused.RemoveListener(_refusedListener);
+    }
     _tween.Kill();
+    _shake.Kill();
+}
+
+void LevelButton::StopShake()
+{
+    if (!_shake.IsActive())
+        return;
+    _shake.Kill();
+    if (Engine::Button* button = Button.Get())
+        button->Offset = _restOffset;
+}
+
+void LevelButton::OnRefused()
+{
+    if (_state != ButtonState::Locked)
+        return;
+    for (Engine::SceneObject* o = Object().Parent(); o; o = o->Parent())
+        if (auto* screen = o->GetComponent<Tandrel::UI::LevelScreen>()) {
+            screen->ShowLockedNotice();
+            break;
+        }
+    Engine::Button* button = Button.Get();
+    if (!button)
+        return;
+    // A tap during a shake starts it again from where the grid put the tile.
+    StopShake();
+    _restOffset = button->Offset;
+    _shakePhase = 0.0f;
+    const Engine::Ref<Engine::Button> ref(button);
+    const Engine::Vector2 rest = _restOffset;
+    const float distance = ShakeDistance;
+    _shake = GetRuntime()
+                 .GetTweens()
+                 .FloatTo(
+                     ref, [this] { return _shakePhase; },
+                     [this, ref, rest, distance](float t) {
+                         _shakePhase = t;
+                         // Three swings that die away, back at rest at the end.
+                         const float swing = std::sin(t * 6.2831853f * 3.0f) * (1.0f - t) * distance;
+                         ref.Get()->Offset = rest + Engine::Vector2{swing, 0.0f};
+                     },
+                     1.0f, ShakeSeconds)
+                 .OnComplete([ref, rest] {
+                     if (Engine::Button* b = ref.Get())
+                         b->Offset = rest;
+                 });
 }
 
 void LevelButton::Init(int32_t level, ButtonState state)
@@ -137,6 +188,9 @@ void LevelButton::Init(int32_t level, ButtonState state)
         label->Value = fmt::format("{0}", static_cast<int64_t>(level) + 1);
     if (state == ButtonState::None)
         return;
+    // The grid places the tiles again after this; a shake must not carry over to another level.
+    StopShake();
+    _state = state;
     if (Engine::Button* button = Button.Get())
         button->Interactable = interactable;
     if (Engine::Text* label = Label.Get())
@@ -204,6 +258,15 @@ void LevelScreen::Show(bool state)
     UpdateButtons();
 }
 
+void LevelScreen::ShowLockedNotice()
+{
+    Engine::Text* notice = NoticeLabel.Get();
+    if (!notice)
+        return;
+    notice->Value = fmt::format("Win level {0} first", static_cast<int64_t>(Progress::MaxLevel()) + 1);
+    notice->Object().SetActive(true);
+}
+
 int32_t LevelScreen::PageCount() const
 {
     if (PerPage <= 0)
@@ -232,6 +295,8 @@ void LevelScreen::UpdateButtons()
 {
     if (PerPage <= 0)
         return;
+    if (Engine::Text* notice = NoticeLabel.Get())
+        notice->Object().SetActive(false);
     const int32_t current = Progress::CurrentLevel();
     const int32_t max = Progress::MaxLevel();
     const int64_t levels = ConfiguredLevels();
@@ -316,7 +381,9 @@ void LevelButton::Describe(Engine::TypeBuilder<LevelButton>& type)
         .Field("Stars", &LevelButton::Stars)
         .Field("EarnedStar", &LevelButton::EarnedStar)
         .Field("MissingStar", &LevelButton::MissingStar)
-        .Field("LabelLift", &LevelButton::LabelLift, Engine::Range<float>{0.0f, 100.0f});
+        .Field("LabelLift", &LevelButton::LabelLift, Engine::Range<float>{0.0f, 100.0f})
+        .Field("ShakeDistance", &LevelButton::ShakeDistance, Engine::Range<float>{0.0f, 100.0f})
+        .Field("ShakeSeconds", &LevelButton::ShakeSeconds, Engine::Range<float>{0.0f, 5.0f});
 }
 
 void LevelScreen::Describe(Engine::TypeBuilder<LevelScreen>& type)
@@ -327,6 +394,7 @@ void LevelScreen::Describe(Engine::TypeBuilder<LevelScreen>& type)
         .Field("Root", &LevelScreen::Root)
         .Field("PageLabel", &LevelScreen::PageLabel)
         .Field("StarsLabel", &LevelScreen::StarsLabel)
+        .Field("NoticeLabel", &LevelScreen::NoticeLabel)
         .Field("LevelButton", &LevelScreen::LevelButton)
         .Field("PerPage", &LevelScreen::PerPage)
         .Field("CurrentPage", &LevelScreen::CurrentPage);

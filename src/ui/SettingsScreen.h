@@ -87,14 +87,27 @@ public:
     // `stars` earned of three; below 0: no row of stars (a level without a par, or not reached).
     void ShowStars(int32_t stars);
     void OnClick();
+    // A tap on a locked level: it shakes, and the level screen says which level to win first.
+    // It selects nothing.
+    void OnRefused();
+    // Reference pixels the tile swings either way, and for how long, when a locked one is tapped.
+    float ShakeDistance = 14.0f;
+    float ShakeSeconds = 0.4f;
 
 protected:
     void Awake() override;
     void OnDestroy() override;
 
 private:
+    void StopShake();
+
     int _listener = -1;
+    int _refusedListener = -1;
+    ButtonState _state = ButtonState::None;
     Engine::TweenHandle _tween;
+    Engine::TweenHandle _shake;
+    float _shakePhase = 0.0f;
+    Engine::Vector2 _restOffset{0.0f, 0.0f}; // where the grid put the tile before it shook
     bool _labelPlaced = false;
     Engine::Vector2 _labelOffset{0.0f, 0.0f}; // as authored, without stars
 };
@@ -112,6 +125,8 @@ public:
     // Beside the page line: the best stars of every configured level with a par, over the
     // three each could earn ("★ 57 / 234"); hidden when no level has a par.
     Engine::Ref<Engine::Text> StarsLabel;
+    // "Win level N first", after a tap on a locked level; hidden on every page shown.
+    Engine::Ref<Engine::Text> NoticeLabel;
     const Engine::Template* LevelButton = nullptr;
     std::vector<Engine::Ref<Tandrel::UI::LevelButton>> Levels;
     int32_t PerPage = 20; // at least 1
@@ -122,6 +137,8 @@ public:
     void OnPrevButtonClick();
     void OnCloseButtonClick();
     void UpdateButtons();
+    // Says which level a player has to win before a locked one opens: the highest reached.
+    void ShowLockedNotice();
 
 protected:
     void Awake() override;

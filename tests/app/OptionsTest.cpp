@@ -61,6 +61,10 @@ TEST(CommandLine, AmbiguousOrMistypedValuesAreRefusedWithTheirReason)
         {{"--dpi", "2000.01"}, (dpiRange + " (phones are about 120 to 640), got 2000.01")},
         {{"--dpi", "11000000000"}, dpiRange},
         {{"--dpi", std::string(400, '9')}, dpiRange},
+        {{"--display-scale", "2x"}, "--display-scale needs a plain decimal number of window pixels per CSS pixel, such as 2 or 2.625; got '2x'"},
+        {{"--display-scale", "0.4"}, "--display-scale must be within 0.5 to 8 (phones are about 1.5 to 4), got 0.4"},
+        {{"--display-scale", "8.5"}, "--display-scale must be within 0.5 to 8 (phones are about 1.5 to 4), got 8.5"},
+        {{"--display-scale", "2", "--display-scale", "2"}, ("--display-scale " + once)},
         // Each option once: which of two values was meant is not the game's to guess.
         {{"--level", "1", "--level", "2"}, ("--level " + once)},
         {{"--dpi", "160", "--dpi", "160"}, ("--dpi " + once)},
@@ -124,6 +128,14 @@ TEST(CommandLine, PlainValuesWithinTheirRangesAreTaken)
         const nlohmann::json outcome = run.Outcome();
         EXPECT_EQ(outcome["swipes"], 1);
         EXPECT_EQ(outcome["state"], "Win");
+    }
+    // The interface's CSS pixel changes how it is laid out, never how the level is played.
+    for (const char* scale : {"0.5", "3", "2.625"}) {
+        SCOPED_TRACE(scale);
+        const RunResult run = RunTandrel({"--headless", "--assets", TestAssets().string(), "--level", "0", "--swipes",
+                                          "R", "--frames", "600", "--display-scale", scale});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(run.Outcome()["state"], "Win");
     }
 }
 

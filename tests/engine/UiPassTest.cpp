@@ -1,3 +1,4 @@
+#include "engine/Layout.h"
 #include "engine/UiPass.h"
 
 #include "engine/Input.h"
@@ -19,6 +20,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 
@@ -139,6 +141,112 @@ TEST_F(UiPassTest, ANonInteractableButtonDoesNotClickButStillHoldsThePointer)
     EXPECT_FALSE(button.Pressed());
     Frame(kOn, false);
     EXPECT_TRUE(clicks.empty());
+}
+
+// A greyed-out button that listens for refusals hears a tap on it, and only that: the press
+// keeps its kind from its start, so one begun greyed out is no click once the button opens.
+TEST_F(UiPassTest, AGreyedOutButtonThatListensHearsARefusalAndNeverAClick)
+{
+    Button& button = AddButton("locked", kOn);
+    button.Interactable = false;
+    int refusals = 0;
+    button.OnRefused.AddListener([&refusals] { ++refusals; });
+    Tap(kOn);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(clicks.empty());
+
+    Frame(kOn, true);
+    button.Interactable = true;
+    Frame(kOn, false);
+    EXPECT_EQ(refusals, 1) << "open by the release: no refusal";
+    EXPECT_TRUE(clicks.empty()) << "and no click for a press begun greyed out";
+
+    Tap(kOn);
+    EXPECT_EQ(clicks, Journal{"locked"});
+    EXPECT_EQ(refusals, 1) << "an open button refuses nothing";
+    button.Refuse();
+    EXPECT_EQ(refusals, 1);
+}
+
+// A thumb covers 48 CSS px: a small switch or button answers over that square about its centre
+// (96 pixels at 720x1280, where a CSS pixel is two), a larger one over its own rectangle, and a
+// widget drawn over the square keeps what falls on itself.
+TEST_F(UiPassTest, ASmallTargetAnswersOverAThumbsSquareAboutItsCentre)
+{
+    const Vector2 centre{360, 640};
+    AddButton("small", centre, {40, 40});
+    Engine::Toggle& toggle = Add<Engine::Toggle>("switch", {360, 300}, {140, 70});
+    AddButton("large", {360, 1000}, {300, 200});
+    struct Case {
+        const char* Name;
+        Vector2 At;
+        const char* Clicked; // null: nothing
+    };
+    const Case cases[] = {
+        {"centre", centre, "small"},
+        {"47 px right", {centre.x + 47, centre.y}, "small"},
+        {"47 px below", {centre.x, centre.y - 47}, "small"},
+        {"49 px right", {centre.x + 49, centre.y}, nullptr},
+        {"49 px above", {centre.x, centre.y + 49}, nullptr},
+        {"large, by its edge", {360 + 149, 1000}, "large"},
+        {"large, past its edge", {360 + 152, 1000}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        clicks.clear();
+        Tap(c.At);
+        EXPECT_EQ(clicks, c.Clicked ? Journal{c.Clicked} : Journal{});
+    }
+    // The switch is 35 px tall: a tap 40 px under its centre still turns it.
+    Tap({360, 260});
+    EXPECT_TRUE(toggle.IsOn());
+    Tap({360, 251});
+    EXPECT_TRUE(toggle.IsOn()) << "a tap past the square misses";
+
+    // Something drawn over the small button's square takes its own taps there.
+    clicks.clear();
+    Button& over = AddButton("over", {360 + 40, 640}, {30, 30});
+    over.Order = 1;
+    Tap({360 + 30, 640});
+    EXPECT_EQ(clicks, Journal{"over"});
+}
+
+// The square is 48 CSS px at any pixel ratio: a host that gives its ratio is taken at its word.
+TEST(UiPassThumb, TheSquareFollowsTheDisplayScale)
+{
+    struct Case {
+        float Scale;
+        float Reach; // pixels from the centre still answered
+        float Miss;  // pixels from the centre no longer answered
+    };
+    const Case cases[] = {{1.0f, 23.0f, 25.0f}, {3.0f, 71.0f, 73.0f}, {0.0f, 47.0f, 49.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Scale);
+        Engine::InjectedInput input;
+        Engine::RuntimeOptions options = OptionsFor(input, {720, 1280});
+        options.Facts.DisplayScale = c.Scale;
+        Engine::Runtime runtime(std::move(options));
+        Engine::UiPass pass;
+        runtime.SetUiPass(&pass);
+        runtime.CreateObject("EventSystem").AddComponent<Engine::EventDispatcher>();
+        SceneObject& canvas = runtime.CreateObject("Canvas");
+        canvas.AddComponent<Engine::Canvas>();
+        Button& button = runtime.CreateObject("b", &canvas).AddComponent<Button>();
+        // At the screen's centre whatever the scale the ratio leaves the interface at.
+        button.Size = {20, 20};
+        int clicked = 0;
+        button.OnClick.AddListener([&clicked] { ++clicked; });
+        auto tap = [&](Vector2 at) {
+            input.Queue({at, true});
+            runtime.RunFrame();
+            input.Queue({at, false});
+            runtime.RunFrame();
+        };
+        tap({360 + c.Reach, 640});
+        EXPECT_EQ(clicked, 1);
+        tap({360 + c.Miss, 640});
+        EXPECT_EQ(clicked, 1);
+    }
 }
 
 TEST_F(UiPassTest, AnInactiveOrDisabledButtonIsNeitherHitNorClicked)
@@ -721,6 +829,228 @@ TEST_F(UiPassTest, AFrameInTheSteadyStateAllocatesNothing)
     // The rounds did reach the widgets.
     EXPECT_EQ(okClicks, 2);
     EXPECT_GT(changes, 0);
+}
+
+// Sideways, a screen with side bands stacks its top and bottom rows beside the board at the
+// sizes a portrait phone shows them (a reference pixel half a CSS pixel), and a tap lands on what
+// is drawn there. Upright, or with bands too narrow, it places its children as their fields say.
+TEST(SideBandsLayout, TopAndBottomRowsStackBesideTheColumnAndAreHitWhereTheyAreDrawn)
+{
+    struct Case {
+        const char* Name;
+        Vector2Int Screen;
+        bool Bands;
+    };
+    const Case cases[] = {
+        {"sideways 1280x720", {1280, 720}, true},
+        {"sideways 640x360", {640, 360}, true},
+        {"upright 720x1280", {720, 1280}, false},
+        {"wide but not enough for two bands, 800x900", {800, 900}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine::InjectedInput input;
+        Engine::Runtime runtime(OptionsFor(input, c.Screen));
+        Engine::UiPass pass;
+        runtime.SetUiPass(&pass);
+        runtime.CreateObject("EventSystem").AddComponent<Engine::EventDispatcher>();
+        SceneObject& canvas = runtime.CreateObject("Canvas");
+        canvas.AddComponent<Engine::Canvas>();
+        SceneObject& screen = runtime.CreateObject("Screen", &canvas);
+        screen.AddComponent<Engine::Image>().Size = {0, 0};
+        screen.AddComponent<Engine::SideBands>();
+        Journal clicks;
+        auto add = [&](const char* name, Vector2 anchor, Vector2 offset, Vector2 size) -> Button& {
+            Button& b = runtime.CreateObject(name, &screen).AddComponent<Button>();
+            b.Anchor = anchor;
+            b.Offset = offset;
+            b.Size = size;
+            b.OnClick.AddListener([&clicks, name] { clicks.push_back(name); });
+            return b;
+        };
+        Button& restart = add("restart", {0, 1}, {90, -80}, {150, 150});
+        Button& undo = add("undo", {0, 1}, {80, -240}, {130, 130});
+        Engine::Text& title = runtime.CreateObject("title", &screen).AddComponent<Engine::Text>();
+        title.Anchor = {0.5f, 1};
+        title.Pivot = {0.5f, 1};
+        title.Offset = {0, -60};
+        title.Size = {600, 100};
+        Button& settings = add("settings", {1, 1}, {-90, -80}, {150, 150});
+        Button& hint = add("hint", {1, 0}, {-110, 120}, {150, 150});
+        // Drawn over the board by the game: stays where its fields put it.
+        Engine::Image& pointer = runtime.CreateObject("pointer", &screen).AddComponent<Engine::Image>();
+        pointer.Anchor = {0, 0};
+        pointer.Offset = {300, 300};
+        pointer.Size = {90, 90};
+        pointer.Order = 10;
+        runtime.RunFrame();
+
+        const Engine::InterfaceFrame frame = Engine::Widget::FrameOn(runtime.GetPlatform());
+        const Engine::Rect column = Engine::GameArea(c.Screen);
+        const Engine::Rect placedPointer = pointer.Place(Engine::Widget::ParentRect(pointer.Object(), frame.Area, frame.Scale), frame.Scale);
+        EXPECT_FLOAT_EQ(pointer.ScreenRect().X, placedPointer.X);
+        if (!c.Bands) {
+            for (Button* b : {&restart, &settings, &hint}) {
+                const Engine::Rect authored = b->Place(Engine::Widget::ParentRect(b->Object(), frame.Area, frame.Scale), frame.Scale);
+                EXPECT_FLOAT_EQ(b->ScreenRect().X, authored.X) << b->Object().Name();
+                EXPECT_FLOAT_EQ(b->ScreenRect().Y, authored.Y) << b->Object().Name();
+            }
+            continue;
+        }
+        const float css = Engine::DisplayScaleOf(runtime.GetPlatform());
+        // Left band: restart, undo, then the title, top down; right band: settings, then hint.
+        const Engine::Rect r = restart.ScreenRect();
+        const Engine::Rect u = undo.ScreenRect();
+        const Engine::Rect t = title.ScreenRect();
+        const Engine::Rect s = settings.ScreenRect();
+        const Engine::Rect h = hint.ScreenRect();
+        for (const Engine::Rect& left : {r, u, t})
+            EXPECT_LE(left.X + left.Width, column.X + 0.5f);
+        for (const Engine::Rect& right : {s, h})
+            EXPECT_GE(right.X, column.X + column.Width - 0.5f);
+        EXPECT_GT(r.Y, u.Y);
+        EXPECT_GT(u.Y, t.Y);
+        EXPECT_GT(s.Y, h.Y);
+        EXPECT_LE(t.Width, column.X) << "the title's box is no wider than its band";
+        // A portrait phone's size: 150 reference pixels are 75 CSS px at either size.
+        EXPECT_NEAR(r.Width / css, 75.0f, 0.5f);
+        EXPECT_NEAR(s.Height / css, 75.0f, 0.5f);
+
+        for (Button* b : {&restart, &undo, &settings, &hint}) {
+            const Engine::Rect at = b->ScreenRect();
+            const Vector2 centre{at.X + at.Width * 0.5f, at.Y + at.Height * 0.5f};
+            clicks.clear();
+            input.Queue({centre, true});
+            runtime.RunFrame();
+            input.Queue({centre, false});
+            runtime.RunFrame();
+            EXPECT_EQ(clicks, Journal{b->Object().Name()});
+        }
+    }
+}
+
+// A portrait screen on a screen too low for it: its content is shown at a phone's CSS sizes (at
+// most shrunk to LeastShare of them) in the middle, and a drag on it, not on a button, scrolls
+// it within its range; a tap lands where a button is drawn at any scroll. Upright, nothing moves.
+TEST(FitOrScrollLayout, ALowScreenShowsThePortraitSizesAndScrollsByADragOffItsButtons)
+{
+    struct Case {
+        const char* Name;
+        Vector2Int Screen;
+        bool Scrolls;
+    };
+    const Case cases[] = {{"sideways 1280x720", {1280, 720}, true},
+                          {"sideways 640x360", {640, 360}, true},
+                          {"upright 720x1280", {720, 1280}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine::InjectedInput input;
+        Engine::Runtime runtime(OptionsFor(input, c.Screen));
+        Engine::UiPass pass;
+        runtime.SetUiPass(&pass);
+        runtime.CreateObject("EventSystem").AddComponent<Engine::EventDispatcher>();
+        SceneObject& canvas = runtime.CreateObject("Canvas");
+        canvas.AddComponent<Engine::Canvas>();
+        SceneObject& screen = runtime.CreateObject("Screen", &canvas);
+        screen.AddComponent<Engine::Image>().Size = {0, 0};
+        auto& scroller = screen.AddComponent<Engine::FitOrScroll>();
+        // A column of content from 100 below the top to 100 above the bottom of the layout.
+        auto& card = runtime.CreateObject("card", &screen).AddComponent<Engine::Image>();
+        card.Size = {600, 1080};
+        int clicks = 0;
+        Button& top = runtime.CreateObject("top", &card.Object()).AddComponent<Button>();
+        top.Anchor = {0.5f, 1};
+        top.Pivot = {0.5f, 1};
+        top.Offset = {0, -20};
+        top.Size = {300, 120};
+        Button& bottom = runtime.CreateObject("bottom", &card.Object()).AddComponent<Button>();
+        bottom.Anchor = {0.5f, 0};
+        bottom.Pivot = {0.5f, 0};
+        bottom.Offset = {0, 20};
+        bottom.Size = {300, 120};
+        bottom.OnClick.AddListener([&clicks] { ++clicks; });
+        runtime.RunFrame();
+
+        const float css = Engine::DisplayScaleOf(runtime.GetPlatform());
+        const Engine::Rect shown = card.ScreenRect();
+        if (!c.Scrolls) {
+            EXPECT_FLOAT_EQ(scroller.ScrollRange(), 0.0f);
+            EXPECT_FLOAT_EQ(shown.Width, 600.0f);
+            continue;
+        }
+        // 1080 reference pixels and margins on 360 CSS px: shrunk to the least share, and scrolling.
+        EXPECT_NEAR(shown.Width / css, 600.0f * 0.5f * scroller.LeastShare, 0.5f);
+        ASSERT_GT(scroller.ScrollRange(), 0.0f);
+        EXPECT_NEAR(shown.Y + shown.Height, static_cast<float>(c.Screen.y) - 16.0f * shown.Width / 600.0f, 1.0f)
+            << "its top under the screen's top";
+        EXPECT_LT(bottom.ScreenRect().Y, 0.0f) << "the bottom button starts out of view";
+
+        auto drag = [&](Vector2 from, float up) {
+            input.Queue({from, true});
+            runtime.RunFrame();
+            for (int i = 1; i <= 4; ++i) {
+                input.Queue({{from.x, from.y + up * static_cast<float>(i) / 4.0f}, true});
+                runtime.RunFrame();
+            }
+            input.Queue({{from.x, from.y + up}, false});
+            runtime.RunFrame();
+        };
+        // From a button: the button's drag, no scroll.
+        const Engine::Rect t = top.ScreenRect();
+        drag({t.X + t.Width * 0.5f, t.Y + t.Height * 0.5f}, 100.0f);
+        EXPECT_FLOAT_EQ(scroller.Scroll(), 0.0f);
+        // From the card: scrolls, and no further than its range however far the drag goes.
+        drag({shown.X + 10.0f, static_cast<float>(c.Screen.y) * 0.5f}, 40.0f);
+        EXPECT_GT(scroller.Scroll(), 0.0f);
+        drag({shown.X + 10.0f, 10.0f}, static_cast<float>(c.Screen.y) * 3.0f);
+        EXPECT_FLOAT_EQ(scroller.Scroll(), scroller.ScrollRange());
+        const Engine::Rect b = bottom.ScreenRect();
+        EXPECT_GE(b.Y, 0.0f) << "scrolled to its end, the bottom button is in view";
+        const Vector2 at{b.X + b.Width * 0.5f, b.Y + b.Height * 0.5f};
+        input.Queue({at, true});
+        runtime.RunFrame();
+        input.Queue({at, false});
+        runtime.RunFrame();
+        EXPECT_EQ(clicks, 1);
+    }
+}
+
+// Sideways, the placers' own work in a frame's pass allocates nothing once the frame is steady.
+TEST(SideBandsLayout, ASteadySidewaysPassAllocatesNothing)
+{
+    Engine::InjectedInput input;
+    Engine::Runtime runtime(OptionsFor(input, {1280, 720}));
+    Engine::UiPass pass;
+    runtime.CreateObject("EventSystem").AddComponent<Engine::EventDispatcher>();
+    SceneObject& canvas = runtime.CreateObject("Canvas");
+    canvas.AddComponent<Engine::Canvas>();
+    SceneObject& hud = runtime.CreateObject("Hud", &canvas);
+    hud.AddComponent<Engine::Image>().Size = {0, 0};
+    hud.AddComponent<Engine::SideBands>();
+    SceneObject& panel = runtime.CreateObject("Panel", &canvas);
+    panel.AddComponent<Engine::Image>().Size = {0, 0};
+    panel.AddComponent<Engine::FitOrScroll>();
+    for (int i = 0; i < 4; ++i) {
+        Button& top = runtime.CreateObject("top", &hud).AddComponent<Button>();
+        top.Anchor = {0, 1};
+        top.Offset = {90, -80.0f - 160.0f * static_cast<float>(i)};
+        top.Size = {150, 150};
+        Button& card = runtime.CreateObject("card", &panel).AddComponent<Button>();
+        card.Offset = {0, 300.0f - 200.0f * static_cast<float>(i)};
+        card.Size = {400, 150};
+    }
+    long counted = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const Vector2& at : {Vector2{100, 600}, Vector2{640, 360}}) {
+            input.Queue({at, false});
+            runtime.RunFrame();
+            AllocationCounter counter;
+            pass.Run();
+            const long n = counter.Stop();
+            if (round == 1)
+                counted += n;
+        }
+    EXPECT_EQ(counted, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "levels/LevelCycle.h"
 #include "levels/LoadingScreen.h"
+#include "model/Colors.h"
 #include "model/Configuration.h"
 #include "model/GameData.h"
 #include "model/SceneData.h"
@@ -8,11 +9,15 @@
 #include "shell/Game.h"
 #include "systems/InitializeSystem.h"
 #include "ui/UI.h"
+#include "views/CellView.h"
+#include "views/ViewLinks.h"
 
 #include "support/EngineFixture.h"
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Rendering.h"
 #include "engine/Runtime.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +31,11 @@ namespace Tandrel {
 namespace {
 
 using Testing::EngineFixture;
+
+std::string Rgb(const Engine::Color& c)
+{
+    return std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b);
+}
 
 class LevelStartTest : public EngineFixture {
 protected:
@@ -204,6 +214,48 @@ TEST_F(LevelStartTest, CameraLooksAtTheGridCentreFromItsDistance)
     EXPECT_NEAR(forward.y, -0.9701f, 1e-4f);
     EXPECT_NEAR(forward.z, 0.2425f, 1e-4f);
     EXPECT_NEAR(glm::length(position - Engine::Vector3{2.5f, 0.0f, 3.5f}), 15.588f, 1e-3f);
+}
+
+// A skin chosen in an earlier run comes back whole: the cells wear its cell colour for the level's
+// cycle from the first frame, as they do after a pick on the skin screen, not the colour their
+// shared material was loaded with (the first skin's).
+TEST_F(LevelStartTest, EveryStoredSkinColoursTheCellsAndBackgroundFromTheStart)
+{
+    Start();
+    const std::size_t skins = Settings().Skins.size();
+    const int32_t count = static_cast<int32_t>(Settings().Levels.size());
+    ASSERT_GT(skins, 1u);
+    // The first level and the first level of the second pass, whose cycle picks the next colours.
+    for (const int32_t level : {0, count}) {
+        for (std::size_t skin = 0; skin < skins; ++skin) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", stored skin " + std::to_string(skin));
+            Start();
+            Progress::SetCurrentSkin(static_cast<int32_t>(skin));
+            Progress::SetCurrentLevel(level);
+            BootToLevel();
+            const Colors& colors = *Settings().Skins[skin]->Colors;
+            const auto cycle = static_cast<std::size_t>(Helper::GetCycleIndex(level));
+            ASSERT_EQ(cycle, level == 0 ? 0u : 1u);
+            const Engine::Color cell = colors.CellColors[cycle % colors.CellColors.size()];
+            const Engine::Color background = colors.BackgroundColors[cycle % colors.BackgroundColors.size()];
+
+            const SceneData* scene = Service<SceneData>::Get();
+            ASSERT_NE(scene, nullptr);
+            ASSERT_FALSE(scene->GridData.Cells.empty());
+            for (const auto& cellObject : scene->GridData.Cells) {
+                const CellView* view = CellViewOf(cellObject);
+                ASSERT_NE(view, nullptr);
+                const Engine::MeshRenderer* renderer = view->Renderer.Get();
+                ASSERT_NE(renderer, nullptr);
+                ASSERT_NE(renderer->SharedMaterial, nullptr);
+                const Engine::Color shown = renderer->SharedMaterial->GetColor("_BaseColor");
+                EXPECT_EQ(shown, cell) << cellObject->Name() << " shows " << Rgb(shown) << ", not " << Rgb(cell);
+            }
+            for (const Engine::Material* material : Settings().RepaintMaterials)
+                EXPECT_EQ(material->GetColor("_BaseColor"), background) << Rgb(material->GetColor("_BaseColor"));
+            ExpectNoErrors();
+        }
+    }
 }
 
 // Where every top-level object of a level stands once the level has started.

@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -184,6 +186,80 @@ TEST_F(SettingsScreens, TheLevelScreenOpensOnTheCurrentPageWithOnlyFinishedLevel
     EXPECT_EQ(Data()->Level, 21);
     EXPECT_FALSE(Settings().Object().ActiveSelf()) << "the level start hides every screen";
     EXPECT_FALSE(Levels().Object().ActiveInHierarchy());
+}
+
+// A tap on a locked level says which level to win first and shakes the tile back to where the
+// grid put it; it selects nothing, and the tiles that can be chosen say nothing of the kind.
+TEST_F(SettingsScreens, ATapOnALockedLevelShakesItAndNamesTheLevelToWinFirst)
+{
+    Boot(2);
+    UntilReady();
+    ConfigureLevels(40);
+    Progress::SetMaxLevel(5);
+    OpenLevels();
+    Engine::Text& notice = *Levels().NoticeLabel.Get();
+    EXPECT_FALSE(notice.Object().ActiveSelf());
+
+    UI::LevelButton& finished = *Levels().Levels[1].Get();
+    UI::LevelButton& current = *Levels().Levels[2].Get();
+    UI::LevelButton& locked = *Levels().Levels[9].Get();
+    ASSERT_TRUE(locked.Lock->ActiveSelf());
+    finished.Button->Refuse();
+    current.Button->Refuse();
+    EXPECT_FALSE(notice.Object().ActiveSelf()) << "only a locked level explains itself";
+
+    // Through the real pointer path: the tile is greyed out, yet the tap reaches it.
+    const Engine::Vector2 rest = locked.Button->Offset;
+    const Engine::Rect tile = locked.Button->ScreenRect();
+    const Engine::Vector2 centre{tile.X + tile.Width * 0.5f, tile.Y + tile.Height * 0.5f};
+    input.Press(centre);
+    Frames(1);
+    input.Release(centre);
+    Frames(1);
+    EXPECT_TRUE(notice.Object().ActiveSelf());
+    EXPECT_EQ(notice.Value, "Win level 6 first");
+    EXPECT_EQ(Progress::CurrentLevel(), 2) << "a locked level selects nothing";
+    EXPECT_TRUE(Levels().Object().ActiveSelf());
+
+    float furthest = 0.0f;
+    for (int frame = 0; frame < static_cast<int>(locked.ShakeSeconds * 60.0f) + 2; ++frame) {
+        Frames(1);
+        furthest = std::max(furthest, std::abs(locked.Button->Offset.x - rest.x));
+        EXPECT_EQ(locked.Button->Offset.y, rest.y);
+    }
+    EXPECT_GT(furthest, locked.ShakeDistance * 0.3f) << "the tile shook";
+    EXPECT_EQ(locked.Button->Offset.x, rest.x) << "and came back to its place";
+
+    // A page turned hides the notice; a tap mid-shake then a page turn leaves no tile astray.
+    locked.Button->Refuse();
+    Frames(3);
+    Levels().NextButton->Click();
+    EXPECT_FALSE(notice.Object().ActiveSelf());
+    Levels().PrevButton->Click();
+    Frames(static_cast<int>(locked.ShakeSeconds * 60.0f) + 2);
+    EXPECT_EQ(locked.Button->Offset.x, rest.x);
+}
+
+// A tap on a switch's word toggles it as a tap on the switch does, and so does a tap at the
+// edge of the row, as a thumb lands.
+TEST_F(SettingsScreens, ATapOnASwitchsLabelTogglesTheSwitch)
+{
+    Boot(0);
+    UntilReady();
+    OpenSettings();
+    for (Engine::Toggle* toggle : {Settings().SoundsToggle.Get(), Settings().InvertToggle.Get()}) {
+        Engine::Text* label = toggle->Object().GetComponentInChildren<Engine::Text>();
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(label->Value);
+        const Engine::Rect word = label->ScreenRect();
+        const bool before = toggle->IsOn();
+        const Engine::Vector2 at{word.X + 10.0f, word.Y + word.Height * 0.5f};
+        input.Press(at);
+        Frames(1);
+        input.Release(at);
+        Frames(1);
+        EXPECT_EQ(toggle->IsOn(), !before);
+    }
 }
 
 // The shipped levels with their pars, one of them without: each reached level shows the best

@@ -298,19 +298,14 @@ TEST_F(WidgetDrawer, AWrappedTextStandsOnLinesInItsBoxAtItsOwnSize)
     auto& label = Add<Engine::Text>("Label", {360, 640}, {200, 80});
     label.Value = "a label far too long for two hundred pixels";
     label.FontSize = 13.0f;
-    label.Wrap = true;
     runtime.RunFrame();
     const Box wrapped = Bounds(Draw());
     EXPECT_GE(wrapped.MinX, 260.0f - 2.0f);
     EXPECT_LE(wrapped.MaxX, 460.0f + 2.0f);
     EXPECT_GE(wrapped.MinY, 600.0f - 2.0f);
     EXPECT_LE(wrapped.MaxY, 680.0f + 2.0f);
-    // Unlike the one shrunk line, it runs over several lines of 13 pixels.
+    // Lines before any shrinking: it runs over several lines of 13 pixels.
     EXPECT_GT(wrapped.MaxY - wrapped.MinY, 2.0f * 13.0f);
-    label.Wrap = false;
-    runtime.RunFrame();
-    const Box shrunk = Bounds(Draw());
-    EXPECT_LT(shrunk.MaxY - shrunk.MinY, 13.0f + 4.0f);
 }
 
 TEST_F(WidgetDrawer, AHoleInAnImageLeavesItsMiddleClearAndTheRestCovered)
@@ -598,7 +593,7 @@ protected:
         shown.Button->Icon = "next";
         shown.Label = &Add<Engine::Text>("Goal", {360, 900}, {400, 60});
         shown.Label->Value = "Make 32";
-        shown.Label->FontSize = 13.0f;
+        shown.Label->FontSize = 40.0f; // above the least size a text is drawn at, as is the change below
         shown.Image = &Add<Engine::Image>("Card", {200, 700}, {150, 150});
         shown.Image->Color = {1, 0, 0, 1};
         shown.Toggle = &Add<Engine::Toggle>("Sound", {520, 700}, {120, 60});
@@ -647,19 +642,19 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ButtonTint", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Tint = {1, 0, 0, 1}; }, true},
         KeyCase{"ButtonGreyedOut", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Interactable = false; },
                 true},
+        KeyCase{"ButtonSwells", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Swell = 1.1f; }, true},
         KeyCase{"ButtonHeld", [](Shown&, Engine::InjectedInput& in, Engine::Runtime&) { in.Press({360, 1100}); }, true},
         KeyCase{"ButtonHovered", [](Shown&, Engine::InjectedInput& in, Engine::Runtime&) { in.Release({360, 1100}); }, true},
         KeyCase{"ButtonMoved", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Offset.x += 10.0f; }, true},
         KeyCase{"TextValue", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Label->Value = "Make 64"; }, true},
         KeyCase{"TextColor", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Label->Color = {1, 1, 0, 1}; }, true},
-        KeyCase{"TextSize", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Label->FontSize = 10.0f; }, true},
+        KeyCase{"TextSize", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Label->FontSize = 30.0f; }, true},
         KeyCase{"TextAlign", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Label->Align = "left"; }, true},
         KeyCase{"ImageColor", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Image->Color = {0, 0, 1, 1}; }, true},
         KeyCase{"ImageHole", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Image->HoleRadius = 30.0f; }, true},
         KeyCase{"TextWraps",
                 [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) {
                     s.Label->Value = "Make 32 with the cube of yours on the left";
-                    s.Label->Wrap = true;
                 },
                 true},
         KeyCase{"ImageSwells",
@@ -684,6 +679,57 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ScreenTurned",
                 [](Shown&, Engine::InjectedInput&, Engine::Runtime& r) { r.GetPlatform().ScreenSize = {1280, 720}; }, true}),
     [](const auto& test) { return std::string(test.param.Name); });
+
+// --- Fitting a text into its box ------------------------------------------------------------------
+
+// The one rule for a text too big for its box: its own size on one line, else wrapped at its
+// spaces, else smaller (wrapped again) down to the floor, where what is left over is reported.
+TEST(FitText, WrapsThenShrinksDownToTheFloorAndSaysWhenEvenThatDoesNotFit)
+{
+    ImGuiFrames frames({400.0f, 400.0f});
+    ImFont& font = *frames.Fonts.Entries.front().Font;
+    auto width = [&font](float size, const char* text) { return font.CalcTextSizeA(size, FLT_MAX, 0.0f, text).x; };
+    const float oneLine = width(30.0f, "Win level 6 first");
+    struct Case {
+        const char* Name;
+        const char* Text;
+        float Width;
+        float Height;
+        float Size;   // expected; 0: below 30 and at or above the floor
+        std::size_t Lines;
+        bool Fits;
+    };
+    const Case cases[] = {
+        {"fits as it is", "Win level 6 first", oneLine + 1.0f, 40.0f, 30.0f, 1, true},
+        {"wraps at its own size", "Win level 6 first", oneLine * 0.6f, 70.0f, 30.0f, 2, true},
+        {"too low to wrap: shrinks on one line", "Win level 6 first", oneLine * 0.8f, 30.0f, 0.0f, 1, true},
+        {"one long word only shrinks", "Incomprehensibilities", width(30.0f, "Incomprehensibilities") * 0.7f, 200.0f,
+         0.0f, 1, true},
+        {"not even at the floor", "Incomprehensibilities", width(12.0f, "Incomprehensibilities") * 0.5f, 200.0f, 12.0f,
+         1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Engine::Backends::FittedText fitted = Engine::Backends::FitText(font, 30.0f, 12.0f, c.Text, c.Width, c.Height);
+        if (c.Size > 0.0f)
+            EXPECT_FLOAT_EQ(fitted.Size, c.Size);
+        else {
+            EXPECT_LT(fitted.Size, 30.0f);
+            EXPECT_GE(fitted.Size, 12.0f);
+        }
+        EXPECT_EQ(fitted.Lines.size(), c.Lines);
+        EXPECT_EQ(fitted.Fits, c.Fits);
+        if (c.Fits) {
+            EXPECT_LE(fitted.Width, c.Width + 0.5f);
+            EXPECT_LE(fitted.Height, c.Height + 0.5f);
+        }
+        // Every word is kept, in order.
+        std::string joined;
+        for (std::string_view line : fitted.Lines)
+            joined += (joined.empty() ? "" : " ") + std::string(line);
+        EXPECT_EQ(joined, c.Text);
+    }
+}
 
 // --- Icons ------------------------------------------------------------------------------------
 

@@ -31,8 +31,14 @@ export function gameArea(canvas) {
 
 // The centre, in page CSS pixels, of the last widget of `chain` (outermost first), inside the
 // canvas rectangle `canvas` (CSS pixels, y down).
+//
+// A reference pixel is half a CSS pixel at most (a canvas wider than a 360 CSS px phone shows the
+// phone's sizes). Not mirrored here: a sideways canvas (both bands beside the column at least
+// 160 CSS px) moves the game screen's top and bottom rows into the bands (Engine::SideBands)
+// and shows settings, the level select and the skin screen at a phone's sizes in its middle
+// (Engine::FitOrScroll), so these chains hold for an upright canvas only.
 export function centre(canvas, chain) {
-  const scale = Math.min(canvas.width / REF_W, canvas.height / REF_H);
+  const scale = Math.min(canvas.width / REF_W, canvas.height / REF_H, 0.5);
   let rect = gameArea(canvas);
   for (const w of chain) rect = place(rect, w, scale);
   return [canvas.left + rect.x + rect.w / 2, canvas.top + canvas.height - (rect.y + rect.h / 2)];
@@ -41,16 +47,16 @@ export function centre(canvas, chain) {
 // The widgets of assets/templates the tour taps, as chains from the screen down.
 export const W = {
   // UI.json, Game Screen
-  restart: [{ anchor: [0.5, 1], offset: [-270, -80], size: [150, 150] }],
-  settings: [{ anchor: [0.5, 1], offset: [270, -80], size: [150, 150] }],
-  skins: [{ anchor: [0.5, 0], offset: [-250, 120], size: [180, 150] }],
+  restart: [{ anchor: [0, 1], offset: [90, -80], size: [150, 150] }],
+  settings: [{ anchor: [1, 1], offset: [-90, -80], size: [150, 150] }],
+  skins: [{ anchor: [0, 0], offset: [110, 120], size: [180, 150] }],
   skip: [{ anchor: [0.5, 0], offset: [0, 120], size: [300, 120] }],
   // UI.json, Win Screen: its Next level button is placed below the board as the level's
   // camera shows it, so it has no fixed place here; see tapNextLevel.
   // SettingsScreen.json: the panel and what sits on it
   settingsTitle: [{ anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -290], size: [620, 800] }, { anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -40], size: [420, 110] }],
-  sound: [{ anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -290], size: [620, 800] }, { offset: [190, 150], size: [140, 70] }],
-  vibration: [{ anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -290], size: [620, 800] }, { offset: [190, 20], size: [140, 70] }],
+  sound: [{ anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -290], size: [620, 800] }, { offset: [190, 150], size: [140, 110] }],
+  vibration: [{ anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -290], size: [620, 800] }, { offset: [190, 20], size: [140, 110] }],
   levels: [{ anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -290], size: [620, 800] }, { offset: [0, -140], size: [440, 130] }],
   settingsClose: [{ anchor: [0.5, 1], pivot: [0.5, 1], offset: [0, -290], size: [620, 800] }, { anchor: [0.5, 0], offset: [0, 70], size: [200, 110] }],
   // SettingsScreen.json, Level Screen (full screen)

@@ -123,6 +123,7 @@ public:
     void AddPlatform(HostParts& parts, const Options& options, const Engine::Backends::DisplayFacts& display) override
     {
         parts.Facts.Dpi = options.Dpi.value_or(display.Dpi);
+        parts.Facts.DisplayScale = options.DisplayScale.value_or(0.0f);
     }
 
     // A desktop window has no notch: its insets stay none.

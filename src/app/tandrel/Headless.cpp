@@ -81,6 +81,7 @@ int RunHeadless(const Options& options, const char* argv0)
     parts.Clock = std::make_unique<Engine::FixedClock>(1.0 / 60.0);
     parts.Input = &input;
     parts.Facts.Dpi = options.Dpi.value_or(160.0f);
+    parts.Facts.DisplayScale = options.DisplayScale.value_or(0.0f);
     parts.Facts.RefreshRate = 60;
     parts.Facts.ScreenSize = {720, 1280};
     try {

@@ -66,6 +66,26 @@ float ParseDpi(const std::string& text)
     return static_cast<float>(dpi);
 }
 
+// Window pixels per CSS pixel, as a phone's pixel ratio: its interface is laid out in CSS pixels.
+float ParseDisplayScale(const std::string& text)
+{
+    const std::size_t point = text.find('.');
+    const bool plain = point == std::string::npos
+        ? AllDigits(text)
+        : point > 0 && AllDigits(text.substr(0, point)) && AllDigits(text, point + 1);
+    if (!plain)
+        throw std::invalid_argument(
+            "--display-scale needs a plain decimal number of window pixels per CSS pixel, such as 2 or 2.625; got '" + text +
+            "'");
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double scale = 0.0;
+    in >> scale;
+    if (in.fail() || !(scale >= 0.5 && scale <= 8.0))
+        throw std::invalid_argument("--display-scale must be within 0.5 to 8 (phones are about 1.5 to 4), got " + text);
+    return static_cast<float>(scale);
+}
+
 // A window's size as WIDTHxHEIGHT in pixels, each side 1 to 16384 (beyond any display; the
 // window is fitted to the display's usable area anyway).
 void ParseWindowSize(const std::string& text, Options& options)
@@ -94,7 +114,7 @@ const char* Usage()
 {
     return "usage: tandrel [--headless] [--data-dir DIR] [--assets DIR] [--frames N] [--level N] [--dpi X]\n"
            "               [--swipes SEQ] [--ad-sdk MODE] [--screenshot FILE] [--frame-times FILE] [--report-cells]\n"
-           "               [--window WxH]\n"
+           "               [--window WxH] [--display-scale X]\n"
            "  --headless      run the game's frames without a window (fixed 1/60 s step)\n"
            "  --data-dir DIR  where the preference store lives (headless default: memory only;\n"
            "                  window default: the user's data folder for Tandrel)\n"
@@ -116,6 +136,8 @@ const char* Usage()
            "  --report-cells  window: print where each cell of the level is on screen, once it plays\n"
            "  --window WxH    window: its size in pixels, such as 1280x720 (default 720x1280; fitted\n"
            "                  to the display)\n"
+           "  --display-scale X  window pixels per CSS pixel, 0.5 to 8, as a phone's pixel ratio\n"
+           "                  (default: the shorter side over 360, at least 1; 720x1280 is 2)\n"
            "Each option may be given once; N is written with the digits 0-9 only, at most 2147483647.\n";
 }
 
@@ -175,6 +197,8 @@ Options ParseOptions(const std::vector<std::string>& arguments)
 #endif
         } else if (arg == "--dpi") {
             options.Dpi = ParseDpi(value());
+        } else if (arg == "--display-scale") {
+            options.DisplayScale = ParseDisplayScale(value());
         } else {
             throw std::invalid_argument("unknown option '" + arg + "'");
         }

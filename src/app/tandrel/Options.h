@@ -14,6 +14,7 @@ struct Options {
     bool FramesGiven = false; // a window runs until it is closed unless --frames says otherwise
     std::optional<int> Level;
     std::optional<float> Dpi;
+    std::optional<float> DisplayScale; // window pixels per CSS pixel; none: the platform's rule
     std::string Swipes; // R, L, U, D; B the back key
     std::string AdSdk;  // development builds: what the simulated ad SDK does
     // Window build only.

@@ -73,13 +73,21 @@ public:
         // A page cannot close its tab: a game that stopped would leave its last frame frozen there.
         parts.CanClose = false;
         parts.Facts.SafeInsets = PageSafeInsets();
+        // The interface's CSS pixels are the browser's own.
+        parts.Facts.DisplayScale = static_cast<float>(pixelRatio > 0.0 ? pixelRatio : 1.0);
         // The browser's vibration where it has one (Android's Chrome does, iOS's Safari does not).
         if (PageCanVibrate())
             parts.Facts.Vibrate = [](int milliseconds) { PageVibrate(milliseconds); };
     }
 
     // Turning a phone moves its notch to another edge.
-    void ScreenResized(Engine::Platform& platform) override { platform.SafeInsets = PageSafeInsets(); }
+    void ScreenResized(Engine::Platform& platform) override
+    {
+        platform.SafeInsets = PageSafeInsets();
+        // A zoom or a move to another display changes the ratio with the size.
+        const double pixelRatio = emscripten_get_device_pixel_ratio();
+        platform.DisplayScale = static_cast<float>(pixelRatio > 0.0 ? pixelRatio : 1.0);
+    }
 
     // Not in the page: there, touching the canvas outside a drawn frame would present it.
     bool GivesBackAtRest() const override { return false; }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cfloat>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -50,15 +51,6 @@ void SoftShadow(ImDrawList& list, ImVec2 min, ImVec2 max, float rounding, float 
 
 ImVec2 Centre(ImVec2 min, ImVec2 max) { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
 
-// Text at `size` pixels, shrunk to fit `width` when it would not.
-float FittedSize(ImFont& font, float size, std::string_view text, float width)
-{
-    if (text.empty() || !(width > 0.0f))
-        return size;
-    const float natural = font.CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
-    return natural > width ? size * width / natural : size;
-}
-
 // Text with a soft dark halo so it reads over any board colour; only light text gets one, a
 // dark shadow under dark text would only smudge it.
 void ShadowedText(ImDrawList& list, ImFont& font, float size, ImVec2 at, std::string_view text, const ImVec4& colour)
@@ -83,23 +75,77 @@ void ShadowedText(ImDrawList& list, ImFont& font, float size, ImVec2 at, std::st
 
 // One line (or a few) of text placed in a rectangle: horizontally by `align`, centred
 // vertically.
-void PlaceText(ImDrawList& list, ImFont& font, float size, ImVec2 min, ImVec2 max, std::string_view text,
+// The lines of a fitted text, centred in the box as a block, each line aligned on its own.
+void PlaceText(ImDrawList& list, ImFont& font, const FittedText& fitted, ImVec2 min, ImVec2 max,
+               std::string_view align, const ImVec4& colour, bool shadow)
+{
+    const float size = fitted.Size;
+    float y = (min.y + max.y - fitted.Height) * 0.5f;
+    for (std::string_view line : fitted.Lines) {
+        const ImVec2 extent = font.CalcTextSizeA(size, FLT_MAX, 0.0f, line.data(), line.data() + line.size());
+        float x = (min.x + max.x - extent.x) * 0.5f;
+        if (align == "left")
+            x = min.x;
+        else if (align == "right")
+            x = max.x - extent.x;
+        const ImVec2 at{std::round(x), std::round(y)};
+        if (shadow)
+            ShadowedText(list, font, size, at, line, colour);
+        else
+            list.AddText(&font, size, at, ToU32(colour), line.data(), line.data() + line.size());
+        y += extent.y;
+    }
+}
+
+void PlaceText(ImDrawList& list, ImFont& font, float size, float floor, ImVec2 min, ImVec2 max, std::string_view text,
                std::string_view align, const ImVec4& colour, bool shadow)
 {
     if (text.empty())
         return;
-    const ImVec2 extent = font.CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-    float x = (min.x + max.x - extent.x) * 0.5f;
-    if (align == "left")
-        x = min.x;
-    else if (align == "right")
-        x = max.x - extent.x;
-    const ImVec2 at{std::round(x), std::round((min.y + max.y - extent.y) * 0.5f)};
-    if (shadow)
-        ShadowedText(list, font, size, at, text, colour);
-    else
-        list.AddText(&font, size, at, ToU32(colour), text.data(), text.data() + text.size());
+    PlaceText(list, font, FitText(font, size, floor, text, max.x - min.x, max.y - min.y), min, max, align, colour,
+              shadow);
 }
+
+float LineWidth(ImFont& font, float size, std::string_view line)
+{
+    return font.CalcTextSizeA(size, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x;
+}
+
+} // namespace
+
+FittedText FitText(ImFont& font, float size, float floor, std::string_view text, float width, float height)
+{
+    FittedText fitted;
+    floor = std::min(floor, size);
+    auto measure = [&](float at, std::vector<std::string_view> lines) {
+        FittedText t;
+        t.Size = at;
+        for (std::string_view line : lines)
+            t.Width = std::max(t.Width, LineWidth(font, at, line));
+        t.Height = static_cast<float>(lines.size()) * at;
+        t.Lines = std::move(lines);
+        // A pixel of slack: the sums of glyph advances round either way.
+        t.Fits = t.Width <= width + 0.5f && t.Height <= height + 0.5f;
+        return t;
+    };
+    if (text.empty())
+        return measure(size, {});
+    // Each step is a twentieth smaller, down to the floor, which is tried last.
+    for (float at = size;; at = std::max(at * 0.95f, floor)) {
+        fitted = measure(at, {text});
+        if (fitted.Fits)
+            return fitted;
+        if (text.find(' ') != std::string_view::npos) {
+            fitted = measure(at, WrapText(text, width, [&](std::string_view line) { return LineWidth(font, at, line); }));
+            if (fitted.Fits)
+                return fitted;
+        }
+        if (at <= floor)
+            return fitted;
+    }
+}
+
+namespace {
 
 struct EditBuffer {
     std::string* Text;
@@ -195,6 +241,7 @@ std::uint64_t ImGuiWidgetDrawer::Prepare(Runtime& runtime)
     const InterfaceFrame frame = Widget::FrameOn(runtime.GetPlatform());
     key.Value(frame.Screen);
     key.Value(frame.Scale);
+    key.Value(frame.CssPixel);
     key.Value(_icons);
     auto color = [&key](const Color& c) {
         key.Value(c.r);
@@ -208,11 +255,13 @@ std::uint64_t ImGuiWidgetDrawer::Prepare(Runtime& runtime)
         key.Value(placed.Bounds.Y);
         key.Value(placed.Bounds.Width);
         key.Value(placed.Bounds.Height);
+        key.Value(placed.Scale);
         if (const auto* button = dynamic_cast<const Button*>(widget)) {
             key.Word(1);
             color(button->Tint);
             key.Value(button->Interactable);
             key.Value(button->Pressed());
+            key.Value(button->Swell);
             key.Value(IsHovered(*button));
             key.Text(button->Icon);
             key.Text(button->Label);
@@ -222,7 +271,6 @@ std::uint64_t ImGuiWidgetDrawer::Prepare(Runtime& runtime)
             color(text->Color);
             key.Value(text->FontSize);
             key.Text(text->Align);
-            key.Value(text->Wrap);
         } else if (const auto* image = dynamic_cast<const Image*>(widget)) {
             key.Word(3);
             color(image->Color);
@@ -270,9 +318,10 @@ void ImGuiWidgetDrawer::DrawPrepared(Runtime& runtime, const FontSizes& fonts)
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     const InterfaceFrame frame = Widget::FrameOn(runtime.GetPlatform());
     const ImVec2 screen{static_cast<float>(frame.Screen.x), static_cast<float>(frame.Screen.y)};
-    const float scale = frame.Scale;
+    _css = frame.CssPixel;
     _seenThisFrame = false;
     for (const PlacedWidget& placed : _collector.Widgets()) {
+        const float scale = placed.Scale;
         ImVec2 min;
         ImVec2 max;
         ToImGuiRect(placed.Bounds, screen.y, min, max);
@@ -305,6 +354,12 @@ void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec
         return;
     const bool enabled = button.Interactable;
     const bool pressed = enabled && button.Pressed();
+    if (button.Swell != 1.0f && button.Swell > 0.0f) {
+        const ImVec2 c = Centre(min, max);
+        const float s = button.Swell;
+        min = {c.x + (min.x - c.x) * s, c.y + (min.y - c.y) * s};
+        max = {c.x + (max.x - c.x) * s, c.y + (max.y - c.y) * s};
+    }
     if (pressed) {
         const ImVec2 c = Centre(min, max);
         const float s = _look.PressedScale;
@@ -358,20 +413,19 @@ void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec
         // Wide: the icon leads the label, the pair centred together.
         const float iconSize = icon ? height * 0.42f : 0.0f;
         const float gap = icon && !label.empty() ? height * 0.14f : 0.0f;
-        float textSize = height * 0.27f;
+        const float textSize = std::max(height * 0.27f, MinimumTextSize * _css);
         font = fonts.For(textSize, label);
-        float textWidth = 0.0f;
-        if (font && !label.empty()) {
-            textSize = FittedSize(*font, textSize, label, width - 2.0f * pad - iconSize - gap);
-            textWidth = font->CalcTextSizeA(textSize, FLT_MAX, 0.0f, label.data(), label.data() + label.size()).x;
-        }
-        const float left = (min.x + max.x - (iconSize + gap + textWidth)) * 0.5f;
+        FittedText fitted;
+        if (font && !label.empty())
+            fitted = FitText(*font, textSize, MinimumCaptionSize * _css, label, width - 2.0f * pad - iconSize - gap,
+                             height - 2.0f * pad);
+        const float left = (min.x + max.x - (iconSize + gap + fitted.Width)) * 0.5f;
         const float middle = (min.y + max.y) * 0.5f;
         if (icon)
             _icons->Draw(list, button.Icon, {left + iconSize * 0.5f, middle}, iconSize, ToU32(content));
         if (font && !label.empty())
-            PlaceText(list, *font, textSize, {left + iconSize + gap, min.y}, {left + iconSize + gap + textWidth, max.y},
-                      label, "left", content, false);
+            PlaceText(list, *font, fitted, {left + iconSize + gap, min.y}, {left + iconSize + gap + fitted.Width, max.y},
+                      "left", content, false);
         return;
     }
     // Square: the icon above, the label along the bottom.
@@ -381,22 +435,20 @@ void ImGuiWidgetDrawer::DrawButton(ImDrawList& list, const Button& button, ImVec
         const float iconY = withLabel ? min.y + height * 0.40f : (min.y + max.y) * 0.5f;
         _icons->Draw(list, button.Icon, {(min.x + max.x) * 0.5f, iconY}, iconSize, ToU32(content));
         if (withLabel) {
-            float textSize = height * 0.16f;
+            // A caption: never under a caption's size, however small the button.
+            const float textSize = std::max(height * 0.16f, MinimumCaptionSize * _css);
             font = fonts.For(textSize, label);
-            if (font) {
-                textSize = FittedSize(*font, textSize, label, width - 2.0f * pad);
-                PlaceText(list, *font, textSize, {min.x + pad, min.y + height * 0.66f}, {max.x - pad, max.y - height * 0.08f},
-                          label, "center", Faded(content, 0.92f), false);
-            }
+            if (font)
+                PlaceText(list, *font, textSize, MinimumCaptionSize * _css, {min.x + pad, min.y + height * 0.66f},
+                          {max.x - pad, max.y - height * 0.04f}, label, "center", Faded(content, 0.92f), false);
         }
         return;
     }
-    float textSize = std::min(height * 0.3f, 40.0f * scale);
+    const float textSize = std::max(std::min(height * 0.3f, 40.0f * scale), MinimumTextSize * _css);
     font = fonts.For(textSize, label);
-    if (font) {
-        textSize = FittedSize(*font, textSize, label, width - 2.0f * pad);
-        PlaceText(list, *font, textSize, min, max, label, "center", content, false);
-    }
+    if (font)
+        PlaceText(list, *font, textSize, MinimumCaptionSize * _css, {min.x + pad, min.y}, {max.x - pad, max.y}, label,
+                  "center", content, false);
 }
 
 void ImGuiWidgetDrawer::DrawText(ImDrawList& list, const Text& text, ImVec2 min, ImVec2 max, float scale,
@@ -405,26 +457,13 @@ void ImGuiWidgetDrawer::DrawText(ImDrawList& list, const Text& text, ImVec2 min,
     const std::string plain = text.PlainText();
     if (plain.empty() || text.Color.a <= 0.0f)
         return;
-    float size = std::max(text.FontSize, 1.0f) * scale;
+    // Never under a text's least size as authored; a box too small for it wraps, then shrinks
+    // the text to a caption's size at the least.
+    const float size = std::max(std::max(text.FontSize, 1.0f) * scale, MinimumTextSize * _css);
     ImFont* font = fonts.For(size, plain);
     if (!font)
         return;
-    if (text.Wrap) {
-        auto measure = [&](std::string_view line) {
-            return font->CalcTextSizeA(size, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x;
-        };
-        const std::vector<std::string_view> lines = WrapText(plain, max.x - min.x, measure);
-        const float top = (min.y + max.y - size * static_cast<float>(lines.size())) * 0.5f;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const float y = top + size * static_cast<float>(i);
-            // A single word wider than the box is the one thing still shrunk to fit.
-            PlaceText(list, *font, FittedSize(*font, size, lines[i], max.x - min.x), {min.x, y}, {max.x, y + size},
-                      lines[i], text.Align, ToVec4(text.Color), true);
-        }
-        return;
-    }
-    size = FittedSize(*font, size, plain, max.x - min.x);
-    PlaceText(list, *font, size, min, max, plain, text.Align, ToVec4(text.Color), true);
+    PlaceText(list, *font, size, MinimumCaptionSize * _css, min, max, plain, text.Align, ToVec4(text.Color), true);
 }
 
 void ImGuiWidgetDrawer::DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, float scale,
@@ -576,8 +615,9 @@ void ImGuiWidgetDrawer::DrawTextInput(Runtime& runtime, ImDrawList& list, TextIn
     }
     if (!editing) {
         const bool empty = field.Value.empty();
-        PlaceText(list, *font, textSize, {min.x + pad, min.y}, {max.x - pad, max.y}, empty ? field.Placeholder : field.Value,
-                  "left", Faded(_look.Content, (empty ? 0.45f : 1.0f) * alpha), false);
+        const std::string_view shown = empty ? field.Placeholder : field.Value;
+        PlaceText(list, *font, FitText(*font, textSize, textSize, shown, FLT_MAX, FLT_MAX), {min.x + pad, min.y},
+                  {max.x - pad, max.y}, "left", Faded(_look.Content, (empty ? 0.45f : 1.0f) * alpha), false);
         return;
     }
 

@@ -83,6 +83,8 @@ public:
     void DrawButton(ImDrawList& list, const Button& button, ImVec2 min, ImVec2 max, float scale, const FontSizes& fonts,
                     bool hovered) const;
     void DrawText(ImDrawList& list, const Text& text, ImVec2 min, ImVec2 max, float scale, const FontSizes& fonts) const;
+    // Screen pixels per CSS pixel for the frame being drawn: the unit of the text floors.
+    void SetCssPixel(float pixels) { _css = pixels > 0.0f ? pixels : 1.0f; }
 
 private:
     void DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, float scale, ImVec2 screen) const;
@@ -113,8 +115,21 @@ private:
     bool _focusPending = false;
     bool _cursorToEnd = false;
     bool _seenThisFrame = false;
+    float _css = 1.0f;
     ImVec4 _editedRect{0.0f, 0.0f, 0.0f, 0.0f};
 };
+
+// A text laid into a box by the one rule every screen uses: at its own size on one line if it
+// fits, else wrapped at its spaces, else shrunk (wrapped again at each size) down to `floor`.
+// What still does not fit at the floor is drawn anyway and reported, so a layout check sees it.
+struct FittedText {
+    float Size = 0.0f;
+    std::vector<std::string_view> Lines; // views into the text that was fitted
+    float Width = 0.0f;  // of the widest line
+    float Height = 0.0f; // of all the lines
+    bool Fits = true;
+};
+FittedText FitText(ImFont& font, float size, float floor, std::string_view text, float width, float height);
 
 // Where a widget's screen rectangle (origin bottom-left, y up) is in ImGui's coordinates
 // (origin top-left, y down) on a screen `screenHeight` pixels tall.

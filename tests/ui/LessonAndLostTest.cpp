@@ -109,11 +109,13 @@ TEST_F(Lessons, ALostPositionPutsTheWarningPanelInTheLessonsPlace)
         EXPECT_TRUE(r.X >= at.X && r.X + r.Width <= at.X + at.Width && r.Y >= at.Y && r.Y + r.Height <= at.Y + at.Height)
             << inner->Object().Name();
     }
+    // It swells as it is drawn; its box, and what stands under it, stay still.
     const Engine::Vector2 rest = Game().UndoButton->Size;
     bool pulsed = false;
     for (int i = 0; i < 40 && !pulsed; ++i) {
         Frames(1);
-        pulsed = Game().UndoButton->Size != rest;
+        pulsed = Game().UndoButton->Swell != 1.0f;
+        EXPECT_EQ(Game().UndoButton->Size, rest);
     }
     EXPECT_TRUE(pulsed) << "the undo pulses on a lost position";
 

@@ -239,7 +239,7 @@ public:
         : _options(options), _argv0(argv0), _started(started)
     {
     }
-    int Start() override;
+    StartStep StartNext() override;
     // False once the game has ended (the window closed, the frames ran out, or the late start
     // of the renderer failed).
     bool Frame() override;
@@ -249,9 +249,9 @@ public:
 private:
     int Fail(int code, const std::string& message);
 
-    // The steps of Start, in their order.
+    // The steps of the start, in their order.
     Engine::Backends::WindowSettings WindowSize() const;
-    bool OpenWindow(const Engine::Backends::WindowSettings& settings, const fs::path& font);
+    bool OpenWindow(const Engine::Backends::WindowSettings& settings);
     void ShowBackground();
     bool StartRenderers(const fs::path& font);
     void StartInput();
@@ -269,6 +269,11 @@ private:
 
     Options _options;
     std::string _argv0;
+    // The start's next step, and what its first step works out for the later ones.
+    int _startStep = 0;
+    Engine::Backends::WindowSettings _startSettings;
+    HostParts _startParts;
+    fs::path _font;
     Clock::time_point _started;
     std::string _error;
     std::unique_ptr<Engine::Backends::SdlWindow> _window;
@@ -317,27 +322,43 @@ int WindowGame::Fail(int code, const std::string& message)
     return code;
 }
 
-int WindowGame::Start()
+HostedGame::StartStep WindowGame::StartNext()
 {
-    if (SDL_Init(SDL_INIT_EVENTS) != 0)
-        return Fail(1, fmt::format("SDL did not start: {}", SDL_GetError()));
-    const Engine::Backends::WindowSettings settings = WindowSize();
-    HostParts parts = CommandLineParts(_options, _argv0.c_str());
-    const fs::path font = FindFont(parts.AssetsDirectory);
-    _host->KeepCachesWithinRoom();
-    if (!OpenWindow(settings, font))
-        return Fail(1, _error);
-    if (_host->ShowsBackgroundAtOnce())
-        ShowBackground();
-    if (!StartRenderers(font))
-        return Fail(1, fmt::format("the interface did not start: {}", _error));
-    StartInput();
-    StartDrawing();
-    if (!StartSession(std::move(parts)))
-        return Fail(2, _error);
-    WatchWindow();
-    StartSwipes();
-    return 0;
+    const auto more = [] { return StartStep{true, 0}; };
+    const auto fail = [this](int code, const std::string& message) { return StartStep{false, Fail(code, message)}; };
+    switch (_startStep++) {
+    case 0:
+        if (SDL_Init(SDL_INIT_EVENTS) != 0)
+            return fail(1, fmt::format("SDL did not start: {}", SDL_GetError()));
+        _startSettings = WindowSize();
+        _startParts = CommandLineParts(_options, _argv0.c_str());
+        _font = FindFont(_startParts.AssetsDirectory);
+        _host->KeepCachesWithinRoom();
+        // The interface's glyphs are rasterised while the window and its GL context open, which
+        // takes the system many times longer, where the platform has a thread to spare. They
+        // are made for the window's asked-for size: a drawable of another scale (a dense
+        // display) has them baked again.
+        _host->BakeFonts(_font, Engine::Widget::ReferenceScale({_startSettings.Width, _startSettings.Height}));
+        return more();
+    case 1:
+        if (!OpenWindow(_startSettings))
+            return fail(1, _error);
+        if (_host->ShowsBackgroundAtOnce())
+            ShowBackground();
+        return more();
+    case 2:
+        if (!StartRenderers(_font))
+            return fail(1, fmt::format("the interface did not start: {}", _error));
+        StartInput();
+        StartDrawing();
+        return more();
+    default:
+        if (!StartSession(std::move(_startParts)))
+            return fail(2, _error);
+        WatchWindow();
+        StartSwipes();
+        return StartStep{false, 0};
+    }
 }
 
 Engine::Backends::WindowSettings WindowGame::WindowSize() const
@@ -349,13 +370,8 @@ Engine::Backends::WindowSettings WindowGame::WindowSize() const
     return settings;
 }
 
-bool WindowGame::OpenWindow(const Engine::Backends::WindowSettings& settings, const fs::path& font)
+bool WindowGame::OpenWindow(const Engine::Backends::WindowSettings& settings)
 {
-    // The interface's glyphs are rasterised while the window and its GL context open, which
-    // takes the system many times longer, where the platform has a thread to spare. They are
-    // made for the window's asked-for size: a drawable of another scale (a dense display) has
-    // them baked again.
-    _host->BakeFonts(font, Engine::Widget::ReferenceScale({settings.Width, settings.Height}));
     _window = Engine::Backends::SdlWindow::Open(settings, _error);
     if (!_window)
         return false;

@@ -45,8 +45,8 @@ const document = await fetch(url, { headers: { 'Accept-Encoding': 'br, gzip' } }
 const html = await document.text();
 check(document.headers.get('cache-control') === 'no-cache' && document.headers.get('content-encoding') === 'br',
   `the document is sent no-cache, Brotli (${document.headers.get('cache-control')}, ${document.headers.get('content-encoding')})`);
-const wasmName = html.match(/href="(tandrel\.[0-9a-f]{16}\.wasm)"/)?.[1];
-check(Boolean(wasmName), 'the document preloads the hashed WebAssembly');
+const wasmName = html.match(/(tandrel\.[0-9a-f]{16}\.wasm)/)?.[1];
+check(Boolean(wasmName), 'the document names the hashed WebAssembly');
 if (wasmName) {
   for (const [encoding, expected] of [['br, gzip', 'br'], ['gzip', 'gzip'], ['identity', null]]) {
     const r = await fetch(new URL(wasmName, url), { headers: { 'Accept-Encoding': encoding } });
@@ -82,6 +82,16 @@ try {
     else navigator.serviceWorker.addEventListener('controllerchange', done);
   }));
   check(kept >= 4, `the worker keeps the page (${kept} files)`);
+  // No chain of round trips: the WebAssembly and the data were asked for before the script
+  // had arrived, and the WebAssembly compiled as it streamed in.
+  const timing = await session.page.evaluate(() => performance.getEntriesByType('resource')
+    .filter((e) => /tandrel\.[0-9a-f]{16}\.(js|wasm|data)$/.test(e.name))
+    .map((e) => ({ kind: e.name.split('.').pop(), start: e.startTime, end: e.responseEnd })));
+  const of = (kind) => timing.find((e) => e.kind === kind);
+  check(of('js') && of('wasm') && of('data') && of('wasm').start < of('js').end && of('data').start < of('js').end,
+    `the WebAssembly and the data are asked for with the script, not after it (${JSON.stringify(timing.map((e) => [e.kind, Math.round(e.start), Math.round(e.end)]))})`);
+  check(!session.logs.some((e) => /streaming compile failed|falling back to ArrayBuffer/.test(e.text)),
+    'the WebAssembly compiles while it streams in');
   // What a launcher or the browser asks for after the start (the manifest's icons) too.
   await sleep(1500);
   session.checkErrors();

@@ -265,6 +265,7 @@ private:
     bool Present();
     void GiveBackAtRest(bool presented);
     bool StartLateParts();
+    void StartAudio();
     void InstallAudio(OpenedAudio opened);
 
     Options _options;
@@ -334,19 +335,21 @@ HostedGame::StartStep WindowGame::StartNext()
         _startParts = CommandLineParts(_options, _argv0.c_str());
         _font = FindFont(_startParts.AssetsDirectory);
         _host->KeepCachesWithinRoom();
+        return more();
+    case 1:
         // The interface's glyphs are rasterised while the window and its GL context open, which
         // takes the system many times longer, where the platform has a thread to spare. They
         // are made for the window's asked-for size: a drawable of another scale (a dense
         // display) has them baked again.
         _host->BakeFonts(_font, Engine::Widget::ReferenceScale({_startSettings.Width, _startSettings.Height}));
         return more();
-    case 1:
+    case 2:
         if (!OpenWindow(_startSettings))
             return fail(1, _error);
         if (_host->ShowsBackgroundAtOnce())
             ShowBackground();
         return more();
-    case 2:
+    case 3:
         if (!StartRenderers(_font))
             return fail(1, fmt::format("the interface did not start: {}", _error));
         StartInput();
@@ -516,6 +519,9 @@ bool WindowGame::Frame()
         InstallAudio(std::move(*opened));
     if (_frames == 1 && !StartLateParts())
         return false;
+    // The sound device a frame later: each is a good share of a phone's frame on its own.
+    if (_frames == 2)
+        StartAudio();
     if (!_options.FrameTimes.empty() && presented)
         _frameTimes.push_back(MillisecondsBetween(frameStart, _frameEnd));
     if (_options.ReportCells && !_cellsReported)
@@ -557,8 +563,8 @@ void WindowGame::GiveBackAtRest(bool presented)
     _frameEnd = released;
 }
 
-// After the first frame: the scene renderer, then the sound device. False if the renderer did
-// not start.
+// After the first frame: the scene renderer (the sound device follows a frame later). False if
+// the renderer did not start.
 bool WindowGame::StartLateParts()
 {
     Engine::Log::Info(fmt::format("{} drawn after {:.0f} ms", _firstFrameShown ? "First game frame" : "First frame",
@@ -569,9 +575,13 @@ bool WindowGame::StartLateParts()
         return false;
     }
     _drawPass->SetRenderer(_renderer.get());
+    return true;
+}
+
+void WindowGame::StartAudio()
+{
     if (std::optional<OpenedAudio> opened = _host->OpenAudio())
         InstallAudio(std::move(*opened));
-    return true;
 }
 
 void WindowGame::InstallAudio(OpenedAudio opened)

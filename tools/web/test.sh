@@ -33,7 +33,7 @@ serve_folder "$site" "$out/http.log"
 
 # A new player's first visit: within the page's weight budget, every file fetched once.
 node "$root/tools/web/visit_test.mjs" --url "http://127.0.0.1:$port/" --log "$out/http.log" \
-  --budget "${TANDREL_PAGE_BUDGET_KB:-800}" --out "$out"
+  --budget "${TANDREL_PAGE_BUDGET_KB:-760}" --out "$out"
 node "$root/tools/web/play_test.mjs" "http://127.0.0.1:$port/" "$out"
 # The page as a phone app: installable, vibrating, clear of a notch; then, with the server
 # stopped, started again from its offline copy on the level reached (two levels won: 3).

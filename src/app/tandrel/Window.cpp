@@ -265,6 +265,7 @@ private:
     bool Present();
     void GiveBackAtRest(bool presented);
     bool StartLateParts();
+    bool StartSceneRenderer();
     void StartAudio();
     void InstallAudio(OpenedAudio opened);
 
@@ -272,6 +273,7 @@ private:
     std::string _argv0;
     // The start's next step, and what its first step works out for the later ones.
     int _startStep = 0;
+    bool _rendererStarted = false;
     Engine::Backends::WindowSettings _startSettings;
     HostParts _startParts;
     fs::path _font;
@@ -355,11 +357,18 @@ HostedGame::StartStep WindowGame::StartNext()
         StartInput();
         StartDrawing();
         return more();
-    default:
+    case 4:
         if (!StartSession(std::move(_startParts)))
             return fail(2, _error);
         WatchWindow();
         StartSwipes();
+        // Where the first frame is the first thing seen anyway (a page), nothing is won by
+        // drawing it before the scene renderer starts: the renderer takes a step of its own
+        // rather than lengthening that frame.
+        return _host->ShowsBackgroundAtOnce() ? StartStep{false, 0} : more();
+    default:
+        if (!StartSceneRenderer())
+            return StartStep{false, _exitCode};
         return StartStep{false, 0};
     }
 }
@@ -405,7 +414,8 @@ bool WindowGame::StartRenderers(const fs::path& font)
 {
     // What the first frame (the boot scene under the loading overlay) does not need, the scene
     // renderer and the sound device, starts once that frame is on screen: the player sees the
-    // game a good deal sooner, and the overlay hides the wait.
+    // game a good deal sooner, and the overlay hides the wait. (A page, whose first frame is
+    // seen only once the browser has control back, starts the renderer in a step of its own.)
     _renderer = std::make_unique<Engine::Backends::GlesRenderer>(font, SceneContent());
     _layer = std::make_unique<Engine::Backends::ImGuiLayer>(_window->Handle(), _window->Context(), font);
     _renderer->SetProgramCache(_host->ProgramCacheFolder());
@@ -563,18 +573,24 @@ void WindowGame::GiveBackAtRest(bool presented)
     _frameEnd = released;
 }
 
-// After the first frame: the scene renderer (the sound device follows a frame later). False if
-// the renderer did not start.
+// After the first frame: the scene renderer, unless the start already began it (the sound
+// device follows a frame later). False if the renderer did not start.
 bool WindowGame::StartLateParts()
 {
     Engine::Log::Info(fmt::format("{} drawn after {:.0f} ms", _firstFrameShown ? "First game frame" : "First frame",
                                   MillisecondsBetween(_started, _frameEnd)));
+    return _rendererStarted || StartSceneRenderer();
+}
+
+bool WindowGame::StartSceneRenderer()
+{
     if (!_renderer->Initialize(_error)) {
         _exitCode = 1;
         std::fprintf(stderr, "tandrel: the scene renderer did not start: %s\n", _error.c_str());
         return false;
     }
     _drawPass->SetRenderer(_renderer.get());
+    _rendererStarted = true;
     return true;
 }
 

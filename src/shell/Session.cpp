@@ -45,11 +45,7 @@ void Session::Start(HostParts parts)
         throw std::logic_error("Session::Start: the game is already running");
     Engine::RuntimeOptions options;
     options.AssetsDirectory = std::move(parts.AssetsDirectory);
-    // The store never throws: a folder it cannot use leaves the progress in memory, with a
-    // warning naming the file.
-    options.Preferences = parts.DataDirectory.empty()
-        ? std::unique_ptr<Engine::IPreferenceStore>(new Engine::MemoryPreferenceStore())
-        : Engine::SqlitePreferenceStore::Open(parts.DataDirectory);
+    options.Preferences = parts.Preferences ? std::move(parts.Preferences) : OpenStore(parts.DataDirectory);
     options.Clock = std::move(parts.Clock);
     options.InputSource = parts.Input;
     options.Facts = parts.Facts;
@@ -86,6 +82,13 @@ void Session::Start(HostParts parts)
     _runtime->SetUiPass(&_interface);
     _runtime->SetDrawPass(parts.DrawPass);
     _runtime->LoadScene("Boot");
+}
+
+std::unique_ptr<Engine::IPreferenceStore> Session::OpenStore(const std::filesystem::path& dataDirectory)
+{
+    if (dataDirectory.empty())
+        return std::make_unique<Engine::MemoryPreferenceStore>();
+    return Engine::SqlitePreferenceStore::Open(dataDirectory);
 }
 
 void Session::Stop()

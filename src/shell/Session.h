@@ -5,6 +5,7 @@
 
 #include "engine/Input.h"
 #include "engine/Platform.h"
+#include "engine/Preferences.h"
 #include "engine/Runtime.h"
 #include "engine/UiPass.h"
 
@@ -49,6 +50,9 @@ struct HostParts {
     bool CanClose = true;
     // Makes the client of the platform's review dialog; null asks no store.
     ReviewManager::ClientFactory ReviewClient;
+    // The store of DataDirectory, opened already by a host that spreads its start over frames
+    // (Session::OpenStore); null: Start opens it.
+    std::unique_ptr<Engine::IPreferenceStore> Preferences;
 };
 
 // The game from start-up to tear-down: the one composition of engine, store, services,
@@ -71,6 +75,10 @@ public:
     // Engine::AssetError naming the file and the field; nothing is left running then.
     // Throws std::logic_error when the game is already running.
     void Start(HostParts parts);
+    // The store Start opens for a data folder: the SQLite file in it, or memory for none. It
+    // never throws: a folder it cannot use leaves the progress in memory, with a warning
+    // naming the file.
+    static std::unique_ptr<Engine::IPreferenceStore> OpenStore(const std::filesystem::path& dataDirectory);
     // Ends the game in order: the scene, then the services and the hooks into the progress
     // and the analytics files, all owned by the game's runtime. The host's drivers (sound,
     // interface, window) may go after this.

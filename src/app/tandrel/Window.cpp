@@ -358,6 +358,15 @@ HostedGame::StartStep WindowGame::StartNext()
         StartDrawing();
         return more();
     case 4:
+        // The player's store on its own: opening its file is a good share of the start.
+        _startParts.DataDirectory =
+            _options.DataDirectory.empty() ? DefaultDataDirectory() : fs::path(_options.DataDirectory);
+        // The platform's parts first: they include the store's commit listener (a page copies
+        // each commit to IndexedDB), which a new store's first commit must find.
+        _host->AddPlatform(_startParts, _options, _display);
+        _startParts.Preferences = Session::OpenStore(_startParts.DataDirectory);
+        return more();
+    case 5:
         if (!StartSession(std::move(_startParts)))
             return fail(2, _error);
         WatchWindow();
@@ -448,12 +457,10 @@ void WindowGame::StartDrawing()
 
 bool WindowGame::StartSession(HostParts parts)
 {
-    parts.DataDirectory = _options.DataDirectory.empty() ? DefaultDataDirectory() : fs::path(_options.DataDirectory);
     if (parts.DataDirectory.empty())
         Engine::Log::Warning("No folder for the player's data; progress lasts until the window closes");
     parts.Clock = std::make_unique<Engine::Backends::RealClock>();
     parts.Input = _options.Swipes.empty() ? static_cast<Engine::IInputSource*>(_sdlInput.get()) : _scripted.get();
-    _host->AddPlatform(parts, _options, _display);
     parts.Facts.RefreshRate = _display.RefreshRate;
     parts.Facts.ScreenSize = _openedSize;
     parts.DrawPass = _drawAfterGl.get();

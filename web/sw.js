@@ -8,8 +8,11 @@ const FILES = @FILES@;
 self.addEventListener('install', (event) => {
   event.waitUntil(
     caches.open(CACHE)
-      // Past the HTTP cache, so a new build's worker never keeps an old file under its name.
-      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' }))))
+      // Through the browser's cache: the page has just fetched these files, and every name but
+      // the document's carries a hash of its contents, so what is cached under a name is that
+      // build's file. The document is asked again (the server sends it no-cache), which a
+      // server answers "not modified" when the page already has it.
+      .then((cache) => cache.addAll(FILES))
       .then(() => self.skipWaiting()));
 });
 
@@ -28,7 +31,9 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   // caches.match with the name, not caches.open: a worker still serving a page after a newer
   // one has taken over would otherwise make its removed cache again, empty.
+  // A visit by any address of the page (./, index.html, with a query) gets the kept document.
+  const kept = request.mode === 'navigate' ? './' : request;
   event.respondWith(
-    caches.match(request, { cacheName: CACHE, ignoreSearch: true })
-      .then((kept) => kept || fetch(request)));
+    caches.match(kept, { cacheName: CACHE, ignoreSearch: true })
+      .then((found) => found || fetch(request)));
 });

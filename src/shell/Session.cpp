@@ -47,13 +47,9 @@ void Session::Start(HostParts parts)
     Engine::RuntimeOptions options;
     options.AssetsDirectory = std::move(parts.AssetsDirectory);
     // A second game on the folder is refused before it reads anything (FolderInUse).
-    std::unique_ptr<Engine::FolderLock> folderLock =
-        parts.DataDirectory.empty() ? nullptr : Engine::FolderLock::Take(parts.DataDirectory);
-    // The store never throws: a folder it cannot use leaves the progress in memory, with a
-    // warning naming the file.
-    options.Preferences = parts.DataDirectory.empty()
-        ? std::unique_ptr<Engine::IPreferenceStore>(new Engine::MemoryPreferenceStore())
-        : Engine::SqlitePreferenceStore::Open(parts.DataDirectory);
+    OpenedStore store = parts.Store ? std::move(*parts.Store) : OpenStore(parts.DataDirectory);
+    std::unique_ptr<Engine::FolderLock> folderLock = std::move(store.Hold);
+    options.Preferences = std::move(store.Preferences);
     options.Clock = std::move(parts.Clock);
     options.InputSource = parts.Input;
     options.Facts = parts.Facts;
@@ -94,6 +90,18 @@ void Session::Start(HostParts parts)
     _runtime->SetUiPass(&_interface);
     _runtime->SetDrawPass(parts.DrawPass);
     _runtime->LoadScene("Boot");
+}
+
+OpenedStore Session::OpenStore(const std::filesystem::path& dataDirectory)
+{
+    OpenedStore opened;
+    if (dataDirectory.empty()) {
+        opened.Preferences = std::make_unique<Engine::MemoryPreferenceStore>();
+        return opened;
+    }
+    opened.Hold = Engine::FolderLock::Take(dataDirectory);
+    opened.Preferences = Engine::SqlitePreferenceStore::Open(dataDirectory);
+    return opened;
 }
 
 void Session::Stop()

@@ -7,6 +7,7 @@
 
 #include "engine/Input.h"
 #include "engine/Platform.h"
+#include "engine/Preferences.h"
 #include "engine/Runtime.h"
 #include "engine/UiPass.h"
 
@@ -22,6 +23,13 @@ class Assets;
 namespace Tandrel {
 
 class Configuration;
+
+// The player's store of a data folder, and the hold on the folder that keeps a second game
+// off it for as long as this one runs.
+struct OpenedStore {
+    std::unique_ptr<Engine::FolderLock> Hold;
+    std::unique_ptr<Engine::IPreferenceStore> Preferences;
+};
 
 // What a host brings to the game. The headless runner, the desktop window and the browser
 // page differ in these and in nothing else; the sound device is the host's too, handed to
@@ -51,6 +59,9 @@ struct HostParts {
     bool CanClose = true;
     // Makes the client of the platform's review dialog; null asks no store.
     ReviewManager::ClientFactory ReviewClient;
+    // The store of DataDirectory, opened already by a host that spreads its start over frames
+    // (Session::OpenStore); none: Start opens it.
+    std::optional<OpenedStore> Store;
 };
 
 // The game from start-up to tear-down: the one composition of engine, store, services,
@@ -74,6 +85,11 @@ public:
     // Throws Engine::FolderInUse, naming the folder, when another game holds the data folder.
     // Throws std::logic_error when the game is already running.
     void Start(HostParts parts);
+    // The store Start opens for a data folder, the folder held first: the SQLite file in it, or
+    // memory for none. Throws Engine::FolderInUse, naming the folder, when another game holds
+    // it; otherwise never: a folder it cannot use leaves the progress in memory, with a
+    // warning naming the file.
+    static OpenedStore OpenStore(const std::filesystem::path& dataDirectory);
     // Ends the game in order: the scene, then the services and the hooks into the progress
     // and the analytics files, all owned by the game's runtime. The host's drivers (sound,
     // interface, window) may go after this.

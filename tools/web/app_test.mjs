@@ -78,7 +78,7 @@ try {
     check(installability.installabilityErrors.length === 0,
       `installable (${JSON.stringify(installability.installabilityErrors)})`);
     const manifest = await session.cdp.send('Page.getAppManifest');
-    check(manifest.url.endsWith('manifest.webmanifest') && manifest.errors.length === 0,
+    check(/manifest\.[0-9a-f]{16}\.webmanifest$/.test(manifest.url) && manifest.errors.length === 0,
       `the manifest has no errors (${JSON.stringify(manifest.errors)})`);
 
     // Level 1: a swipe left into the board's edge, which moves nothing; then one accepted swipe
@@ -126,7 +126,7 @@ try {
     if (site) {
       const before = await session.page.evaluate(() => caches.keys());
       appendFileSync(path.join(site, 'index.html'), '<!-- the next build -->\n');
-      execFileSync('node', [path.join(path.dirname(new URL(import.meta.url).pathname), 'stamp_sw.mjs'), site,
+      execFileSync('node', [path.join(path.dirname(new URL(import.meta.url).pathname), 'seal_page.mjs'), '--restamp', site,
         path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..', 'web', 'sw.js')], { stdio: 'inherit' });
       // As the page asks on its next visit; asked here so the wait is short.
       await session.page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));

@@ -5,7 +5,13 @@
 // then its page of the level select and its slot. Prints one JSON line of figures; any page
 // error fails the run.
 //
-//   node tools/web/bench.mjs --url http://127.0.0.1:8000/ [--visits 5] [--frames 600] [--dpr 2]
+//   node tools/web/bench.mjs --url http://127.0.0.1:8000/ [--visits 5] [--frames 600] [--dpr 2] [--slow-4g]
+//
+// --slow-4g applies a phone on a slow network with the browser's own throttling, as Lighthouse's
+// mobile run simulates it: 562.5 ms of latency, 1 474.56 kbit/s down, 675 kbit/s up, and a CPU
+// four times slower. Each visit then also times a repeat visit (the same profile, the page from
+// its worker), and every visit reports the main thread's long tasks (over 50 ms) from navigation
+// to the first level taking swipes.
 //
 // The first-frame time is the page's own clock (performance.now(), from navigation start) when
 // the game logs "First frame drawn". WebGL runs on SwiftShader here, on the CPU, so the drawing
@@ -17,7 +23,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 
 function parseArgs(argv) {
-  const opts = { visits: 5, frames: 600, dpr: 2, width: 360, height: 640 };
+  const opts = { visits: 5, frames: 600, dpr: 2, width: 360, height: 640, slow4g: false };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     const val = () => { if (i + 1 >= argv.length) throw new Error(`${a} needs a value`); return argv[++i]; };
@@ -26,6 +32,7 @@ function parseArgs(argv) {
       case '--visits': opts.visits = Number(val()); break;
       case '--frames': opts.frames = Number(val()); break;
       case '--dpr': opts.dpr = Number(val()); break;
+      case '--slow-4g': opts.slow4g = true; break;
       default: throw new Error(`unknown argument ${a}`);
     }
   }
@@ -54,21 +61,62 @@ function stampFirstFrame() {
   }
 }
 
+// Every main-thread task over 50 ms, from the start of the document.
+function watchLongTasks() {
+  window.tandrelLongTasks = [];
+  try {
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.tandrelLongTasks.push(Math.round(entry.duration));
+    }).observe({ type: 'longtask', buffered: true });
+  } catch { /* no long task timing in this browser */ }
+}
+
+async function throttle(session) {
+  if (!opts.slow4g) return;
+  await session.cdp.send('Network.enable');
+  await session.cdp.send('Network.emulateNetworkConditions', {
+    offline: false, latency: 562.5, downloadThroughput: (1474.56 * 1024) / 8, uploadThroughput: (675 * 1024) / 8,
+  });
+  await session.cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+}
+
+// Navigation to the first drawn frame, and the long tasks up to the level taking swipes.
+async function timeVisit(session) {
+  const since = Date.now();
+  await session.open(opts.url);
+  await session.waitForLog(/First frame drawn/, { since });
+  const ms = await session.page.evaluate(() => window.tandrelFirstFrame);
+  if (typeof ms !== 'number') throw new Error('the page logged "First frame drawn" but its clock was not read');
+  await session.waitForLog(/Level \d+ is playing/, { since });
+  await sleep(500);
+  const longTasks = await session.page.evaluate(() => window.tandrelLongTasks.slice());
+  session.checkErrors();
+  return { ms, longTasks };
+}
+
 async function visit(index, { keepOpen }) {
   const session = await launch({
     profile: path.join(root, `visit-${index}`), width: opts.width, height: opts.height,
-    deviceScaleFactor: opts.dpr, timeout: 60000, echo: false,
+    deviceScaleFactor: opts.dpr, timeout: 120000, echo: false,
   });
   try {
     await session.page.evaluateOnNewDocument(stampFirstFrame);
-    await session.open(opts.url);
-    await session.waitForLog(/First frame drawn/);
-    const ms = await session.page.evaluate(() => window.tandrelFirstFrame);
-    if (typeof ms !== 'number') throw new Error('the page logged "First frame drawn" but its clock was not read');
-    session.checkErrors();
-    if (keepOpen) return { session, ms };
+    await session.page.evaluateOnNewDocument(watchLongTasks);
+    await throttle(session);
+    const { ms, longTasks } = await timeVisit(session);
+    let repeat;
+    if (opts.slow4g) {
+      // The worker in charge and its copy complete, then the same player comes back.
+      await session.page.evaluate(() => new Promise((resolve) => {
+        const ready = () => navigator.serviceWorker.ready.then(() => resolve());
+        if (navigator.serviceWorker.controller) ready();
+        else navigator.serviceWorker.addEventListener('controllerchange', ready);
+      }));
+      repeat = await timeVisit(session);
+    }
+    if (keepOpen) return { session, ms, longTasks, repeat };
     await session.close();
-    return { ms };
+    return { ms, longTasks, repeat };
   } catch (err) {
     await session.close();
     throw err;
@@ -85,13 +133,22 @@ const round = (v) => Math.round(v * 10) / 10;
 let exitCode = 0;
 try {
   const firstFrames = [];
+  const repeats = [];
+  const longTasks = [];
   let last = null;
   for (let i = 0; i < opts.visits; i++) {
     const result = await visit(i, { keepOpen: i === opts.visits - 1 });
     firstFrames.push(result.ms);
+    longTasks.push(result.longTasks);
+    if (result.repeat) repeats.push(result.repeat.ms);
     last = result.session ?? last;
   }
   const session = last;
+  if (opts.slow4g) {
+    // A throttled phone is for the start; the frame times are taken unthrottled, as before.
+    await session.cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    await session.cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  }
   try {
     await session.waitForLog(/Level 1 is playing/);
     await sleep(1000);
@@ -124,7 +181,10 @@ try {
     const ff = stats(firstFrames);
     console.log(JSON.stringify({
       dpr: opts.dpr,
+      slow_4g: opts.slow4g,
       first_frame_ms: { runs: firstFrames.map(Math.round), median: Math.round(ff.median), worst: Math.round(ff.worst) },
+      ...(repeats.length ? { repeat_first_frame_ms: { runs: repeats.map(Math.round), median: Math.round(stats(repeats).median) } } : {}),
+      long_tasks_ms: longTasks,
       level40_frame_ms: {
         frames: intervals.length, median: round(frame.median), p95: round(frame.p95), worst: round(frame.worst),
         over_20ms: intervals.filter((t) => t > 20).length,

@@ -44,6 +44,7 @@ packages=(
   chromium             # headless browser tests
   python3              # a static file server on 127.0.0.1
   gzip
+  python3-fonttools    # the interface font cut down to the texts the game shows
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -43,9 +43,14 @@ foreach(_lang C CXX)
 endforeach()
 
 # The game catches the JSON library's exceptions on a bad file; emscripten turns them off
-# unless every object and the link ask for them.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# unless every object and the link ask for them. WebAssembly's own exceptions (every browser
+# with WebGL 2 and the page's other needs has them) instead of emscripten's JavaScript ones,
+# which wrapped every call that may throw in an invoke_ through JavaScript.
+# _LIBCPP_NO_RTTI only takes std::function's target() and target_type() away (the game calls
+# neither): each of its lambdas otherwise keeps its mangled type name in the page's data.
+# typeid and dynamic_cast, which the game uses, are untouched.
+add_compile_options(-fwasm-exceptions -D_LIBCPP_NO_RTTI)
+add_link_options(-fwasm-exceptions)
 # clang 14 warns on every coroutine through <experimental/coroutine>, the only header
 # emscripten 3.1.6's libc++ has; with warnings as errors that would stop the build.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)

@@ -6,7 +6,8 @@
 //
 // writes OUT_DIR/icon-192.png, icon-512.png (a rounded tile, transparent corners) and
 // icon-maskable-192.png, icon-maskable-512.png (full bleed, the cube inside the central circle
-// that every launcher's mask keeps).
+// that every launcher's mask keeps) and apple-touch-icon-180.png (full bleed at the plain
+// icon's cube size: iOS rounds the corners itself and fills transparent ones with black).
 #include <nlohmann/json.hpp>
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -194,15 +195,20 @@ void DrawCube(Canvas& canvas, const stbtt_fontinfo& font, const Look& look, floa
     canvas.Glyph(font, '2', cx, top + half, cube * 0.56f, look.Label);
 }
 
-void DrawIcon(const std::string& path, int size, bool maskable, const Look& look, const stbtt_fontinfo& font)
+enum class IconShape { Rounded, Maskable, Touch };
+
+void DrawIcon(const std::string& path, int size, IconShape shape, const Look& look, const stbtt_fontinfo& font)
 {
     Canvas canvas(size);
     const float s = static_cast<float>(size);
-    if (maskable) {
+    if (shape == IconShape::Maskable) {
         // Full bleed; launchers cut it to their shape, keeping at least the central circle of
         // 80 % of the width, which the cube stays inside.
         canvas.RoundedRect(0.0f, 0.0f, s, s, 0.0f, look.Background);
         DrawCube(canvas, font, look, s / 2.0f, s / 2.0f, s * 0.44f);
+    } else if (shape == IconShape::Touch) {
+        canvas.RoundedRect(0.0f, 0.0f, s, s, 0.0f, look.Background);
+        DrawCube(canvas, font, look, s / 2.0f, s / 2.0f, s * 0.58f);
     } else {
         canvas.RoundedRect(0.0f, 0.0f, s, s, s * 0.22f, look.Background);
         DrawCube(canvas, font, look, s / 2.0f, s / 2.0f, s * 0.58f);
@@ -226,9 +232,10 @@ int main(int argc, char** argv)
             throw std::runtime_error(std::string(argv[2]) + ": not a TrueType font");
         const std::string out = argv[3];
         for (int size : {192, 512}) {
-            DrawIcon(out + "/icon-" + std::to_string(size) + ".png", size, false, look, font);
-            DrawIcon(out + "/icon-maskable-" + std::to_string(size) + ".png", size, true, look, font);
+            DrawIcon(out + "/icon-" + std::to_string(size) + ".png", size, IconShape::Rounded, look, font);
+            DrawIcon(out + "/icon-maskable-" + std::to_string(size) + ".png", size, IconShape::Maskable, look, font);
         }
+        DrawIcon(out + "/apple-touch-icon-180.png", 180, IconShape::Touch, look, font);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tandrel-icons: %s\n", e.what());
         return 1;

@@ -175,8 +175,9 @@ int RunFrames(const std::function<std::unique_ptr<HostedGame>()>& make)
         ~SdlQuitAtEnd() { SDL_Quit(); }
     } sdlQuitAtEnd;
     const std::unique_ptr<HostedGame> game = make();
-    if (int code = game->Start(); code != 0)
-        return code;
+    for (HostedGame::StartStep step = game->StartNext(); step.Code != 0 || step.More; step = game->StartNext())
+        if (step.Code != 0)
+            return step.Code;
     // Paced by the game: with vsync the swap waits, without it the loop sleeps to the rate.
     while (game->Frame()) {
         const std::chrono::steady_clock::time_point next = game->NextStart();

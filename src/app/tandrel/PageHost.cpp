@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 EM_JS(double, PageSafeInset, (int side), { return Module.safeInsets ? Module.safeInsets()[side] : 0; });
 EM_JS(int, PageCanVibrate, (), { return typeof navigator.vibrate === 'function' ? 1 : 0; });
 EM_JS(void, PageVibrate, (int milliseconds), { navigator.vibrate(milliseconds); });
+EM_JS(void, PageStartFailed, (int code), { console.error('The game did not start (exit code ' + code + ')'); });
 
 // The page's safe-area insets in drawable pixels: what a notch or a status bar may cover.
 Engine::ScreenInsets PageSafeInsets()
@@ -105,7 +106,28 @@ private:
     std::unique_ptr<Engine::Backends::InterfaceFonts> _fonts;
 };
 
-void BrowserFrame(void* game) { static_cast<HostedGame*>(game)->Frame(); }
+// The game and how far its start has come: each animation frame runs one step of the start
+// until it is done, then one frame of the game.
+struct PageRun {
+    HostedGame* Game = nullptr;
+    bool Started = false;
+};
+
+void BrowserFrame(void* arg)
+{
+    auto* run = static_cast<PageRun*>(arg);
+    if (run->Started) {
+        run->Game->Frame();
+        return;
+    }
+    const HostedGame::StartStep step = run->Game->StartNext();
+    if (step.Code != 0) {
+        emscripten_cancel_main_loop();
+        PageStartFailed(step.Code);
+        return;
+    }
+    run->Started = !step.More;
+}
 } // namespace
 
 std::unique_ptr<WindowHost> WindowHost::Make() { return std::make_unique<PageHost>(); }
@@ -113,11 +135,9 @@ std::unique_ptr<WindowHost> WindowHost::Make() { return std::make_unique<PageHos
 int RunFrames(const std::function<std::unique_ptr<HostedGame>()>& make)
 {
     // The page lives as long as its tab: the game is never torn down, and the browser calls
-    // one frame per animation frame.
-    HostedGame* game = make().release();
-    if (int code = game->Start(); code != 0)
-        return code;
-    emscripten_set_main_loop_arg(&BrowserFrame, game, 0, false);
+    // one step of its start, then one frame, per animation frame.
+    auto* run = new PageRun{make().release()};
+    emscripten_set_main_loop_arg(&BrowserFrame, run, 0, false);
     return 0;
 }
 

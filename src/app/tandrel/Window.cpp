@@ -239,7 +239,7 @@ public:
         : _options(options), _argv0(argv0), _started(started)
     {
     }
-    int Start() override;
+    StartStep StartNext() override;
     // False once the game has ended (the window closed, the frames ran out, or the late start
     // of the renderer failed).
     bool Frame() override;
@@ -249,9 +249,9 @@ public:
 private:
     int Fail(int code, const std::string& message);
 
-    // The steps of Start, in their order.
+    // The steps of the start, in their order.
     Engine::Backends::WindowSettings WindowSize() const;
-    bool OpenWindow(const Engine::Backends::WindowSettings& settings, const fs::path& font);
+    bool OpenWindow(const Engine::Backends::WindowSettings& settings);
     void ShowBackground();
     bool StartRenderers(const fs::path& font);
     void StartInput();
@@ -265,10 +265,18 @@ private:
     bool Present();
     void GiveBackAtRest(bool presented);
     bool StartLateParts();
+    bool StartSceneRenderer();
+    void StartAudio();
     void InstallAudio(OpenedAudio opened);
 
     Options _options;
     std::string _argv0;
+    // The start's next step, and what its first step works out for the later ones.
+    int _startStep = 0;
+    bool _rendererStarted = false;
+    Engine::Backends::WindowSettings _startSettings;
+    HostParts _startParts;
+    fs::path _font;
     Clock::time_point _started;
     std::string _error;
     std::unique_ptr<Engine::Backends::SdlWindow> _window;
@@ -317,27 +325,65 @@ int WindowGame::Fail(int code, const std::string& message)
     return code;
 }
 
-int WindowGame::Start()
+HostedGame::StartStep WindowGame::StartNext()
 {
-    if (SDL_Init(SDL_INIT_EVENTS) != 0)
-        return Fail(1, fmt::format("SDL did not start: {}", SDL_GetError()));
-    const Engine::Backends::WindowSettings settings = WindowSize();
-    HostParts parts = CommandLineParts(_options, _argv0.c_str());
-    const fs::path font = FindFont(parts.AssetsDirectory);
-    _host->KeepCachesWithinRoom();
-    if (!OpenWindow(settings, font))
-        return Fail(1, _error);
-    if (_host->ShowsBackgroundAtOnce())
-        ShowBackground();
-    if (!StartRenderers(font))
-        return Fail(1, fmt::format("the interface did not start: {}", _error));
-    StartInput();
-    StartDrawing();
-    if (!StartSession(std::move(parts)))
-        return Fail(2, _error);
-    WatchWindow();
-    StartSwipes();
-    return 0;
+    const auto more = [] { return StartStep{true, 0}; };
+    const auto fail = [this](int code, const std::string& message) { return StartStep{false, Fail(code, message)}; };
+    switch (_startStep++) {
+    case 0:
+        if (SDL_Init(SDL_INIT_EVENTS) != 0)
+            return fail(1, fmt::format("SDL did not start: {}", SDL_GetError()));
+        _startSettings = WindowSize();
+        _startParts = CommandLineParts(_options, _argv0.c_str());
+        _font = FindFont(_startParts.AssetsDirectory);
+        _host->KeepCachesWithinRoom();
+        return more();
+    case 1:
+        // The interface's glyphs are rasterised while the window and its GL context open, which
+        // takes the system many times longer, where the platform has a thread to spare. They
+        // are made for the window's asked-for size: a drawable of another scale (a dense
+        // display) has them baked again.
+        _host->BakeFonts(_font, Engine::Widget::ReferenceScale({_startSettings.Width, _startSettings.Height}));
+        return more();
+    case 2:
+        if (!OpenWindow(_startSettings))
+            return fail(1, _error);
+        if (_host->ShowsBackgroundAtOnce())
+            ShowBackground();
+        return more();
+    case 3:
+        if (!StartRenderers(_font))
+            return fail(1, fmt::format("the interface did not start: {}", _error));
+        StartInput();
+        StartDrawing();
+        return more();
+    case 4:
+        // The player's store on its own: opening its file is a good share of the start.
+        _startParts.DataDirectory =
+            _options.DataDirectory.empty() ? DefaultDataDirectory() : fs::path(_options.DataDirectory);
+        // The platform's parts first: they include the store's commit listener (a page copies
+        // each commit to IndexedDB), which a new store's first commit must find.
+        _host->AddPlatform(_startParts, _options, _display);
+        try {
+            _startParts.Store = Session::OpenStore(_startParts.DataDirectory);
+        } catch (const Engine::FolderInUse& e) {
+            return fail(2, e.what());
+        }
+        return more();
+    case 5:
+        if (!StartSession(std::move(_startParts)))
+            return fail(2, _error);
+        WatchWindow();
+        StartSwipes();
+        // Where the first frame is the first thing seen anyway (a page), nothing is won by
+        // drawing it before the scene renderer starts: the renderer takes a step of its own
+        // rather than lengthening that frame.
+        return _host->ShowsBackgroundAtOnce() ? StartStep{false, 0} : more();
+    default:
+        if (!StartSceneRenderer())
+            return StartStep{false, _exitCode};
+        return StartStep{false, 0};
+    }
 }
 
 Engine::Backends::WindowSettings WindowGame::WindowSize() const
@@ -349,13 +395,8 @@ Engine::Backends::WindowSettings WindowGame::WindowSize() const
     return settings;
 }
 
-bool WindowGame::OpenWindow(const Engine::Backends::WindowSettings& settings, const fs::path& font)
+bool WindowGame::OpenWindow(const Engine::Backends::WindowSettings& settings)
 {
-    // The interface's glyphs are rasterised while the window and its GL context open, which
-    // takes the system many times longer, where the platform has a thread to spare. They are
-    // made for the window's asked-for size: a drawable of another scale (a dense display) has
-    // them baked again.
-    _host->BakeFonts(font, Engine::Widget::ReferenceScale({settings.Width, settings.Height}));
     _window = Engine::Backends::SdlWindow::Open(settings, _error);
     if (!_window)
         return false;
@@ -386,7 +427,8 @@ bool WindowGame::StartRenderers(const fs::path& font)
 {
     // What the first frame (the boot scene under the loading overlay) does not need, the scene
     // renderer and the sound device, starts once that frame is on screen: the player sees the
-    // game a good deal sooner, and the overlay hides the wait.
+    // game a good deal sooner, and the overlay hides the wait. (A page, whose first frame is
+    // seen only once the browser has control back, starts the renderer in a step of its own.)
     _renderer = std::make_unique<Engine::Backends::GlesRenderer>(font, SceneContent());
     _layer = std::make_unique<Engine::Backends::ImGuiLayer>(_window->Handle(), _window->Context(), font);
     _renderer->SetProgramCache(_host->ProgramCacheFolder());
@@ -419,12 +461,10 @@ void WindowGame::StartDrawing()
 
 bool WindowGame::StartSession(HostParts parts)
 {
-    parts.DataDirectory = _options.DataDirectory.empty() ? DefaultDataDirectory() : fs::path(_options.DataDirectory);
     if (parts.DataDirectory.empty())
         Engine::Log::Warning("No folder for the player's data; progress lasts until the window closes");
     parts.Clock = std::make_unique<Engine::Backends::RealClock>();
     parts.Input = _options.Swipes.empty() ? static_cast<Engine::IInputSource*>(_sdlInput.get()) : _scripted.get();
-    _host->AddPlatform(parts, _options, _display);
     parts.Facts.RefreshRate = _display.RefreshRate;
     parts.Facts.ScreenSize = _openedSize;
     parts.DrawPass = _drawAfterGl.get();
@@ -500,6 +540,9 @@ bool WindowGame::Frame()
         InstallAudio(std::move(*opened));
     if (_frames == 1 && !StartLateParts())
         return false;
+    // The sound device a frame later: each is a good share of a phone's frame on its own.
+    if (_frames == 2)
+        StartAudio();
     if (!_options.FrameTimes.empty() && presented)
         _frameTimes.push_back(MillisecondsBetween(frameStart, _frameEnd));
     if (_options.ReportCells && !_cellsReported)
@@ -541,21 +584,31 @@ void WindowGame::GiveBackAtRest(bool presented)
     _frameEnd = released;
 }
 
-// After the first frame: the scene renderer, then the sound device. False if the renderer did
-// not start.
+// After the first frame: the scene renderer, unless the start already began it (the sound
+// device follows a frame later). False if the renderer did not start.
 bool WindowGame::StartLateParts()
 {
     Engine::Log::Info(fmt::format("{} drawn after {:.0f} ms", _firstFrameShown ? "First game frame" : "First frame",
                                   MillisecondsBetween(_started, _frameEnd)));
+    return _rendererStarted || StartSceneRenderer();
+}
+
+bool WindowGame::StartSceneRenderer()
+{
     if (!_renderer->Initialize(_error)) {
         _exitCode = 1;
         std::fprintf(stderr, "tandrel: the scene renderer did not start: %s\n", _error.c_str());
         return false;
     }
     _drawPass->SetRenderer(_renderer.get());
+    _rendererStarted = true;
+    return true;
+}
+
+void WindowGame::StartAudio()
+{
     if (std::optional<OpenedAudio> opened = _host->OpenAudio())
         InstallAudio(std::move(*opened));
-    return true;
 }
 
 void WindowGame::InstallAudio(OpenedAudio opened)

@@ -71,8 +71,15 @@ public:
 class HostedGame {
 public:
     virtual ~HostedGame() = default;
-    // 0 once the game is running; otherwise the exit code, with the reason printed.
-    virtual int Start() = 0;
+    // One step of the start (the window, the interface, the session, ...): More while steps
+    // remain; then Code is 0 once the game is running, otherwise the exit code, with the
+    // reason printed. A desktop takes them back to back; a page one per animation frame, so
+    // no step holds the browser's main thread for the whole start.
+    struct StartStep {
+        bool More = false;
+        int Code = 0;
+    };
+    virtual StartStep StartNext() = 0;
     // One frame; false once the game has ended.
     virtual bool Frame() = 0;
     // When the next frame should start, on a loop that paces itself.

@@ -133,7 +133,10 @@ void Colors::Describe(Engine::TypeBuilder<Colors>& type)
 
 void SkinData::Describe(Engine::TypeBuilder<SkinData>& type)
 {
-    type.Field("Name", &SkinData::Name).Field("Colors", &SkinData::Colors).Field("Icon", &SkinData::Icon);
+    type.Field("Name", &SkinData::Name)
+        .Field("Colors", &SkinData::Colors)
+        .Field("Icon", &SkinData::Icon)
+        .Field("ForEveryone", &SkinData::ForEveryone);
 }
 
 } // namespace Tandrel

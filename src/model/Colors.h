@@ -56,6 +56,9 @@ public:
     std::string Name; // what the skin is called where players pick it
     Tandrel::Colors* Colors = nullptr;
     std::string Icon; // name of the picture on the skin's button
+    // Every player holds it from the first start, stored or not, and the rewarded unlock never
+    // draws it: a skin some players need to play at all is no prize to wait for.
+    bool ForEveryone = false;
 
     void Validate() const override;
 };

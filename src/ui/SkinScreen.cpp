@@ -27,10 +27,26 @@ namespace Tandrel::UI {
 namespace {
 constexpr const char* Placement = "UnlockSkin";
 
+// The stored list and every skin each player holds from the start. Those are left out of the
+// stored list, so it keeps meaning what it meant, and being held they are never drawn: the
+// rewarded unlock draws among the same skins, in the same way, as before they came.
+std::vector<int32_t> Held(const Configuration* configuration)
+{
+    std::vector<int32_t> held = Progress::Skins().ReceivedSkins;
+    if (configuration)
+        for (std::size_t i = 0; i < configuration->Skins.size(); ++i) {
+            const auto index = static_cast<int32_t>(i);
+            const SkinData* skin = configuration->Skins[i];
+            if (skin && skin->ForEveryone && std::find(held.begin(), held.end(), index) == held.end())
+                held.push_back(index);
+        }
+    return held;
+}
+
 bool IsReceived(int32_t index)
 {
-    const std::vector<int32_t>& received = Progress::Skins().ReceivedSkins;
-    return std::find(received.begin(), received.end(), index) != received.end();
+    const std::vector<int32_t> held = Held(Service<Configuration>::Get());
+    return std::find(held.begin(), held.end(), index) != held.end();
 }
 
 // The running level applies the skin through its skin change, like any other pick.
@@ -211,7 +227,9 @@ void SkinScreen::UpdateUnlockButtonState()
     Configuration* configuration = Service<Configuration>::Get();
     if (!buttonRoot || !configuration)
         return;
-    buttonRoot->SetActive(Progress::Skins().ReceivedCount(configuration->Skins.size()) < configuration->Skins.size());
+    Progress::CollectionState held{Progress::Skins().Key};
+    held.ReceivedSkins = Held(configuration);
+    buttonRoot->SetActive(held.ReceivedCount(configuration->Skins.size()) < configuration->Skins.size());
 }
 
 void SkinScreen::UpdatePrice()
@@ -271,7 +289,7 @@ Engine::Routine SkinScreen::GrantSkin()
     SetUnlockInteractable(false);
     co_await Engine::NextFrame{};
     int32_t index = -1;
-    if (configuration && Configuration::GetFree(configuration->Skins, Progress::Skins().ReceivedSkins, index)) {
+    if (configuration && Configuration::GetFree(configuration->Skins, Held(configuration), index)) {
         _grant = GrantStage::Roulette;
         _grantIndex = index;
         // Every button up to the drawn one takes its turn, received or not; the last is the prize.
@@ -299,7 +317,7 @@ void SkinScreen::CompleteGrant()
     if (_grant == GrantStage::Drawing) {
         Configuration* configuration = Service<Configuration>::Get();
         int32_t index = -1;
-        if (configuration && Configuration::GetFree(configuration->Skins, Progress::Skins().ReceivedSkins, index))
+        if (configuration && Configuration::GetFree(configuration->Skins, Held(configuration), index))
             Grant(index);
     } else if (_grant == GrantStage::Roulette) {
         Grant(_grantIndex);

@@ -55,6 +55,18 @@ protected:
 
     std::vector<int32_t> Received() { return Progress::Skins().ReceivedSkins; }
 
+    bool ForEveryone(std::size_t i) { return Settings().Skins.at(i)->ForEveryone; }
+
+    // The stored set and the skins every player holds without it.
+    std::vector<int32_t> Held()
+    {
+        std::vector<int32_t> held = Received();
+        for (std::size_t i = 0; i < SkinCount(); ++i)
+            if (ForEveryone(i))
+                held.push_back(static_cast<int32_t>(i));
+        return held;
+    }
+
     // The skin-change events now in the world. The level's skin change removes them in its next
     // update, so what a click or a hide emits is seen here until the next frame runs.
     std::vector<int32_t> PendingSkinEvents()
@@ -113,10 +125,10 @@ protected:
         return -1;
     }
 
-    // Selected exactly on `skin`; received skins unlocked, the rest locked.
+    // Selected exactly on `skin`; held skins unlocked, the rest locked.
     void ExpectFaces(int32_t selected)
     {
-        const std::vector<int32_t> received = Received();
+        const std::vector<int32_t> received = Held();
         for (std::size_t i = 0; i < Screen().Buttons().size(); ++i) {
             SCOPED_TRACE(i);
             const bool has = std::find(received.begin(), received.end(), static_cast<int32_t>(i)) != received.end();
@@ -268,7 +280,7 @@ TEST_F(SkinScreenTest, GrantsDrawEverySkinNotYetReceivedAndNoOther)
     }
     std::set<int32_t> free;
     for (int32_t i = 0; i < static_cast<int32_t>(SkinCount()); ++i)
-        if (i != 0 && i != 3)
+        if (i != 0 && i != 3 && !ForEveryone(static_cast<std::size_t>(i)))
             free.insert(i);
     EXPECT_EQ(drawn, free);
 }
@@ -278,15 +290,19 @@ TEST_F(SkinScreenTest, TheLastMissingSkinHidesTheUnlockControlAndAGrantWithNothi
     std::string allButLast;
     Boot(0);
     Frames(1);
-    for (std::size_t i = 0; i + 1 < SkinCount(); ++i)
-        allButLast += std::to_string(i) + ";";
+    // The last skin the unlock can still draw; a skin for everyone is held already.
+    auto last = static_cast<int32_t>(SkinCount() - 1);
+    while (last > 0 && ForEveryone(static_cast<std::size_t>(last)))
+        --last;
+    for (int32_t i = 0; i < static_cast<int32_t>(SkinCount()); ++i)
+        if (i != last && !ForEveryone(static_cast<std::size_t>(i)))
+            allButLast += std::to_string(i) + ";";
     runtime->Preferences().SetString("Players", allButLast);
     UntilReady();
     Open();
     QuickPunches();
     EXPECT_TRUE(UnlockShown());
     std::vector<int32_t> events;
-    const auto last = static_cast<int32_t>(SkinCount() - 1);
     EXPECT_EQ(GrantAndWait(events), last);
     EXPECT_FALSE(UnlockShown());
     Screen().BackButton->Click();
@@ -428,6 +444,37 @@ TEST_F(SkinScreenTest, OnlyAVideoWatchedToItsRewardGrantsASkin)
         else
             ExpectFaces(0);
     }
+}
+
+// A skin for everyone is a new player's to put on from the first opening, without a video and
+// without a word in the stored set, whose indices keep naming the skins they named.
+TEST_F(SkinScreenTest, ASkinForEveryoneIsANewPlayersAndStaysOutOfTheStoredSet)
+{
+    Start();
+    Open();
+    std::size_t everyone = SkinCount();
+    for (std::size_t i = 0; i < SkinCount(); ++i)
+        if (ForEveryone(i))
+            everyone = i;
+    ASSERT_LT(everyone, SkinCount()) << "no shipped skin is for everyone";
+    EXPECT_EQ(Received(), std::vector<int32_t>{0});
+    EXPECT_EQ(Button(everyone).State, ButtonState::Unlocked);
+    EXPECT_FALSE(Button(everyone).LockedRoot->ActiveSelf());
+
+    Button(everyone).Button->Click();
+    EXPECT_EQ(Progress::CurrentSkin(), static_cast<int32_t>(everyone));
+    Frames(1);
+    EXPECT_EQ(Data()->CurrentSkin, Settings().Skins[everyone]);
+    EXPECT_EQ(runtime->Preferences().GetString("Players", "0;"), "0;") << "nothing was granted";
+
+    // Every skin the unlock can draw received: the skin for everyone leaves nothing to unlock.
+    Screen().BackButton->Click();
+    for (std::size_t i = 0; i < SkinCount(); ++i)
+        if (!ForEveryone(i))
+            Progress::Skins().Add(static_cast<int32_t>(i));
+    Open();
+    EXPECT_FALSE(UnlockShown());
+    ExpectFaces(static_cast<int32_t>(everyone));
 }
 
 TEST_F(SkinScreenTest, EveryOpeningSuggestsTheUnlockVideoOnceAlsoWithNothingLeft)

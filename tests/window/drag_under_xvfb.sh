@@ -8,42 +8,11 @@ exe=$1
 assets=$2
 here="$(cd "$(dirname "$0")" && pwd)"
 
-for tool in Xvfb xdotool import convert python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "drag_under_xvfb: '$tool' is missing (tools/packages.txt lists the packages; tools/test.sh installs them)" >&2
-    exit 1
-  fi
-done
+test_name=drag_under_xvfb
+source "$(cd "$(dirname "$0")" && pwd)/xvfb_support.sh"
+need_tools Xvfb xdotool import convert python3
 
-work="$(mktemp -d)"
-xvfb=""
-game=""
-cleanup() {
-  [[ -n "$game" ]] && kill "$game" 2>/dev/null || true
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-  if [[ "${KEEP_WINDOW_TEST_FILES:-}" == 1 ]]; then echo "files kept in $work" >&2; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "drag_under_xvfb: $*" >&2
-  echo "--- game log ---" >&2
-  sed -e '/^ALSA lib/d' "$work/game.log" >&2 || true
-  exit 1
-}
-
-# A display of our own: Xvfb picks a free number and tells us which through fd 3.
-Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || { cat "$work/xvfb.log" >&2; echo "drag_under_xvfb: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-# The game must use this X server and nothing else: no offscreen fallback, no Wayland.
-export SDL_VIDEODRIVER=x11
+start_xvfb
 
 "$exe" --level 0 --data-dir "$work/data" --assets "$assets" --report-cells >"$work/cells.json" 2>"$work/game.log" &
 game=$!
@@ -61,16 +30,7 @@ sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
 import -window root "$work/before.png"
 
-# Press in the middle of the window and drag about 150 px to the right over several frames.
-xdotool mousemove "$((X + WIDTH / 2))" "$((Y + HEIGHT / 2))"
-sleep 0.1
-xdotool mousedown 1
-sleep 0.05
-for _ in $(seq 15); do
-  xdotool mousemove_relative -- 10 0
-  sleep 0.03
-done
-xdotool mouseup 1
+drag_right "$window"
 sleep 1.2
 import -window root "$work/after.png"
 

@@ -6,36 +6,19 @@
 #   full_cache_disk.sh TANDREL_EXECUTABLE
 set -uo pipefail
 exe=$1
-work="$(mktemp -d)"
+test_name=full_cache_disk
+source "$(cd "$(dirname "$0")" && pwd)/xvfb_support.sh"
 disk="$work/cache"
-xvfb=""
-cleanup() {
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  umount "$disk" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+extra_cleanup='umount "$disk" 2>/dev/null'
 mkdir -p "$disk"
 if ! mount -t tmpfs -o size=64k tmpfs "$disk" 2>/dev/null; then
   echo "full_cache_disk: cannot make a small disk here (mount needs root); skipped"
   exit 77
 fi
-Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.05
-done
-[[ -s "$work/display" ]] || { echo "full_cache_disk: Xvfb did not start" >&2; exit 1; }
-DISPLAY=":$(cat "$work/display")" XDG_CACHE_HOME="$disk" timeout 120 "$exe" --frames 90 --data-dir "$work/data" \
+start_xvfb
+XDG_CACHE_HOME="$disk" timeout 120 "$exe" --frames 90 --data-dir "$work/data" \
   --screenshot "$work/shot.png" >"$work/out.log" 2>"$work/game.log"
 status=$?
-fail() {
-  echo "full_cache_disk: $*" >&2
-  sed -e '/^ALSA lib/d' "$work/game.log" >&2
-  exit 1
-}
 [[ $status -eq 0 ]] || fail "the game ended with status $status"
 [[ -s "$work/shot.png" ]] || fail "no frame was drawn"
 [[ $(grep -c "the driver's shader cache may need: it is kept off for this run" "$work/game.log") -eq 1 ]] ||

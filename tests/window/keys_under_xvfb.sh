@@ -7,30 +7,9 @@ set -euo pipefail
 exe=$1
 assets=$2
 
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "keys_under_xvfb: '$tool' is missing (tools/packages.txt lists the packages; tools/test.sh installs them)" >&2
-    exit 1
-  fi
-done
-
-work="$(mktemp -d)"
-xvfb=""
-game=""
-cleanup() {
-  [[ -n "$game" ]] && kill "$game" 2>/dev/null || true
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-  if [[ "${KEEP_WINDOW_TEST_FILES:-}" == 1 ]]; then echo "files kept in $work" >&2; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "keys_under_xvfb: $*" >&2
-  echo "--- game log ---" >&2
-  sed -e '/^ALSA lib/d' "$work/game.log" >&2 || true
-  exit 1
-}
+test_name=keys_under_xvfb
+source "$(cd "$(dirname "$0")" && pwd)/xvfb_support.sh"
+need_tools Xvfb xdotool
 
 # Waits until the log has said `pattern` `count` times.
 await() {
@@ -43,15 +22,7 @@ await() {
   fail "$what never happened"
 }
 
-Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || { cat "$work/xvfb.log" >&2; echo "keys_under_xvfb: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-export SDL_VIDEODRIVER=x11
+start_xvfb
 
 "$exe" --level 0 --data-dir "$work/data" --assets "$assets" 2>"$work/game.log" &
 game=$!
@@ -64,16 +35,7 @@ xdotool key --window "$window" r
 await "is playing: Level01" 2 "the restart by R"
 
 sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove "$((X + WIDTH / 2))" "$((Y + HEIGHT / 2))"
-sleep 0.1
-xdotool mousedown 1
-sleep 0.05
-for _ in $(seq 15); do
-  xdotool mousemove_relative -- 10 0
-  sleep 0.03
-done
-xdotool mouseup 1
+drag_right "$window"
 await "Win screen: Next level at" 1 "the win"
 sleep 0.3
 # R on the win screen is no restart; Enter is the next level.

@@ -83,7 +83,7 @@ TEST(DrawDemand, AButtonsPulseAloneWaitsForTheIdleRateAndAnyOtherChangeOfTheInte
         InterfaceLook Interface; // lists, still key, idle key
         double At;
         bool Drawn;
-        bool Settled; // when drawn
+        bool SceneAsShown; // when drawn
     };
     const double turn = 1.0 / DrawDemand::IdleRate;
     const Step steps[] = {
@@ -96,9 +96,10 @@ TEST(DrawDemand, AButtonsPulseAloneWaitsForTheIdleRateAndAnyOtherChangeOfTheInte
          true},
         {"the pulse again, just drawn", rest, {11, 51, 505}, turn + 3 * Frame, false, false},
         {"a swipe moves the scene amid the pulse", {2, 10, false, false}, {12, 51, 506}, turn + 4 * Frame, true,
-         true},
-        {"a trail fades: no picture shows it", {2, 10, true, false}, {12, 51, 506}, turn + 5 * Frame, true, false},
-        {"a hint's trail fades inside its idle area", {2, 11, false, true}, {12, 51, 506}, 4 * turn, true, true},
+         false},
+        {"the pulse over the moved scene", {2, 10, false, false}, {13, 51, 507}, 2 * turn + 4 * Frame, true, true},
+        {"a trail fades: no picture shows it", {2, 10, true, false}, {13, 51, 507}, 2 * turn + 5 * Frame, true, false},
+        {"a hint's trail fades", {2, 11, false, true}, {13, 51, 507}, 5 * turn, true, false},
     };
     DrawDemand demand;
     for (const Step& step : steps) {
@@ -106,11 +107,11 @@ TEST(DrawDemand, AButtonsPulseAloneWaitsForTheIdleRateAndAnyOtherChangeOfTheInte
         const bool drawn = demand.Decide(step.Look, step.Interface, step.At);
         EXPECT_EQ(drawn, step.Drawn);
         if (drawn)
-            EXPECT_EQ(demand.Settled(), step.Settled);
+            EXPECT_EQ(demand.SceneAsShown(), step.SceneAsShown);
     }
     demand.Force();
-    EXPECT_TRUE(demand.Decide(rest, InterfaceLook{12, 51, 506}, 5 * turn));
-    EXPECT_FALSE(demand.Settled()) << "a forced frame (an exposed window) draws in full";
+    EXPECT_TRUE(demand.Decide(rest, InterfaceLook{13, 51, 507}, 6 * turn));
+    EXPECT_FALSE(demand.SceneAsShown()) << "a forced frame (an exposed window) draws in full";
 }
 
 TEST(RestRelease, GivesBackOnceForEachRestThatFollowsAPresentedFrame)
@@ -242,48 +243,6 @@ TEST_F(SceneLookTest, ATrailFadesWithTheClockAndAHintsTrailIsIdleMotion)
     hand.AddComponent<Engine::IdleMotion>();
     EXPECT_FALSE(Look().Fading);
     EXPECT_TRUE(Look().IdleFading);
-}
-
-TEST_F(SceneLookTest, TheIdleAreaHoldsWhatIdleAnimationMovesAndNoMore)
-{
-    const Engine::Rect whole{0.0f, 0.0f, 720.0f, 1280.0f};
-    const auto inside = [](const Engine::Rect& small, const Engine::Rect& big) {
-        return small.X >= big.X && small.Y >= big.Y && small.X + small.Width <= big.X + big.Width &&
-            small.Y + small.Height <= big.Y + big.Height;
-    };
-    const auto area = [](const Engine::Rect& r) { return r.Width * r.Height; };
-    Cube->GetTransform().SetPosition({0.0f, 3.0f, 5.0f});
-    EXPECT_EQ(area(Look().IdleArea), 0.0f) << "nothing idles";
-
-    auto& pulse = Cube->AddComponent<Engine::Animator>();
-    pulse.State = "Pulse";
-    const Engine::Rect breathing = Look().IdleArea;
-    EXPECT_GT(area(breathing), 0.0f);
-    EXPECT_TRUE(inside(breathing, whole));
-    EXPECT_LT(area(breathing), area(whole) / 4.0f) << "one cube is a corner of the screen";
-
-    Cube->GetTransform().LocalScale = {1.5f, 1.5f, 1.5f};
-    const Engine::Rect swollen = Look().IdleArea;
-    EXPECT_TRUE(inside(breathing, swollen)) << "a larger breath covers more";
-    EXPECT_GT(area(swollen), area(breathing));
-
-    // The hand's trail lies where the hand was, in the world, away from the cube.
-    Engine::SceneObject& hand = _runtime->CreateObject("Hand");
-    hand.AddComponent<Engine::IdleMotion>();
-    auto& trail = hand.AddComponent<Engine::TrailRenderer>();
-    for (float x : {-3.0f, -2.5f, -2.0f}) {
-        hand.GetTransform().SetPosition({x, 3.0f, 5.0f});
-        _runtime->RunFrame();
-    }
-    ASSERT_GE(trail.Points().size(), 2u);
-    const Engine::Rect trailed = Look().IdleArea;
-    EXPECT_TRUE(inside(swollen, trailed));
-    EXPECT_LT(trailed.X, swollen.X - 50.0f) << "the trail to the cube's left is in the area";
-
-    Cube->GetTransform().SetPosition({0.0f, 3.0f, -8.0f});
-    const Engine::Rect behind = Look().IdleArea;
-    EXPECT_EQ(behind.Width, whole.Width) << "a shape behind the eye: its reach is not known";
-    EXPECT_EQ(behind.Height, whole.Height);
 }
 
 // --- In the game ------------------------------------------------------------------------------

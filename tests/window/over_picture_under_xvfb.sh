@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Frames drawn over the kept picture of the scene (only idle animation moved) against a full
-# draw of the same moment, read back pixel for pixel in the game itself: level 1's hand and
-# the start cube's breath, a hint's arrow over a breathing cube, and a lost board's pulsing
-# undo. Each case must draw over the picture, and no such frame may differ.
+# Frames drawn over the kept picture of the scene (only the interface moved) against a full
+# draw of the same moment, read back pixel for pixel in the game itself: a lost board's
+# pulsing undo, lost by either of its two losing swipes. Each case must draw over the
+# picture, and no such frame may differ.
 #   over_picture_under_xvfb.sh TANDREL_EXECUTABLE ASSETS_FOLDER
 set -euo pipefail
 exe=$1
@@ -18,9 +18,8 @@ trap 'rm -rf "$work"' EXIT
 
 # what | level | swipes | frames over the picture at least
 cases=(
-  "the tutorial hand|0||100"
-  "the hint's arrow|2|H|60"
-  "a lost board's pulse|55|U|60"
+  "a lost board's pulse, lost up|55|U|60"
+  "a lost board's pulse, lost down|55|D|60"
 )
 status=0
 for row in "${cases[@]}"; do

@@ -134,10 +134,8 @@ private:
 // clear colour, which is all the boot scene, with no camera, has to show anyway.
 // Drawn on demand: the interface's frame is built whenever its widgets or ImGui's input
 // change, and a frame that would look like the one on screen is neither drawn nor presented.
-// A frame where only idle animation moved (a pulsing button on a lost board, the tutorial's
-// hand, the start cube's breath) shows the picture of the scene kept from a full draw of the
-// same still look, draws the scene again only where that animation was then or is now, and
-// the interface over all.
+// A frame where only the interface moved (a pulsing button on a lost board) shows the picture
+// of the scene kept from the frame before and draws the interface over it.
 class WindowDrawPass final : public Engine::IFramePass {
 public:
     WindowDrawPass(Engine::Backends::SdlWindow& window, Engine::Backends::ImGuiInterfacePass& interface)
@@ -174,7 +172,10 @@ private:
         const Engine::Backends::SceneLook scene = _renderer && runtime
             ? Engine::Backends::LookOf(*runtime, _window.DrawableSize())
             : Engine::Backends::SceneLook{};
-        _scene = scene;
+        Engine::Backends::LookHash picture;
+        picture.Value(scene.Still);
+        picture.Value(scene.Idle);
+        _sceneLook = picture.Get();
         const double now = std::chrono::duration<double>(Clock::now() - _started).count();
         // A kept interface frame looks as it did: its vertices need no second reading.
         if (_interface.Rebuilt())
@@ -188,14 +189,8 @@ private:
         const Engine::Vector2Int size = _window.DrawableSize();
         Engine::Runtime* runtime = Engine::Runtime::TryCurrent();
         if (_renderer && runtime) {
-            const bool settled = _demand.Settled();
-            const bool stillAsBefore = _drewStill && _scene.Still == _drawnStill;
-            _drewStill = true;
-            _drawnStill = _scene.Still;
-            if (settled && _picture.Holds(_scene.Still, size)) {
+            if (_demand.SceneAsShown() && _picture.Holds(_sceneLook, size)) {
                 _picture.Show();
-                const Engine::Rect moved = Engine::Backends::Union(_picture.IdleArea(), _scene.IdleArea);
-                _renderer->Render(*runtime, size.x, size.y, &moved);
                 _interface.Draw();
                 ++_overPicture;
                 if (_check)
@@ -203,10 +198,10 @@ private:
                 return;
             }
             _renderer->Render(*runtime, size.x, size.y);
-            // Only idle animation or the interface moved since the frame before: they may go on
-            // doing so (a pulse), over this picture. A slide's frames are not kept.
-            if (settled && stillAsBefore)
-                _picture.Keep(_scene.Still, _scene.IdleArea, size);
+            // The scene did not move since the frame before, the interface did: it may go on
+            // doing so (a pulse), over this picture.
+            if (_demand.SceneAsShown())
+                _picture.Keep(_sceneLook, size);
         } else {
             const Engine::Color clear = Engine::Backends::FallbackClearColor;
             glViewport(0, 0, size.x, size.y);
@@ -237,9 +232,7 @@ private:
     Engine::Backends::DrawDemand _demand;
     Engine::Backends::InterfaceLook _interfaceLook;
     Engine::Backends::ScenePicture _picture;
-    Engine::Backends::SceneLook _scene;
-    std::uint64_t _drawnStill = 0;
-    bool _drewStill = false;
+    std::uint64_t _sceneLook = 0;
     Clock::time_point _started;
     bool _drawn = false;
     bool _check = false;

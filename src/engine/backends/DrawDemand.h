@@ -54,19 +54,12 @@ private:
 // with idle animation hashed apart (the motion an Animator's pulse or spin gives whatever it
 // carries, and all an IdleMotion's hint shows), and whether a trail is up (it fades with the clock alone),
 // among the idle animations or not.
-// IdleArea is the rectangle of the framebuffer (GL's pixels, from the bottom left) that holds
-// everything idle animation moves, padded; empty when nothing idles, the whole screen when its
-// reach cannot be told (a shape behind the eye).
 struct SceneLook {
     std::uint64_t Still = 0;
     std::uint64_t Idle = 0;
     bool Fading = false;
     bool IdleFading = false;
-    Rect IdleArea;
 };
-
-// The smallest rectangle holding both; an empty one adds nothing.
-Rect Union(const Rect& a, const Rect& b);
 
 // One walk over the live tree, as the renderer walks it.
 SceneLook LookOf(Runtime& runtime, Vector2Int screen);
@@ -103,16 +96,15 @@ public:
         return Decide(scene, InterfaceLook{interface, interface, 0}, now);
     }
 
-    // After a Decide that drew: the frame was not forced and no trail fades in it but idle
-    // animation's (inside its idle area), so a picture of the scene kept from a frame of the
-    // same still look shows this one too, but for the idle area of both, which alone needs
-    // drawing again.
-    bool Settled() const { return _settled; }
+    // After a Decide that drew: the scene looks as it did in the frame drawn before, and that
+    // frame was not forced, so a picture of the scene kept from then shows this one too and
+    // only the interface needs drawing over it.
+    bool SceneAsShown() const { return _sceneAsShown; }
 
 private:
     bool _forced = true;
     bool _drawnOnce = false;
-    bool _settled = false;
+    bool _sceneAsShown = false;
     SceneLook _shown;
     InterfaceLook _shownInterface;
     double _shownAt = 0.0;

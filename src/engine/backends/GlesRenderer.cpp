@@ -198,19 +198,11 @@ struct View {
 };
 
 // The whole framebuffer in the background's colour, the depth buffer emptied.
-void ClearPass(const Color& clear, int framebufferWidth, int framebufferHeight, const Rect* within)
+void ClearPass(const Color& clear, int framebufferWidth, int framebufferHeight)
 {
     // Whatever drew before us (the interface) may have left any state behind.
     glViewport(0, 0, framebufferWidth, framebufferHeight);
-    if (within) {
-        // Every pass after the clear keeps to it too: a fragment's colour does not depend on
-        // the scissor, so the pixels inside are those of a whole draw.
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(within->X), static_cast<GLint>(within->Y), static_cast<GLsizei>(within->Width),
-                  static_cast<GLsizei>(within->Height));
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
+    glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
@@ -772,19 +764,14 @@ void GlesRenderer::State::AddQuad(const Vector3& a, const Vector3& b, const Vect
 
 // --- The frame -----------------------------------------------------------------------------
 
-void GlesRenderer::Render(Runtime& runtime, int framebufferWidth, int framebufferHeight, const Rect* within)
+void GlesRenderer::Render(Runtime& runtime, int framebufferWidth, int framebufferHeight)
 {
     _stats = Stats{};
     if (!_state || framebufferWidth <= 0 || framebufferHeight <= 0)
         return;
-    if (within && !(within->Width > 0.0f && within->Height > 0.0f))
-        return;
     State& s = *_state;
     s.Gather(runtime, _content);
-    ClearPass(s.ClearColour(runtime, _content), framebufferWidth, framebufferHeight, within);
-    struct ScissorOff {
-        ~ScissorOff() { glDisable(GL_SCISSOR_TEST); }
-    } scissorOff;
+    ClearPass(s.ClearColour(runtime, _content), framebufferWidth, framebufferHeight);
     if (!s.Eye)
         return;
     // The scene goes into the game area only; a wider window's bands keep the clear colour,

@@ -74,9 +74,8 @@ public:
 
     // Draws into whatever framebuffer is bound: clears the whole `framebufferWidth` x
     // `framebufferHeight` to the background and draws the scene into its game area, whose
-    // aspect ratio it takes, not the camera's. With `within` (GL's pixels, from the bottom
-    // left) only those pixels are touched, each as a whole draw would leave it.
-    void Render(Runtime& runtime, int framebufferWidth, int framebufferHeight, const Rect* within = nullptr);
+    // aspect ratio it takes, not the camera's.
+    void Render(Runtime& runtime, int framebufferWidth, int framebufferHeight);
 
     // At rest, after the last frame is presented: lets the driver go of what it kept of that
     // frame. Touches no pixel a presented frame shows; the next Render draws as it would have.

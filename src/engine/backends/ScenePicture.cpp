@@ -12,7 +12,7 @@ ScenePicture::~ScenePicture()
         glDeleteRenderbuffers(1, &_colour);
 }
 
-bool ScenePicture::Keep(std::uint64_t look, const Rect& idleArea, Vector2Int size)
+bool ScenePicture::Keep(std::uint64_t look, Vector2Int size)
 {
     _held = false;
     if (size.x <= 0 || size.y <= 0)
@@ -54,7 +54,6 @@ bool ScenePicture::Keep(std::uint64_t look, const Rect& idleArea, Vector2Int siz
         return false;
     _size = size;
     _look = look;
-    _idleArea = idleArea;
     _held = true;
     return true;
 }

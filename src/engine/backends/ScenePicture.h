@@ -6,10 +6,9 @@
 
 namespace Engine::Backends {
 
-// A copy of the scene as drawn in full, before the interface went over it: a frame where only
-// idle animation moves (a button's pulse, the tutorial's hand, a cube's breath) shows the copy,
-// draws the scene again inside the area that animation covers, then the interface over all: a
-// copy's worth of work and a corner's instead of the whole scene's. Its GL objects belong to the context
+// A copy of the scene as last drawn in full, before the interface went over it: a frame where
+// only the interface moves (a button's pulse) shows the copy and draws the interface again,
+// a copy's worth of work instead of the whole scene's. Its GL objects belong to the context
 // current at the first Keep; destroy it while that context is still current.
 class ScenePicture {
 public:
@@ -19,11 +18,9 @@ public:
     ScenePicture& operator=(const ScenePicture&) = delete;
 
     // Copies the window's framebuffer (bound, `size` pixels) as the picture of the scene whose
-    // still look is `look` and whose idle animation was inside `idleArea`. False where a copy
-    // cannot be shown back pixel for pixel (a multisampled window), and then nothing is kept.
-    bool Keep(std::uint64_t look, const Rect& idleArea, Vector2Int size);
-    // Where the picture's idle animation was when it was kept.
-    const Rect& IdleArea() const { return _idleArea; }
+    // look is `look`. False where a copy cannot be shown back pixel for pixel (a multisampled
+    // window), and then nothing is kept.
+    bool Keep(std::uint64_t look, Vector2Int size);
     // Whether a picture of the scene `look` at `size` is kept.
     bool Holds(std::uint64_t look, Vector2Int size) const
     {
@@ -39,7 +36,6 @@ private:
     unsigned _colour = 0;
     Vector2Int _allocated{0, 0};
     Vector2Int _size{0, 0};
-    Rect _idleArea;
     std::uint64_t _look = 0;
     bool _held = false;
 };

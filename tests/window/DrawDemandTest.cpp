@@ -106,8 +106,9 @@ TEST(DrawDemand, AButtonsPulseAloneWaitsForTheIdleRateAndAnyOtherChangeOfTheInte
         SCOPED_TRACE(step.What);
         const bool drawn = demand.Decide(step.Look, step.Interface, step.At);
         EXPECT_EQ(drawn, step.Drawn);
-        if (drawn)
+        if (drawn) {
             EXPECT_EQ(demand.SceneAsShown(), step.SceneAsShown);
+        }
     }
     demand.Force();
     EXPECT_TRUE(demand.Decide(rest, InterfaceLook{13, 51, 507}, 6 * turn));

@@ -150,6 +150,8 @@ public:
     }
     // The next frame is drawn whatever it shows.
     void Force() { _demand.Force(); }
+    // At rest nothing moves over the kept picture: its memory goes back until a pulse wants it.
+    void ReleasePicture() { _picture.Release(); }
     // Every frame drawn over the kept picture is drawn again in full and the two read back and
     // compared: slow, for tests.
     void CheckOverPicture(bool check) { _check = check; }
@@ -625,6 +627,7 @@ void WindowGame::GiveBackAtRest(bool presented)
     if (!_rest.Due(presented, MillisecondsBetween(_started, _frameEnd) / 1000.0))
         return;
     _renderer->ReleaseFrameMemory();
+    _drawPass->ReleasePicture();
     Engine::Backends::TrimHeap();
     const Clock::time_point released = Clock::now();
     _releaseTimes.push_back(MillisecondsBetween(_frameEnd, released));

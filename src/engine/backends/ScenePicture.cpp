@@ -4,12 +4,18 @@
 
 namespace Engine::Backends {
 
-ScenePicture::~ScenePicture()
+ScenePicture::~ScenePicture() { Release(); }
+
+void ScenePicture::Release()
 {
     if (_framebuffer)
         glDeleteFramebuffers(1, &_framebuffer);
     if (_colour)
         glDeleteRenderbuffers(1, &_colour);
+    _framebuffer = 0;
+    _colour = 0;
+    _allocated = {0, 0};
+    _held = false;
 }
 
 bool ScenePicture::Keep(std::uint64_t look, Vector2Int size)

@@ -30,6 +30,8 @@ public:
     void Show();
     // The next frame draws in full (the scene renderer's state may be lost, or its pixels).
     void Drop() { _held = false; }
+    // Gives its memory back (a window's worth of pixels); the next Keep takes it again.
+    void Release();
 
 private:
     unsigned _framebuffer = 0;

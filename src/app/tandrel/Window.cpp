@@ -135,7 +135,7 @@ private:
 // Drawn on demand: the interface's frame is built whenever its widgets or ImGui's input
 // change, and a frame that would look like the one on screen is neither drawn nor presented.
 // A frame where only the interface moved (a pulsing button on a lost board) shows the picture
-// of the scene kept from the frame before and draws the interface over it.
+// of the scene kept from its last full draw and draws the interface over it.
 class WindowDrawPass final : public Engine::IFramePass {
 public:
     WindowDrawPass(Engine::Backends::SdlWindow& window, Engine::Backends::ImGuiInterfacePass& interface)

@@ -4,16 +4,22 @@
 Runs everything under one Xvfb at phone resolution (720x1280, Mesa's software rasteriser),
 alternating the game (and, with --before, another build of it) with a bare SDL program that
 opens the same GLES window and clears and swaps at 60 fps (the floor; with `triangle` it also
-draws one shaded triangle, which pulls in the driver's shader compiler). Each row is measured
---runs times; the table gives the median and the spread (lowest-highest).
+draws one shaded triangle, which pulls in the driver's shader compiler; a second argument sets
+its frame rate). Each row is measured --runs times; the table gives the median and the spread
+(lowest-highest).
 
   tools/bench_idle.py [--game build/release/tandrel] [--before OTHER/tandrel] [--runs 5]
-                      [--render] [--seconds 5]
+                      [--render] [--seconds 5] [--overlays-only]
 
 Rows:
   idle CPU at rest      the Level40 board (wherever the level list puts it), one swipe up made with the arrow key, then the
                         process's CPU time (every thread) over --seconds once the slide is over
   CPU before a swipe    level 1 (--level 0): the hand, the start pulse and the arrow
+  CPU under a hint      level 3 (--level 2) with its hint shown (`--swipes H`): the hint's arrow
+  CPU on a lost board   Level57 lost by its first swipe (`--swipes U`): the lost panel and the
+                        undo's pulse
+  floor at 24 fps       the bare program drawing its triangle at the idle rate, beside the three
+                        rows above (--overlays-only measures just those four)
   resident memory       VmRSS at the end of the Level40 window
   launch to playable    from the process's start to its --report-cells line (the level takes
                         swipes); for the floor, to its first swap
@@ -47,6 +53,7 @@ FLOOR_SOURCE = r"""
 #include <SDL2/SDL.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -62,6 +69,7 @@ int main(int argc, char** argv)
 {
     const auto started = std::chrono::steady_clock::now();
     const bool triangle = argc > 1 && std::strcmp(argv[1], "triangle") == 0;
+    const int rate = argc > 2 ? std::atoi(argv[2]) : 60;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return 1;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -109,7 +117,7 @@ int main(int argc, char** argv)
             std::printf("first frame %.1f\n", ms);
             std::fflush(stdout);
         }
-        next += std::chrono::microseconds(16667);
+        next += std::chrono::microseconds(1000000 / (rate > 0 ? rate : 60));
         std::this_thread::sleep_until(next);
     }
 }
@@ -226,12 +234,15 @@ def level_index(scene):
         return json.load(f)["Levels"].index(scene)
 
 
-def game_run(game, env, level, seconds, swipe_key=None):
+def game_run(game, env, level, seconds, swipe_key=None, swipes=None):
     data = tempfile.mkdtemp(prefix="bench-idle-")
-    p = Process([game, "--data-dir", data, "--level", str(level), "--report-cells"], env)
+    p = Process([game, "--data-dir", data, "--level", str(level), "--report-cells"] +
+                (["--swipes", swipes] if swipes else []), env)
     try:
         playable, _ = p.wait_line(r'"cells"')
         time.sleep(1.0)
+        if swipes:
+            time.sleep(2.0)  # the scripted swipes, their slides and the verdict
         if swipe_key:
             subprocess.run(["xdotool", "mousemove", str(WIDTH // 2), str(HEIGHT // 2), "key", swipe_key], env=env, check=True)
             time.sleep(2.0)  # the slide, its merges and the trail are over
@@ -253,8 +264,8 @@ def game_run(game, env, level, seconds, swipe_key=None):
     }
 
 
-def floor_run(floor, env, mode, seconds):
-    p = Process([floor, mode], env)
+def floor_run(floor, env, mode, seconds, rate=60):
+    p = Process([floor, mode, str(rate)], env)
     try:
         at, line = p.wait_line(r"^first frame")
         time.sleep(1.0)
@@ -299,6 +310,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--seconds", type=float, default=5.0)
     parser.add_argument("--render", action="store_true", help="also run tools/bench_render.sh on the Level39 and Level40 boards")
+    parser.add_argument("--overlays-only", action="store_true",
+                        help="only the moving overlays' rows (the hand, the hint, a lost board) and their floor")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="bench-idle-")
@@ -312,13 +325,21 @@ def main():
     env = dict(os.environ, DISPLAY=f":{display}")
     games = [("after", args.game)] + ([("before", args.before)] if args.before else [])
     rows = {name: {"rest": [], "rss": [], "swipe": [], "playable": [], "first": [], "game_first": [], "commit": [],
-                   "worst": []}
+                   "worst": [], "hint": [], "lost": []}
             for name, _ in games}
-    floors = {"clear": {"cpu": [], "rss": [], "playable": [], "first": []}, "triangle": {"rss": []}}
+    floors = {"clear": {"cpu": [], "rss": [], "playable": [], "first": []}, "triangle": {"rss": []},
+              "idle": {"cpu": []}}
     raw = {"FULL": [], "NORMAL": []}
     try:
         for run in range(args.runs):
             print(f"series {run + 1} of {args.runs}", file=sys.stderr)
+            for name, game in games:
+                rows[name]["swipe"].append(game_run(game, env, 0, args.seconds)["cpu"])
+                rows[name]["hint"].append(game_run(game, env, 2, args.seconds, swipes="H")["cpu"])
+                rows[name]["lost"].append(game_run(game, env, level_index("Level57"), args.seconds, swipes="U")["cpu"])
+            floors["idle"]["cpu"].append(floor_run(floor, env, "triangle", args.seconds, 24)["cpu"])
+            if args.overlays_only:
+                continue
             for name, game in games:
                 rest = game_run(game, env, level_index("Level40"), args.seconds, swipe_key="Up")
                 rows[name]["rest"].append(rest["cpu"])
@@ -326,8 +347,6 @@ def main():
                 rows[name]["playable"].append(rest["playable"])
                 rows[name]["first"].append(rest["first"])
                 rows[name]["game_first"].append(rest["game_first"])
-                start = game_run(game, env, 0, args.seconds)
-                rows[name]["swipe"].append(start["cpu"])
                 commit = commit_run(game, env)
                 if commit:
                     rows[name]["commit"].append(commit[0])
@@ -352,8 +371,14 @@ def main():
     def row(label, key, floor_text, digits=0):
         cells = [spread(rows[name][key], digits) for name in names]
         print(f"| {label} | " + " | ".join(cells) + f" | {floor_text} |")
+    idle_floor = spread(floors["idle"]["cpu"]) + " (one triangle, 24 fps)"
+    row("CPU before the first swipe, Level01 (the hand), %", "swipe", idle_floor)
+    row("CPU under a hint, Level03 (the arrow), %", "hint", idle_floor)
+    row("CPU on a lost board, Level57 after U (the pulse), %", "lost", idle_floor)
+    if args.overlays_only:
+        shutil.rmtree(work, ignore_errors=True)
+        return
     row("CPU at rest, Level40, % of a core", "rest", spread(floors["clear"]["cpu"]) + " (clear and swap, 60 fps)")
-    row("CPU before the first swipe, Level01, %", "swipe", "")
     row("resident memory in play, MiB", "rss",
         spread(floors["clear"]["rss"]) + " clearing, " + spread(floors["triangle"]["rss"]) + " one triangle")
     row("launch to the level taking swipes, ms", "playable", spread(floors["clear"]["playable"]) + " (first swap)")

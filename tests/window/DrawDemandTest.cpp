@@ -73,6 +73,48 @@ TEST(DrawDemand, DrawsWhatChangesAtOnceIdleMotionAtItsRateAndNothingElse)
     }
 }
 
+TEST(DrawDemand, AButtonsPulseAloneWaitsForTheIdleRateAndAnyOtherChangeOfTheInterfaceDrawsAtOnce)
+{
+    using Engine::Backends::InterfaceLook;
+    const SceneLook rest{1, 10, false, false};
+    struct Step {
+        const char* What;
+        SceneLook Look;
+        InterfaceLook Interface; // lists, still key, idle key
+        double At;
+        bool Drawn;
+        bool SceneAsShown; // when drawn
+    };
+    const double turn = 1.0 / DrawDemand::IdleRate;
+    const Step steps[] = {
+        {"the first frame", rest, {5, 50, 500}, 0.0, true, false},
+        {"the undo swells, a frame later", rest, {6, 50, 501}, Frame, false, false},
+        {"it swells on, not yet its turn", rest, {7, 50, 502}, 2 * Frame, false, false},
+        {"its turn came", rest, {8, 50, 503}, turn, true, true},
+        {"a press amid the pulse", rest, {9, 51, 504}, turn + Frame, true, true},
+        {"lists redrawn with neither key moved (ImGui's own state)", rest, {10, 51, 504}, turn + 2 * Frame, true,
+         true},
+        {"the pulse again, just drawn", rest, {11, 51, 505}, turn + 3 * Frame, false, false},
+        {"a swipe moves the scene amid the pulse", {2, 10, false, false}, {12, 51, 506}, turn + 4 * Frame, true,
+         false},
+        {"the pulse over the moved scene", {2, 10, false, false}, {13, 51, 507}, 2 * turn + 4 * Frame, true, true},
+        {"a trail fades: no picture shows it", {2, 10, true, false}, {13, 51, 507}, 2 * turn + 5 * Frame, true, false},
+        {"a hint's trail fades", {2, 11, false, true}, {13, 51, 507}, 5 * turn, true, false},
+    };
+    DrawDemand demand;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.What);
+        const bool drawn = demand.Decide(step.Look, step.Interface, step.At);
+        EXPECT_EQ(drawn, step.Drawn);
+        if (drawn) {
+            EXPECT_EQ(demand.SceneAsShown(), step.SceneAsShown);
+        }
+    }
+    demand.Force();
+    EXPECT_TRUE(demand.Decide(rest, InterfaceLook{13, 51, 507}, 6 * turn));
+    EXPECT_FALSE(demand.SceneAsShown()) << "a forced frame (an exposed window) draws in full";
+}
+
 TEST(RestRelease, GivesBackOnceForEachRestThatFollowsAPresentedFrame)
 {
     using Engine::Backends::RestRelease;

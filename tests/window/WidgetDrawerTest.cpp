@@ -579,6 +579,9 @@ struct KeyCase {
     const char* Name;
     std::function<void(Shown&, Engine::InjectedInput&, Engine::Runtime&)> Change;
     bool Drawn; // the change shows: the key must change with it, and must not otherwise
+    // The change is idle motion (a pulse): the key's idle part moves and its still part not;
+    // any other change that shows moves the still part.
+    bool IdleOnly = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const KeyCase& c) { return out << c.Name; }
@@ -618,15 +621,21 @@ TEST_P(WidgetDrawerKey, ChangesWithWhatTheWidgetsDrawAndWithNothingElse)
     input.Release({20, 20}); // the pointer rests on no widget
     runtime.RunFrame();
     const std::uint64_t before = drawer.Prepare(runtime);
+    const std::uint64_t stillBefore = drawer.StillKey();
+    const std::uint64_t idleBefore = drawer.IdleKey();
     const std::vector<ImDrawVert> drawnBefore = Draw();
     ASSERT_FALSE(drawnBefore.empty());
 
     GetParam().Change(shown, input, runtime);
     runtime.RunFrame();
     const std::uint64_t after = drawer.Prepare(runtime);
+    const std::uint64_t stillAfter = drawer.StillKey();
+    const std::uint64_t idleAfter = drawer.IdleKey();
     const std::vector<ImDrawVert> drawnAfter = Draw();
     EXPECT_EQ(!SameVertices(drawnBefore, drawnAfter), GetParam().Drawn) << "the case itself is not what it says";
     EXPECT_EQ(after != before, GetParam().Drawn);
+    EXPECT_EQ(stillAfter != stillBefore, GetParam().Drawn && !GetParam().IdleOnly);
+    EXPECT_EQ(idleAfter != idleBefore, GetParam().IdleOnly);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -642,7 +651,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ButtonTint", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Tint = {1, 0, 0, 1}; }, true},
         KeyCase{"ButtonGreyedOut", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Interactable = false; },
                 true},
-        KeyCase{"ButtonSwells", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Swell = 1.1f; }, true},
+        KeyCase{"ButtonSwells", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Swell = 1.1f; }, true,
+                true},
         KeyCase{"ButtonHeld", [](Shown&, Engine::InjectedInput& in, Engine::Runtime&) { in.Press({360, 1100}); }, true},
         KeyCase{"ButtonHovered", [](Shown&, Engine::InjectedInput& in, Engine::Runtime&) { in.Release({360, 1100}); }, true},
         KeyCase{"ButtonMoved", [](Shown& s, Engine::InjectedInput&, Engine::Runtime&) { s.Button->Offset.x += 10.0f; }, true},

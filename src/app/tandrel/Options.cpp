@@ -114,6 +114,7 @@ const char* Usage()
 {
     return "usage: tandrel [--headless] [--data-dir DIR] [--assets DIR] [--frames N] [--level N] [--dpi X]\n"
            "               [--swipes SEQ] [--ad-sdk MODE] [--screenshot FILE] [--frame-times FILE] [--report-cells]\n"
+           "               [--check-over-picture]\n"
            "               [--window WxH] [--display-scale X]\n"
            "  --headless      run the game's frames without a window (fixed 1/60 s step)\n"
            "  --data-dir DIR  where the preference store lives (headless default: memory only;\n"
@@ -134,6 +135,8 @@ const char* Usage()
            "  --screenshot F  window: write the last frame of --frames to the PNG file F\n"
            "  --frame-times F window: write each frame's milliseconds of work to F, one a line\n"
            "  --report-cells  window: print where each cell of the level is on screen, once it plays\n"
+           "  --check-over-picture  window: draw every frame made over the kept picture of the scene\n"
+           "                  again in full, compare the two and log how many differed (slow)\n"
            "  --window WxH    window: its size in pixels, such as 1280x720 (default 720x1280; fitted\n"
            "                  to the display)\n"
            "  --display-scale X  window pixels per CSS pixel, 0.5 to 8, as a phone's pixel ratio\n"
@@ -184,6 +187,8 @@ Options ParseOptions(const std::vector<std::string>& arguments)
             options.FrameTimes = NonEmpty(arg, value(), "a file name");
         } else if (arg == "--report-cells") {
             options.ReportCells = true;
+        } else if (arg == "--check-over-picture") {
+            options.CheckOverPicture = true;
         } else if (arg == "--window") {
             ParseWindowSize(value(), options);
         } else if (arg == "--ad-sdk") {

@@ -21,6 +21,7 @@ struct Options {
     std::string Screenshot;  // PNG of the last frame of --frames
     std::string FrameTimes;  // one line per frame: milliseconds of work
     bool ReportCells = false; // print where the level's cells are on screen
+    bool CheckOverPicture = false; // draw each frame over the kept scene again in full and compare
     int WindowWidth = 720;    // pixels asked of the window system, fitted to the display
     int WindowHeight = 1280;
     bool Help = false;

@@ -16,6 +16,7 @@
 #include "engine/backends/ImGuiLayer.h"
 #include "engine/backends/PauseWatch.h"
 #include "engine/backends/RealClock.h"
+#include "engine/backends/ScenePicture.h"
 #include "engine/backends/Screenshot.h"
 #include "engine/backends/SdlAudio.h"
 #include "engine/backends/SdlInput.h"
@@ -133,6 +134,8 @@ private:
 // clear colour, which is all the boot scene, with no camera, has to show anyway.
 // Drawn on demand: the interface's frame is built whenever its widgets or ImGui's input
 // change, and a frame that would look like the one on screen is neither drawn nor presented.
+// A frame where only the interface moved (a pulsing button on a lost board) shows the picture
+// of the scene kept from its last full draw and draws the interface over it.
 class WindowDrawPass final : public Engine::IFramePass {
 public:
     WindowDrawPass(Engine::Backends::SdlWindow& window, Engine::Backends::ImGuiInterfacePass& interface)
@@ -142,12 +145,20 @@ public:
     void SetRenderer(Engine::Backends::GlesRenderer* renderer)
     {
         _renderer = renderer;
+        _picture.Drop();
         _demand.Force();
     }
     // The next frame is drawn whatever it shows.
     void Force() { _demand.Force(); }
+    // At rest nothing moves over the kept picture: its memory goes back until a pulse wants it.
+    void ReleasePicture() { _picture.Release(); }
+    // Every frame drawn over the kept picture is drawn again in full and the two read back and
+    // compared: slow, for tests.
+    void CheckOverPicture(bool check) { _check = check; }
     // Whether the last frame drew, and so has something to present.
     bool Drawn() const { return _drawn; }
+    int OverPicture() const { return _overPicture; }
+    int Differed() const { return _differed; }
     void Run() override
     {
         _interface.Build();
@@ -163,10 +174,15 @@ private:
         const Engine::Backends::SceneLook scene = _renderer && runtime
             ? Engine::Backends::LookOf(*runtime, _window.DrawableSize())
             : Engine::Backends::SceneLook{};
+        Engine::Backends::LookHash picture;
+        picture.Value(scene.Still);
+        picture.Value(scene.Idle);
+        _sceneLook = picture.Get();
         const double now = std::chrono::duration<double>(Clock::now() - _started).count();
         // A kept interface frame looks as it did: its vertices need no second reading.
         if (_interface.Rebuilt())
-            _interfaceLook = Engine::Backends::LookOf(ImGui::GetDrawData());
+            _interfaceLook = {Engine::Backends::LookOf(ImGui::GetDrawData()), _interface.Drawer().StillKey(),
+                              _interface.Drawer().IdleKey()};
         return _demand.Decide(scene, _interfaceLook, now);
     }
 
@@ -175,7 +191,19 @@ private:
         const Engine::Vector2Int size = _window.DrawableSize();
         Engine::Runtime* runtime = Engine::Runtime::TryCurrent();
         if (_renderer && runtime) {
+            if (_demand.SceneAsShown() && _picture.Holds(_sceneLook, size)) {
+                _picture.Show();
+                _interface.Draw();
+                ++_overPicture;
+                if (_check)
+                    CompareWithFullDraw(*runtime, size);
+                return;
+            }
             _renderer->Render(*runtime, size.x, size.y);
+            // The scene did not move since the frame before, the interface did: it may go on
+            // doing so (a pulse), over this picture.
+            if (_demand.SceneAsShown())
+                _picture.Keep(_sceneLook, size);
         } else {
             const Engine::Color clear = Engine::Backends::FallbackClearColor;
             glViewport(0, 0, size.x, size.y);
@@ -185,13 +213,33 @@ private:
         _interface.Draw();
     }
 
+    void CompareWithFullDraw(Engine::Runtime& runtime, Engine::Vector2Int size)
+    {
+        const auto read = [size] {
+            std::vector<unsigned char> pixels(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            return pixels;
+        };
+        const std::vector<unsigned char> over = read();
+        _renderer->Render(runtime, size.x, size.y);
+        _interface.Draw();
+        if (read() != over)
+            ++_differed;
+    }
+
     Engine::Backends::SdlWindow& _window;
     Engine::Backends::ImGuiInterfacePass& _interface;
     Engine::Backends::GlesRenderer* _renderer = nullptr;
     Engine::Backends::DrawDemand _demand;
-    std::uint64_t _interfaceLook = 0;
+    Engine::Backends::InterfaceLook _interfaceLook;
+    Engine::Backends::ScenePicture _picture;
+    std::uint64_t _sceneLook = 0;
     Clock::time_point _started;
     bool _drawn = false;
+    bool _check = false;
+    int _overPicture = 0;
+    int _differed = 0;
 };
 
 // The draw of a frame, once the GL work started beside the frame's other steps is done: the
@@ -456,6 +504,7 @@ void WindowGame::StartDrawing()
     _interface = std::make_unique<Engine::Backends::ImGuiInterfacePass>(*_layer, &_session.Interface());
     _interface->Drawer().SetIcons(&Icons());
     _drawPass = std::make_unique<WindowDrawPass>(*_window, *_interface);
+    _drawPass->CheckOverPicture(_options.CheckOverPicture);
     _drawAfterGl = std::make_unique<DrawAfter>(*_drawPass, [this] { _host->TakeBackGl(); });
 }
 
@@ -578,6 +627,7 @@ void WindowGame::GiveBackAtRest(bool presented)
     if (!_rest.Due(presented, MillisecondsBetween(_started, _frameEnd) / 1000.0))
         return;
     _renderer->ReleaseFrameMemory();
+    _drawPass->ReleasePicture();
     Engine::Backends::TrimHeap();
     const Clock::time_point released = Clock::now();
     _releaseTimes.push_back(MillisecondsBetween(_frameEnd, released));
@@ -648,6 +698,11 @@ int WindowGame::Finish()
 {
     _host->TakeBackGl();
     Engine::Log::Info(fmt::format("Presented {} of {} frames", _presented, _frames));
+    if (_drawPass && _drawPass->OverPicture() > 0)
+        Engine::Log::Info(fmt::format("{} frame(s) drawn over the kept scene", _drawPass->OverPicture()));
+    if (_options.CheckOverPicture && _drawPass)
+        Engine::Log::Info(fmt::format("Frames over the kept scene checked against a full draw: {}, {} differed",
+                                      _drawPass->OverPicture(), _drawPass->Differed()));
     // The sound device may still be opening; SDL must not go while it does.
     if (std::optional<OpenedAudio> opened = _host->AudioOpened(true))
         InstallAudio(std::move(*opened));

@@ -172,15 +172,22 @@ std::uint64_t LookOf(const ImDrawData* data)
     return hash.Get();
 }
 
-bool DrawDemand::Decide(const SceneLook& scene, std::uint64_t interface, double now)
+bool DrawDemand::Decide(const SceneLook& scene, const InterfaceLook& interface, double now)
 {
-    bool draw = _forced || !_drawnOnce || scene.Fading || scene.Still != _shown.Still ||
-        interface != _shownInterface;
+    const bool interfaceChanged = interface.Drawn != _shownInterface.Drawn;
+    // Lists redrawn with nothing but a swell moved are the swell's pulse; anything else that
+    // redrew them (a press, a hover, a text, ImGui's own state) is news.
+    const bool interfacePulse =
+        interfaceChanged && interface.Still == _shownInterface.Still && interface.Idle != _shownInterface.Idle;
+    const bool forced = _forced || !_drawnOnce;
+    bool draw = forced || scene.Fading || scene.Still != _shown.Still || (interfaceChanged && !interfacePulse);
     // Only idle animations moved: the picture may lag them by a frame or two.
-    if (!draw && (scene.Idle != _shown.Idle || scene.IdleFading))
+    if (!draw && (scene.Idle != _shown.Idle || scene.IdleFading || interfacePulse))
         draw = now - _shownAt >= 1.0 / IdleRate - 1e-4;
     if (!draw)
         return false;
+    _sceneAsShown = !forced && !scene.Fading && !scene.IdleFading && !_shown.Fading && !_shown.IdleFading &&
+        scene.Still == _shown.Still && scene.Idle == _shown.Idle;
     _forced = false;
     _drawnOnce = true;
     _shown = scene;

@@ -66,10 +66,19 @@ SceneLook LookOf(Runtime& runtime, Vector2Int screen);
 // The interface's vertices, indices, clip rectangles and textures; 0 for no draw data.
 std::uint64_t LookOf(const ImDrawData* data);
 
+// What the interface shows: its drawn lists, and the widget drawer's key of what they were
+// drawn from, without and with its idle motion (a button's swell). Lists that changed while
+// only the idle part of the key moved are a pulse, which waits for its turn as the scene's do.
+struct InterfaceLook {
+    std::uint64_t Drawn = 0;
+    std::uint64_t Still = 0;
+    std::uint64_t Idle = 0;
+};
+
 // Draws on demand: a frame whose look is the one last presented is neither drawn nor
 // presented, so a scene at rest costs the rasteriser nothing. Anything that changes what is
-// seen draws at once; a scene where only idle animations move draws at IdleRate, smooth for a
-// slow breath at a fraction of the work.
+// seen draws at once; a frame where only idle animations move (the scene's or the interface's)
+// draws at IdleRate, smooth for a slow breath at a fraction of the work.
 class DrawDemand {
 public:
     static constexpr double IdleRate = 24.0; // frames a second
@@ -80,13 +89,24 @@ public:
 
     // Whether the frame at `now` (seconds) is drawn and presented; if so it is taken as the
     // one on screen.
-    bool Decide(const SceneLook& scene, std::uint64_t interface, double now);
+    bool Decide(const SceneLook& scene, const InterfaceLook& interface, double now);
+    // An interface known only by its lists: any change of them is news.
+    bool Decide(const SceneLook& scene, std::uint64_t interface, double now)
+    {
+        return Decide(scene, InterfaceLook{interface, interface, 0}, now);
+    }
+
+    // After a Decide that drew: the scene looks as it did in the frame drawn before, and that
+    // frame was not forced, so a picture of the scene kept from then shows this one too and
+    // only the interface needs drawing over it.
+    bool SceneAsShown() const { return _sceneAsShown; }
 
 private:
     bool _forced = true;
     bool _drawnOnce = false;
+    bool _sceneAsShown = false;
     SceneLook _shown;
-    std::uint64_t _shownInterface = 0;
+    InterfaceLook _shownInterface;
     double _shownAt = 0.0;
 };
 

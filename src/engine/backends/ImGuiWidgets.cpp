@@ -238,6 +238,8 @@ std::uint64_t ImGuiWidgetDrawer::Prepare(Runtime& runtime)
     // Everything the Draw* functions below read, widget by widget in drawing order; a widget
     // drawn from something new must have it hashed here too.
     LookHash key;
+    // A button's swell apart: a pulse alone is drawn at the idle rate (see DrawDemand).
+    LookHash idle;
     const InterfaceFrame frame = Widget::FrameOn(runtime.GetPlatform());
     key.Value(frame.Screen);
     key.Value(frame.Scale);
@@ -261,7 +263,7 @@ std::uint64_t ImGuiWidgetDrawer::Prepare(Runtime& runtime)
             color(button->Tint);
             key.Value(button->Interactable);
             key.Value(button->Pressed());
-            key.Value(button->Swell);
+            idle.Value(button->Swell);
             key.Value(IsHovered(*button));
             key.Text(button->Icon);
             key.Text(button->Label);
@@ -310,6 +312,9 @@ std::uint64_t ImGuiWidgetDrawer::Prepare(Runtime& runtime)
             key.Word(_prepared);
         }
     }
+    _stillKey = key.Get();
+    _idleKey = idle.Get();
+    key.Word(_idleKey);
     return key.Get();
 }
 

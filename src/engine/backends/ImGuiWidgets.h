@@ -72,6 +72,10 @@ public:
     // the same lists, so a caller may keep those instead (not while a text field is being
     // edited, which ImGui draws and animates itself). DrawPrepared draws what Prepare collected.
     std::uint64_t Prepare(Runtime& runtime);
+    // The last Prepare's key in its two parts: all but the idle motion (a button's swell), and
+    // that motion alone.
+    std::uint64_t StillKey() const { return _stillKey; }
+    std::uint64_t IdleKey() const { return _idleKey; }
     void DrawPrepared(Runtime& runtime, const FontSizes& fonts);
 
     // A text field is being edited: the platform should show its keyboard near EditedRect.
@@ -105,6 +109,8 @@ private:
     WidgetCollector _collector;
     // Counts Prepare's calls: a widget the key cannot vouch for is news on every frame.
     std::uint64_t _prepared = 0;
+    std::uint64_t _stillKey = 0;
+    std::uint64_t _idleKey = 0;
     Ref<TextInput> _editing;
     std::string _buffer;
     // The field's text as the game last heard it from us, or as we last took it from the game:

@@ -1,3 +1,6 @@
+// A desktop keeps the picture in a renderbuffer of its own and blits it back. (A page keeps
+// none: a WebGL canvas's default framebuffer is not one a blit can write back pixel for pixel
+// into, so its frames over the picture came out black; it draws every such frame in full.)
 #include "engine/backends/ScenePicture.h"
 
 #include <GLES3/gl3.h>

@@ -37,7 +37,7 @@ void Unregister(GameData& gameData, Engine::Vector2Int position, Ecs::Entity cub
 void ChangeState(Ecs::World& world, State state)
 {
     Ecs::Entity e = world.NewEntity();
-    e.Get<ChangeStateEvent>().NewState = state;
+    e.Emplace<ChangeStateEvent>().NewState = state;
 }
 
 } // namespace Tandrel::Helper

@@ -58,7 +58,7 @@ void AnalyzeSwipeSystem::Run()
                     if (Engine::AudioSource* source = _ui->AudioSource.Get())
                         source->PlayOneShot(_configuration->SwipeSound);
             }
-            Velocity& velocity = _filter->GetEntity(i).Get<Velocity>();
+            Velocity& velocity = _filter->GetEntity(i).Emplace<Velocity>();
             velocity.Logic = step;
             velocity.World = glm::normalize(Engine::Vector3{static_cast<float>(step.x), 0.0f,
                                                             static_cast<float>(step.y)}) *
@@ -71,7 +71,7 @@ void AnalyzeSwipeSystem::Run()
         // Counted down after the swipe was tried, so every swipe gets at least one try.
         swipe.LifeTime -= dt;
         if (swipe.LifeTime <= 0.0f)
-            _swipe->GetEntity(s).Del<Swipe>();
+            _swipe->GetEntity(s).Erase<Swipe>();
     }
     if (started)
         Helper::DestroyAll(*_swipe);

@@ -17,7 +17,7 @@ void ChangePositionSystem::Run()
         Helper::Unregister(*_gameData, position.value, self);
         position.value = target;
         _gameData->Cubes[target] = self;
-        self.Del<ChangePosition>();
+        self.Erase<ChangePosition>();
     }
 }
 

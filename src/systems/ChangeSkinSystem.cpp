@@ -17,7 +17,7 @@ void ChangeSkinSystem::Run()
     _gameData->CurrentSkin = _configuration->Skins[static_cast<std::size_t>(
         Helper::SkinIndex(Progress::CurrentSkin(), _configuration->Skins.size()))];
     for (int i : _cubes->Pass())
-        _cubes->GetEntity(i).Get<Sync>();
+        _cubes->GetEntity(i).GetOrEmplace<Sync>();
     ApplySkinColors(*_gameData->CurrentSkin->Colors, Helper::GetCycleIndex(_gameData->Level), *_configuration,
                     *_sceneData);
     Helper::DestroyAll(*_filter);

@@ -63,11 +63,11 @@ void InitializeSystem::Init()
         if (!view)
             continue;
         Ecs::Entity entity = _world->NewEntity();
-        entity.Get<Cell>();
-        entity.Get<CellLink>().view = Engine::Ref<CellView>(view);
+        entity.Emplace<Cell>();
+        entity.Emplace<CellLink>().view = Engine::Ref<CellView>(view);
         // Read after the mirroring.
         const Engine::Vector2Int cell = Levels::GridCell(view->GetTransform().Position());
-        entity.Get<Position>().value = cell;
+        entity.Emplace<Position>().value = cell;
         view->Entity = entity;
         _gameData->Cells[cell] = entity;
     }

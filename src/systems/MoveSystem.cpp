@@ -87,7 +87,7 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
     Ecs::Entity self = _filter->GetEntity(index);
     // Halves go to the even neighbour.
     const Engine::Vector2Int cell{static_cast<int32_t>(std::nearbyint(p.x)), static_cast<int32_t>(std::nearbyint(p.z))};
-    self.Get<ChangePosition>().value = cell;
+    self.GetOrEmplace<ChangePosition>().value = cell;
 
     auto registered = _gameData->Cubes.find(cell);
     if (registered != _gameData->Cubes.end() && !(registered->second == self)) {
@@ -96,8 +96,8 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
             Levels::Entry::Merge) {
             _gameData->LastMergeTime = static_cast<float>(_clock->Now());
             cube.Number = cube.Number * 2;
-            self.Get<Sync>();
-            other.Get<Destroy>();
+            self.GetOrEmplace<Sync>();
+            other.GetOrEmplace<Destroy>();
             if (_configuration->MergeEffect)
                 if (CubeView* otherView = CubeViewOf(other))
                     ObjectPool::SpawnCached(*_configuration->MergeEffect,
@@ -157,7 +157,7 @@ void MoveSystem::Stop(int index)
         }
     }
     ++_gameData->Stops;
-    _filter->GetEntity(index).Del<Velocity>();
+    _filter->GetEntity(index).Erase<Velocity>();
 }
 
 } // namespace Tandrel

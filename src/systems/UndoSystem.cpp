@@ -94,7 +94,7 @@ void UndoSystem::Restore(const PathStep& step)
             _gameData->Cubes[cube.Cell] = entity;
             if (entity.Get<Cube>().Number != cube.Number) {
                 entity.Get<Cube>().Number = cube.Number;
-                entity.Get<Sync>();
+                entity.GetOrEmplace<Sync>();
             }
             if (CubeView* view = CubeViewOf(entity)) {
                 _tweens->Kill(view->Object());
@@ -184,7 +184,7 @@ void UndoSystem::Finish()
         if (entity.IsAlive() && !entity.Has<ChangePosition>() && Helper::GetCube(*_gameData, entity.Get<Position>().value) == entity) {
             // A player's cube that comes back keeps its place in the order of the player's cubes.
             if (entity.Has<Player>() && _arrivingOrder[i] > 0)
-                entity.Get<CreationOrder>().value = _arrivingOrder[i];
+                entity.GetOrEmplace<CreationOrder>().value = _arrivingOrder[i];
             _arriving.erase(_arriving.begin() + static_cast<std::ptrdiff_t>(i));
             _arrivingOrder.erase(_arrivingOrder.begin() + static_cast<std::ptrdiff_t>(i));
             continue;

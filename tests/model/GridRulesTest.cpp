@@ -62,7 +62,7 @@ protected:
     {
         for (Vector2Int p : {Vector2Int{0, 0}, Vector2Int{1, 0}, Vector2Int{3, 0}, Vector2Int{4, 0}}) {
             Ecs::Entity cell = World.NewEntity();
-            cell.Get<Position>().value = p;
+            cell.Emplace<Position>().value = p;
             Data.Cells[p] = cell;
         }
         Two = AddCube({1, 0}, 2);
@@ -74,8 +74,8 @@ protected:
     Ecs::Entity AddCube(Vector2Int p, int32_t number)
     {
         Ecs::Entity cube = World.NewEntity();
-        cube.Get<Cube>().Number = number;
-        cube.Get<Position>().value = p;
+        cube.Emplace<Cube>().Number = number;
+        cube.Emplace<Position>().value = p;
         Data.Cubes[p] = cube;
         return cube;
     }
@@ -118,7 +118,7 @@ TEST_F(GridRulesTest, CanMoveToOnlyFreeCellsAndEqualCubes)
 TEST_F(GridRulesTest, CanMoveToDoesNotAskWhetherTheCubeThereIsLeaving)
 {
     // A cube marked as merged away still holds its cell until it is removed.
-    Two.Get<Destroy>();
+    Two.GetOrEmplace<Destroy>();
     Cube mover;
     mover.Number = 2;
     EXPECT_TRUE(Helper::CanMoveTo(Data, mover, {1, 0}));

@@ -240,7 +240,7 @@ SwipeResult SwipeInStep(const Rules& rules, const State& state, Move move)
         if (who >= PlayerTag && who - PlayerTag != reader)
             reads[static_cast<std::size_t>(reader)] |= 1u << (who - PlayerTag);
     };
-    // Helper::CanMoveTo: the per-cell rule against what is registered on the cell.
+    // Occupancy::CanMoveTo: the per-cell rule against what is registered on the cell.
     auto canEnter = [&](int player, int target, bool noting) {
         if (target < 0)
             return EnterCell(false, CellEmpty, 0) != Entry::Stop;

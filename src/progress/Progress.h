@@ -44,7 +44,7 @@ public:
     static void SetCurrentLevel(int32_t value);
     static int32_t MaxLevel();
     static void SetMaxLevel(int32_t value);
-    // The raw stored index: callers reduce it to the skin count (Helper::SkinIndex).
+    // The raw stored index: callers reduce it to the skin count (Numbers::SkinIndex).
     static int32_t CurrentSkin();
     static void SetCurrentSkin(int32_t value);
     static int32_t Money();

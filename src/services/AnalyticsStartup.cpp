@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace Tandrel::Helper {
+namespace Tandrel::AnalyticsStartup {
 
 void InitializeSocial()
 {
@@ -56,4 +56,4 @@ std::string AttributionKey()
 #endif
 }
 
-} // namespace Tandrel::Helper
+} // namespace Tandrel::AnalyticsStartup

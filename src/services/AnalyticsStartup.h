@@ -2,7 +2,9 @@
 
 #include <string>
 
-namespace Tandrel::Helper {
+// The design's Helper.InitializeSocial, Helper.InitilizeTenjin, Helper.InitializeGameAnalytics
+// and Helper.AttributionKey.
+namespace Tandrel::AnalyticsStartup {
 
 // The first three steps of the full initialisation, in this order. Each does its work only
 // when its client is not running or registered yet, so a second full initialisation makes
@@ -22,4 +24,4 @@ void InitializeGameAnalytics();
 // start-up; empty when neither is set. A secret: pass it to the client, never to a log or a file.
 std::string AttributionKey();
 
-} // namespace Tandrel::Helper
+} // namespace Tandrel::AnalyticsStartup

@@ -219,7 +219,7 @@ void IronSourceWrapper::Handle(const Event& event)
 
 } // namespace Tandrel::Wrappers
 
-namespace Tandrel::Helper {
+namespace Tandrel::AdStartup {
 
 void InitializeIronSource()
 {
@@ -230,4 +230,4 @@ void InitializeIronSource()
     wrapper->Init(Wrappers::AdAppKey());
 }
 
-} // namespace Tandrel::Helper
+} // namespace Tandrel::AdStartup

@@ -1,7 +1,8 @@
 #include "systems/AnalyzeSwipeSystem.h"
 
 #include "model/DirectionHelper.h"
-#include "model/Helper.h"
+#include "model/Entities.h"
+#include "model/Occupancy.h"
 #include "progress/Progress.h"
 #include "services/Haptic.h"
 #include "systems/UndoSystem.h"
@@ -29,7 +30,7 @@ void AnalyzeSwipeSystem::Run()
         for (int i : _filter->Pass()) {
             Cube& cube = _filter->Get<Cube>(i);
             const Engine::Vector2Int next = _filter->Get<Position>(i).value + step;
-            if (!Helper::CanMoveTo(*_gameData, cube, next))
+            if (!Occupancy::CanMoveTo(*_gameData, cube, next))
                 continue;
             // A slide takes the bodies over from any nudge still swinging.
             if (!started) {
@@ -74,7 +75,7 @@ void AnalyzeSwipeSystem::Run()
             _swipe->GetEntity(s).Erase<Swipe>();
     }
     if (started)
-        Helper::DestroyAll(*_swipe);
+        Entities::DestroyAll(*_swipe);
 }
 
 void AnalyzeSwipeSystem::NudgePlayers(const Engine::Vector2Int& step)
@@ -92,7 +93,7 @@ void AnalyzeSwipeSystem::NudgePlayers(const Engine::Vector2Int& step)
             // Against a cube the body goes until it touches it; against an edge or a hole, a
             // quarter of a cell.
             const Engine::Vector2Int next = _filter->Get<Position>(i).value + step;
-            const bool cubeInTheWay = Helper::GetCube(*_gameData, next).IsAlive();
+            const bool cubeInTheWay = Occupancy::GetCube(*_gameData, next).IsAlive();
             start->Nudge(direction, cubeInTheWay ? std::min(StartCube::NudgeReach, 1.0f - 2.0f * StartCube::BodyHalfWidth)
                                                  : StartCube::NudgeReach);
             nudged = true;

@@ -2,7 +2,9 @@
 
 #include "levels/LevelCycle.h"
 #include "model/Colors.h"
-#include "model/Helper.h"
+#include "model/Components.h"
+#include "model/Entities.h"
+#include "model/Numbers.h"
 #include "model/Rules.h"
 #include "progress/Progress.h"
 #include "services/Density.h"
@@ -27,13 +29,13 @@ void InitializeSystem::Init()
         _ui->ResetAll();
     Progress::Skins().Restore();
     _gameData->CurrentSkin =
-        _configuration->Skins[static_cast<std::size_t>(Helper::SkinIndex(Progress::CurrentSkin(), _configuration->Skins.size()))];
+        _configuration->Skins[static_cast<std::size_t>(Numbers::SkinIndex(Progress::CurrentSkin(), _configuration->Skins.size()))];
     // Rounded half to even, as the platform's default rounding does.
     _gameData->SensitivityInPixels =
-        static_cast<int32_t>(std::nearbyint(_configuration->SwipeSensitivityInInches * Helper::GetDPI()));
+        static_cast<int32_t>(std::nearbyint(_configuration->SwipeSensitivityInInches * Density::GetDPI()));
     _gameData->Level = Progress::CurrentLevel();
 
-    const int32_t cycle = Helper::GetCycleIndex(_gameData->Level);
+    const int32_t cycle = LevelCycle::GetCycleIndex(_gameData->Level);
     if (Levels::MirroredPass(cycle, _sceneData->Flip)) {
         const float mirror = static_cast<float>(_sceneData->Size.x);
         for (Engine::SceneObject* root : _scene->RootObjects()) {
@@ -72,7 +74,7 @@ void InitializeSystem::Init()
         _gameData->Cells[cell] = entity;
     }
 
-    Helper::ChangeState(*_world, State::Playing);
+    Entities::ChangeState(*_world, State::Playing);
     // One line per level start: what a player reports, and what a test driving a page waits for.
     Engine::Log::Info(fmt::format("Level {0} is playing: {1}, make {2}", static_cast<int64_t>(_gameData->Level) + 1,
                                   _scene->SceneName(), _sceneData->TargetNumber));

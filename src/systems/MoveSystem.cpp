@@ -1,7 +1,7 @@
 #include "systems/MoveSystem.h"
 
 #include "model/DirectionHelper.h"
-#include "model/Helper.h"
+#include "model/Occupancy.h"
 #include "model/Rules.h"
 #include "progress/Progress.h"
 #include "views/ObjectPool.h"
@@ -43,7 +43,7 @@ void MoveSystem::Run()
     const float dt = _clock->DeltaTime();
     for (int i : _filter->Pass()) {
         const Engine::Vector2Int next = _filter->Get<Position>(i).value + _filter->Get<Velocity>(i).Logic;
-        if (!Helper::CanMoveTo(*_gameData, _filter->Get<Cube>(i), next))
+        if (!Occupancy::CanMoveTo(*_gameData, _filter->Get<Cube>(i), next))
             Stop(i);
         else
             Advance(i, dt);
@@ -92,7 +92,7 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
     auto registered = _gameData->Cubes.find(cell);
     if (registered != _gameData->Cubes.end() && !(registered->second == self)) {
         Ecs::Entity other = registered->second;
-        if (Levels::EnterCell(true, Helper::Occupant(registered, _gameData->Cubes.end()), cube.Number) ==
+        if (Levels::EnterCell(true, Occupancy::Occupant(registered, _gameData->Cubes.end()), cube.Number) ==
             Levels::Entry::Merge) {
             _gameData->LastMergeTime = static_cast<float>(_clock->Now());
             cube.Number = cube.Number * 2;
@@ -116,13 +116,13 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
     }
     // The last open cell of the slide snaps the view onto its centre; passed cells keep the
     // overshoot so the motion stays continuous.
-    if (!Helper::CanMoveTo(*_gameData, cube, cell + velocity.Logic))
+    if (!Occupancy::CanMoveTo(*_gameData, cube, cell + velocity.Logic))
         p = DirectionHelper::ToWorld(cell);
 }
 
 void MoveSystem::Approach(int index, Engine::Vector2Int next, float d)
 {
-    Ecs::Entity other = Helper::GetCube(*_gameData, next);
+    Ecs::Entity other = Occupancy::GetCube(*_gameData, next);
     if (!other.IsAlive() || !other.Has<Cube>())
         return;
     CubeView* view = CubeViewOf(_filter->GetEntity(index));

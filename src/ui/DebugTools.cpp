@@ -149,7 +149,7 @@ void ChoseMissionScreen::OnEnable()
 {
     // Rebuilt at every opening, so the list always matches the configured levels.
     if (Engine::SceneObject* root = Root.Get()) {
-        Helper::DestroyAllChildren(root->GetTransform());
+        Hierarchy::DestroyAllChildren(root->GetTransform());
         const Configuration* configuration = Service<Configuration>::Get();
         if (configuration && Template)
             for (std::size_t i = 0; i < configuration->Levels.size(); ++i)
@@ -195,7 +195,7 @@ void ChoseMissionScreen::OnGoToClick()
     if (!level || *level < 0)
         return;
     Progress::SetCurrentLevel(*level);
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
 }
 
 // --- MissionButton ----------------------------------------------------------------------------
@@ -227,7 +227,7 @@ void MissionButton::Init(int32_t index)
 void MissionButton::OnButtonClick()
 {
     Progress::SetCurrentLevel(Index);
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
 }
 
 // --- Quit -------------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include "model/GameProbe.h"
 #include "model/GameData.h"
 #include "model/Service.h"
-#include "model/Helper.h"
+#include "model/Numbers.h"
 #include "model/SceneData.h"
 #include "model/Stars.h"
 #include "progress/Progress.h"
@@ -300,7 +300,7 @@ void GameScreen::OnRestartButtonClick()
     }
     // A counter already past the threshold keeps counting and never offers the skip.
     store.SetInt(key, counter == std::numeric_limits<int32_t>::max() ? counter : counter + 1);
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
 }
 
 void GameScreen::OnSkipLevelButtonClick()
@@ -315,8 +315,8 @@ void GameScreen::OnSkipLevelButtonClick()
             return;
         if (GameScreen* screen = self.Get())
             screen->Show(false);
-        Progress::SetCurrentLevel(Helper::NextLevel(Progress::CurrentLevel()));
-        Helper::LoadLevel();
+        Progress::SetCurrentLevel(Numbers::NextLevel(Progress::CurrentLevel()));
+        LevelStart::LoadLevel();
     });
 }
 
@@ -382,7 +382,7 @@ void WinScreen::OnDestroy()
         next->OnClick.RemoveListener(_listener);
 }
 
-void WinScreen::OnNextLevelClick() { Helper::LoadLevel(); }
+void WinScreen::OnNextLevelClick() { LevelStart::LoadLevel(); }
 
 void WinScreen::Show(bool state)
 {

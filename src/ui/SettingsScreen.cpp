@@ -3,7 +3,6 @@
 #include "levels/LevelPars.h"
 #include "levels/LoadingScreen.h"
 #include "model/Configuration.h"
-#include "model/Helper.h"
 #include "model/Service.h"
 #include "model/Stars.h"
 #include "progress/Progress.h"
@@ -228,7 +227,7 @@ void LevelButton::ShowStars(int32_t stars)
 void LevelButton::OnClick()
 {
     Progress::SetCurrentLevel(Level);
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
 }
 
 // --- LevelScreen ------------------------------------------------------------------------------
@@ -300,7 +299,7 @@ void LevelScreen::UpdateButtons()
     const int32_t current = Progress::CurrentLevel();
     const int32_t max = Progress::MaxLevel();
     const int64_t levels = ConfiguredLevels();
-    const std::vector<int32_t>& pars = Helper::ConfiguredPars();
+    const std::vector<int32_t>& pars = LevelPars::ConfiguredPars();
     auto hasPar = [&pars](int64_t level) {
         return level >= 0 && level < static_cast<int64_t>(pars.size()) && pars[static_cast<std::size_t>(level)] > 0;
     };

@@ -4,7 +4,7 @@
 #include "model/Components.h"
 #include "model/GameData.h"
 #include "model/Limits.h"
-#include "model/Helper.h"
+#include "model/Occupancy.h"
 #include "model/Rules.h"
 #include "model/SceneData.h"
 #include "model/Service.h"
@@ -100,7 +100,7 @@ void StartCube::Update()
             continue;
         const Engine::Vector3 out = chevron->GetTransform().Rotation() * Engine::Vector3{1.0f, 0.0f, 0.0f};
         const Engine::Vector2Int step{static_cast<int32_t>(std::lround(out.x)), static_cast<int32_t>(std::lround(out.z))};
-        const bool open = !handTeaches && Helper::CanMoveTo(*gameData, cube, cell + step);
+        const bool open = !handTeaches && Occupancy::CanMoveTo(*gameData, cube, cell + step);
         if (chevron->ActiveSelf() != open)
             chevron->SetActive(open);
     }

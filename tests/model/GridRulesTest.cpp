@@ -1,6 +1,7 @@
 #include "model/DirectionHelper.h"
 #include "model/GameData.h"
-#include "model/Helper.h"
+#include "model/Entities.h"
+#include "model/Occupancy.h"
 #include "model/Rules.h"
 
 #include "ecs/World.h"
@@ -111,7 +112,7 @@ TEST_F(GridRulesTest, CanMoveToOnlyFreeCellsAndEqualCubes)
                      ") with " + std::to_string(c.Number));
         Cube mover;
         mover.Number = c.Number;
-        EXPECT_EQ(Helper::CanMoveTo(Data, mover, c.Next), c.Open);
+        EXPECT_EQ(Occupancy::CanMoveTo(Data, mover, c.Next), c.Open);
     }
 }
 
@@ -121,15 +122,15 @@ TEST_F(GridRulesTest, CanMoveToDoesNotAskWhetherTheCubeThereIsLeaving)
     Two.GetOrEmplace<Destroy>();
     Cube mover;
     mover.Number = 2;
-    EXPECT_TRUE(Helper::CanMoveTo(Data, mover, {1, 0}));
+    EXPECT_TRUE(Occupancy::CanMoveTo(Data, mover, {1, 0}));
 }
 
 TEST_F(GridRulesTest, GetCubeFindsTheRegisteredCubeOrNothing)
 {
-    EXPECT_EQ(Helper::GetCube(Data, {1, 0}), Two);
-    EXPECT_EQ(Helper::GetCube(Data, {3, 0}), Four);
+    EXPECT_EQ(Occupancy::GetCube(Data, {1, 0}), Two);
+    EXPECT_EQ(Occupancy::GetCube(Data, {3, 0}), Four);
     for (Vector2Int free : {Vector2Int{0, 0}, Vector2Int{4, 0}, Vector2Int{7, 7}}) {
-        const Ecs::Entity none = Helper::GetCube(Data, free);
+        const Ecs::Entity none = Occupancy::GetCube(Data, free);
         EXPECT_EQ(none.Owner, nullptr);
         EXPECT_FALSE(none.IsAlive());
     }
@@ -138,7 +139,7 @@ TEST_F(GridRulesTest, GetCubeFindsTheRegisteredCubeOrNothing)
 TEST(ChangeState, MakesOneEventEntityWithTheState)
 {
     Ecs::World world;
-    Helper::ChangeState(world, State::Win);
+    Entities::ChangeState(world, State::Win);
     auto& events = world.GetFilter<Ecs::Filter<Ecs::Inc<ChangeStateEvent>>>();
     ASSERT_EQ(events.GetCount(), 1);
     EXPECT_EQ(events.GetEntity(0).Get<ChangeStateEvent>().NewState, State::Win);

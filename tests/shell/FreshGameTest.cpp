@@ -82,7 +82,7 @@ TEST_F(FreshGame, StateLeftByOneGameIsAbsentInTheNext)
         {"rewarded video ready to work",
          [] {
              Wrappers::IronSourceWrapper::DeclareAdPlatform(true);
-             Helper::InitializeIronSource();
+             AdStartup::InitializeIronSource();
          },
          [] { return !Wrappers::IronSourceWrapper::ReadyToWork(); }},
         {"the simulated ad mode", [] { Wrappers::SetSimulatedAdMode(Wrappers::SimulatedAdMode::Fail); },

@@ -109,7 +109,7 @@ TEST_F(BackKey, DoesNothingOnTheWinScreenOrWhileALevelLoads)
     Start();
     // Asked for from a button, the next level shows its overlay at once while the game screen
     // is still up: the key must not take that for the bare game screen.
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
     ASSERT_TRUE(GameScreenShown());
     Back().GoBack();
     EXPECT_FALSE(runtime->QuitRequested()) << "during a level load";

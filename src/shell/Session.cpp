@@ -10,7 +10,7 @@
 #include "services/IronSourceWrapper.h"
 #include "shell/GameTypes.h"
 #include "store/SqlitePreferenceStore.h"
-#include "ui/DebugTools.h"
+#include "ui/BackKey.h"
 #include "ui/Screens.h"
 #include "ui/UI.h"
 

@@ -8,7 +8,7 @@
 #include "model/Rules.h"
 #include "progress/Progress.h"
 #include "services/Density.h"
-#include "ui/DebugTools.h"
+#include "ui/RecordingMeter.h"
 #include "ui/Screens.h"
 #include "views/SkinColors.h"
 #include "views/ViewLinks.h"

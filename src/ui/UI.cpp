@@ -1,9 +1,9 @@
 #include "ui/UI.h"
 
-#include "ui/DebugTools.h"
 #include "ui/Screens.h"
 #include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
+#include "ui/TuningScreen.h"
 
 #include "progress/Progress.h"
 

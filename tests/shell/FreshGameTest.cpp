@@ -9,7 +9,7 @@
 #include "services/IronSourceWrapper.h"
 #include "services/ReviewManager.h"
 #include "services/SimulatedAdSdk.h"
-#include "ui/DebugTools.h"
+#include "ui/BackKey.h"
 #include "views/CubeView.h"
 #include "views/ObjectPool.h"
 #include "views/ViewLinks.h"

@@ -2,9 +2,10 @@
 
 #include "services/IronSourceWrapper.h"
 #include "services/SimulatedAdSdk.h"
-#include "ui/DebugTools.h"
+#include "ui/BackKey.h"
 #include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
+#include "ui/TuningScreen.h"
 
 #include "engine/Log.h"
 #include "engine/Widgets.h"

@@ -49,9 +49,10 @@ public:
     static void SetCurrentSkin(int32_t value);
     static int32_t Money();
     static void SetMoney(int32_t value);
-    static bool MusicOn();
-    // Also sets the global audio volume (1 or 0).
-    static void SetMusicOn(bool value);
+    // Every sound of the game, which has no music (MusicOn in the design, and its stored key).
+    static bool SoundOn();
+    // Also sets the global audio volume (1 or 0). SetMusicOn in the design.
+    static void SetSoundOn(bool value);
     static bool Vibrate();
     static void SetVibrate(bool value);
 

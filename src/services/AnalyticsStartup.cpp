@@ -21,7 +21,7 @@ void InitializeSocial()
         social->Init();
 }
 
-void InitilizeTenjin()
+void InitializeAttribution()
 {
     if (Service<Wrappers::AttributionSdk>::Get())
         return;

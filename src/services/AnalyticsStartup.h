@@ -14,7 +14,7 @@ namespace Tandrel::AnalyticsStartup {
 // few frames later on its own.
 void InitializeSocial();
 // Gets the install-attribution client for the build's key, connects it once and registers it.
-void InitilizeTenjin();
+void InitializeAttribution(); // InitilizeTenjin in the design
 // Makes the game-analytics client (with the object of the Configuration.GameAnalytics
 // template when one is set), starts it and registers it.
 void InitializeGameAnalytics();

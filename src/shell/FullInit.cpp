@@ -17,7 +17,7 @@ void FullInit()
     // The social, install-attribution and analytics clients, then the overlay and the UI
     // root, then the rewarded-video service.
     AnalyticsStartup::InitializeSocial();
-    AnalyticsStartup::InitilizeTenjin();
+    AnalyticsStartup::InitializeAttribution();
     AnalyticsStartup::InitializeGameAnalytics();
     LevelStart::InitializeLoadingScreen();
     InitializeUi();

@@ -74,7 +74,7 @@ void Session::Start(HostParts parts)
 
     // The sound follows the stored setting from the first frame, and every change of it.
     Progress::SetVolumeSetter(&Engine::Audio::SetVolume);
-    Engine::Audio::SetVolume(Progress::MusicOn() ? 1.0f : 0.0f);
+    Engine::Audio::SetVolume(Progress::SoundOn() ? 1.0f : 0.0f);
     // The stored levels follow their boards should this build's list differ; a level asked
     // for by the host is one of this list's.
     FollowBoards::Apply({configuration.Levels, configuration.NonRepeatLevelOffset});

@@ -55,7 +55,7 @@ void AnalyzeSwipeSystem::Run()
                 if (UI::GameScreen* game = _ui->GameScreen.Get())
                     if (Engine::Button* skins = game->SkinsButton.Get())
                         skins->Object().SetActive(false);
-                if (Progress::MusicOn())
+                if (Progress::SoundOn())
                     if (Engine::AudioSource* source = _ui->AudioSource.Get())
                         source->PlayOneShot(_configuration->SwipeSound);
             }
@@ -103,7 +103,7 @@ void AnalyzeSwipeSystem::NudgePlayers(const Engine::Vector2Int& step)
     // Heard and felt once for the swipe, however many cubes it bumped: a knock of its own and
     // the lightest pulse, so it is never taken for a move.
     Haptic::Light();
-    if (_ui && Progress::MusicOn())
+    if (_ui && Progress::SoundOn())
         if (Engine::AudioSource* source = _ui->AudioSource.Get())
             source->PlayOneShot(_configuration->BlockedSound);
 }

@@ -53,7 +53,7 @@ void ChangeStateSystem::EnterPlaying()
 
 void ChangeStateSystem::EnterWin()
 {
-    if (Progress::MusicOn() && _ui)
+    if (Progress::SoundOn() && _ui)
         if (Engine::AudioSource* source = _ui->AudioSource.Get())
             source->PlayOneShot(_configuration->WinSound);
     Haptic::Strong();

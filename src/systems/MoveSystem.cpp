@@ -106,7 +106,7 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
             const float pitch = MergePitch(velocity.Merges);
             ++velocity.Merges;
             // The merge that makes the target is silent; the meter steps only with the sound.
-            if (Progress::MusicOn() && cube.Number != _sceneData->TargetNumber) {
+            if (Progress::SoundOn() && cube.Number != _sceneData->TargetNumber) {
                 if (_ui)
                     if (Engine::AudioSource* source = _ui->AudioSource.Get())
                         source->PlayOneShot(_configuration->MergeSound, 1.0f, pitch);

@@ -51,7 +51,7 @@ void GameScreen::Start()
     _subscriptions.Add(DebugScreenButton, &Engine::Button::OnClick, [this] { OnDebugScreenClick(); });
     _subscriptions.Add(SettingsButton, &Engine::Button::OnClick, [this] { OnSettingsButtonClick(); });
     _subscriptions.Add(SkipLevelButton, &Engine::Button::OnClick, [this] { OnSkipLevelButtonClick(); });
-    _subscriptions.Add(SkinsButton, &Engine::Button::OnClick, [this] { OnSkinsButtonButtonClick(); });
+    _subscriptions.Add(SkinsButton, &Engine::Button::OnClick, [this] { OnSkinsButtonClick(); });
     _subscriptions.Add(HintButton, &Engine::Button::OnClick, [this] { OnHintButtonClick(); });
     if (Engine::Button* hint = HintButton.Get())
         if (GetRuntime().GetPlatform().IsDevelopmentBuild)
@@ -320,7 +320,7 @@ void GameScreen::OnSkipLevelButtonClick()
     });
 }
 
-void GameScreen::OnSkinsButtonButtonClick()
+void GameScreen::OnSkinsButtonClick()
 {
     UI* ui = Service<UI>::Get();
     if (!ui)

@@ -64,7 +64,7 @@ public:
     void OnUndoButtonClick();
     void OnHintButtonClick();
     void OnSkipLevelButtonClick();
-    void OnSkinsButtonButtonClick();
+    void OnSkinsButtonClick(); // OnSkinsButtonButtonClick in the design
     void OnSettingsButtonClick();
     void OnDebugScreenClick();
 

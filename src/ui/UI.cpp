@@ -15,7 +15,7 @@ namespace Tandrel::UI {
 void UI::Awake()
 {
     _tapListener = GetRuntime().ButtonClicks().AddListener([this] {
-        if (Progress::MusicOn())
+        if (Progress::SoundOn())
             if (Engine::AudioSource* source = AudioSource.Get())
                 source->PlayOneShot(TapSound);
     });

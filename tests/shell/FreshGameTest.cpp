@@ -110,11 +110,11 @@ TEST_F(FreshGame, StateLeftByOneGameIsAbsentInTheNext)
         {"the volume hook",
          [] {
              Progress::SetVolumeSetter(&CountVolume);
-             Progress::SetMusicOn(true);
+             Progress::SetSoundOn(true);
          },
          [] {
              g_volumeCalls = 0;
-             Progress::SetMusicOn(false);
+             Progress::SetSoundOn(false);
              return g_volumeCalls == 0;
          }},
         {"the received skins", [] { Progress::Skins().ReceivedSkins = {0, 3}; },

@@ -48,6 +48,8 @@ public:
     static int32_t CurrentSkin();
     static void SetCurrentSkin(int32_t value);
     static int32_t Money();
+    // Nothing in the game earns coins yet; this stays the one writer of "Money", so a test that
+    // sets a balance goes through the key's owner like the earning will.
     static void SetMoney(int32_t value);
     // Every sound of the game, which has no music (MusicOn in the design, and its stored key).
     static bool SoundOn();

@@ -28,7 +28,7 @@ namespace Tandrel {
 Session::Session()
 {
     RegisterGameTypes();
-    Engine::Log::SetSink([this](const Engine::LogLine& line) {
+    _logSink = Engine::Log::SetSink([this](const Engine::LogLine& line) {
         if (line.Level == Engine::LogLevel::Error || line.Level == Engine::LogLevel::Exception)
             ++_errors;
     });
@@ -37,7 +37,7 @@ Session::Session()
 Session::~Session()
 {
     Stop();
-    Engine::Log::SetSink(nullptr);
+    Engine::Log::ClearSink(_logSink);
 }
 
 void Session::Start(HostParts parts)

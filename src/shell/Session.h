@@ -110,6 +110,7 @@ public:
 
 private:
     int _errors = 0;
+    int _logSink = 0;
     Engine::UiPass _interface;
     // Held from before the store opens until after the runtime (and the store) are gone.
     std::unique_ptr<Engine::FolderLock> _folderLock;

@@ -14,7 +14,6 @@
 #include <fmt/format.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -69,7 +68,6 @@ std::optional<float> ChoseMissionScreen::ParseFloat(const std::string& text)
     if (i != t.size())
         return std::nullopt;
     const std::string number(t);
-    errno = 0;
     const float value = std::strtof(number.c_str(), nullptr);
     if (!std::isfinite(value))
         return std::nullopt;

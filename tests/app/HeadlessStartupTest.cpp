@@ -131,5 +131,18 @@ TEST_F(HeadlessStartup, ErrorsLoggedMakeTheExitCode3)
     EXPECT_EQ(session->ExitCode(), 3);
 }
 
+// A session made while another lives counts from then on; when the earlier one ends first it
+// must not take the later one's count away with its own.
+TEST_F(HeadlessStartup, AnEndingSessionLeavesTheLaterSessionsErrorCount)
+{
+    Engine::LogCapture quiet;
+    auto later = std::make_unique<Session>();
+    session.reset();
+    Engine::Log::Error("after the first session ended");
+    EXPECT_EQ(later->ErrorsLogged(), 1);
+    later.reset();
+    Engine::Log::Error("after both ended"); // reaches no ended session's count
+}
+
 } // namespace
 } // namespace Tandrel::Testing

@@ -83,8 +83,8 @@ std::vector<Ecs::Entity> MakeMovers(Ecs::World& world, int count)
     entities.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const Ecs::Entity e = world.NewEntity();
-        world.GetOrAdd<Position>(e).X = static_cast<float>(i);
-        world.GetOrAdd<Velocity>(e).X = 1.0f;
+        world.GetOrEmplace<Position>(e).X = static_cast<float>(i);
+        world.GetOrEmplace<Velocity>(e).X = 1.0f;
         entities.push_back(e);
     }
     return entities;
@@ -101,8 +101,8 @@ void BM_CreateWithTwoComponents(benchmark::State& state)
     auto create = [&] {
         for (int i = 0; i < count; ++i) {
             const Ecs::Entity e = world.NewEntity();
-            world.GetOrAdd<Position>(e).X = 1.0f;
-            world.GetOrAdd<Velocity>(e).Y = 2.0f;
+            world.GetOrEmplace<Position>(e).X = 1.0f;
+            world.GetOrEmplace<Velocity>(e).Y = 2.0f;
             made[static_cast<std::size_t>(i)] = e;
         }
     };
@@ -122,7 +122,7 @@ void BM_CreateWithTwoComponents(benchmark::State& state)
     measured.Report(count);
 }
 
-void BM_GetOrAddExisting(benchmark::State& state)
+void BM_GetOrEmplaceExisting(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
     Ecs::World world;
@@ -132,14 +132,14 @@ void BM_GetOrAddExisting(benchmark::State& state)
         measured.Start();
         float sum = 0;
         for (const Ecs::Entity& e : entities)
-            sum += world.GetOrAdd<Velocity>(e).X;
+            sum += world.GetOrEmplace<Velocity>(e).X;
         benchmark::DoNotOptimize(sum);
         measured.Stop();
     }
     measured.Report(count);
 }
 
-void BM_GetOrAddAdding(benchmark::State& state)
+void BM_GetOrEmplaceAdding(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
     Ecs::World world;
@@ -147,11 +147,11 @@ void BM_GetOrAddAdding(benchmark::State& state)
     const std::vector<Ecs::Entity> entities = MakeMovers(world, count);
     auto add = [&] {
         for (const Ecs::Entity& e : entities)
-            world.GetOrAdd<Health>(e).Value = 3;
+            world.GetOrEmplace<Health>(e).Value = 3;
     };
     auto remove = [&] {
         for (const Ecs::Entity& e : entities)
-            world.Remove<Health>(e);
+            world.Erase<Health>(e);
     };
     add();
     remove();
@@ -174,11 +174,11 @@ void BM_Remove(benchmark::State& state)
     const std::vector<Ecs::Entity> entities = MakeMovers(world, count);
     auto remove = [&] {
         for (const Ecs::Entity& e : entities)
-            world.Remove<Velocity>(e);
+            world.Erase<Velocity>(e);
     };
     auto restore = [&] {
         for (const Ecs::Entity& e : entities)
-            world.GetOrAdd<Velocity>(e);
+            world.GetOrEmplace<Velocity>(e);
     };
     remove();
     restore();
@@ -205,8 +205,8 @@ void BM_Destroy(benchmark::State& state)
     auto remake = [&] {
         for (Ecs::Entity& e : entities) {
             e = world.NewEntity();
-            world.GetOrAdd<Position>(e);
-            world.GetOrAdd<Velocity>(e);
+            world.GetOrEmplace<Position>(e);
+            world.GetOrEmplace<Velocity>(e);
         }
     };
     destroy();
@@ -226,7 +226,7 @@ void BM_PassOneType(benchmark::State& state)
     const auto count = static_cast<int>(state.range(0));
     Ecs::World world;
     for (const Ecs::Entity& e : MakeMovers(world, count))
-        world.GetOrAdd<Health>(e).Value = e.Id & 7;
+        world.GetOrEmplace<Health>(e).Value = e.Id & 7;
     auto& filter = world.GetFilter<Healths>();
     Measured measured(state);
     for (auto _ : state) {
@@ -267,10 +267,10 @@ void BM_PassFourTypesOneExcluded(benchmark::State& state)
     auto& filter = world.GetFilter<Fighters>();
     const std::vector<Ecs::Entity> entities = MakeMovers(world, count + count / 10);
     for (std::size_t i = 0; i < entities.size(); ++i) {
-        world.GetOrAdd<Health>(entities[i]).Value = 2;
-        world.GetOrAdd<Power>(entities[i]).Value = 1;
+        world.GetOrEmplace<Health>(entities[i]).Value = 2;
+        world.GetOrEmplace<Power>(entities[i]).Value = 1;
         if (i % 11 == 5)
-            world.GetOrAdd<Frozen>(entities[i]); // a tenth of the filter's size, shut out
+            world.GetOrEmplace<Frozen>(entities[i]); // a tenth of the filter's size, shut out
     }
     Measured measured(state);
     for (auto _ : state) {
@@ -306,13 +306,13 @@ void BM_PassRemovingTenPercent(benchmark::State& state)
             if (i % 10 == 0) {
                 const Ecs::Entity e = filter.GetEntity(i);
                 stopped.push_back(e);
-                world.Remove<Velocity>(e);
+                world.Erase<Velocity>(e);
             }
         }
     };
     auto restore = [&] {
         for (const Ecs::Entity& e : stopped)
-            world.GetOrAdd<Velocity>(e).X = 1.0f;
+            world.GetOrEmplace<Velocity>(e).X = 1.0f;
     };
     pass(); // warms the filter's queue
     restore();
@@ -332,8 +332,8 @@ void Sizes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_CreateWithTwoComponents)->ArgNames({"n", "filter"})->ArgsProduct({{1000, 100000}, {0, 1}})->UseManualTime();
-BENCHMARK(BM_GetOrAddExisting)->Apply(Sizes);
-BENCHMARK(BM_GetOrAddAdding)->Apply(Sizes);
+BENCHMARK(BM_GetOrEmplaceExisting)->Apply(Sizes);
+BENCHMARK(BM_GetOrEmplaceAdding)->Apply(Sizes);
 BENCHMARK(BM_Remove)->ArgNames({"n", "filter"})->ArgsProduct({{1000, 100000}, {0, 1}})->UseManualTime();
 BENCHMARK(BM_Destroy)->Apply(Sizes);
 BENCHMARK(BM_PassOneType)->Apply(Sizes);

@@ -4,7 +4,7 @@
 #   frame       GlesRenderer::Render plus glFinish, so the rasteriser's work is inside the
 #               measurement, over 200 frames once the level has settled: median and 95th
 #               percentile;
-#   level load  the level loaded again as the restart button loads it (Helper::LoadLevel),
+#   level load  the level loaded again as the restart button loads it (LevelStart::LoadLevel),
 #               ten times: the whole frame (RunFrame, Render, glFinish) that builds the new
 #               scene and draws it over the median whole frame at rest, as the median of the
 #               ten and their range.
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     std::vector<double> loads;
     for (int i = 0; i < 10; ++i) {
         // The scene asked for is built at the start of the next frame.
-        Tandrel::Helper::LoadLevel();
+        Tandrel::LevelStart::LoadLevel();
         loads.push_back(frame() - restingFrame);
         for (int f = 0; f < 119; ++f)
             frame();

@@ -25,12 +25,22 @@ struct Entity {
     // created entity is not alive until its first component arrives.
     bool IsAlive() const;
 
-    // Get-or-add: the entity's T, value-initialised first if it had none. Throws
-    // std::logic_error on a stale or null handle: adding to one would revive a dead id.
+    // One verb set, EnTT's: only Emplace and GetOrEmplace add, so a Get never adds by accident.
+    // Each throws std::logic_error on a stale or null handle: adding to one would revive a
+    // dead id, and reading one names nothing.
+    //
+    // Adds a value-initialised T; throws std::logic_error if the entity has one already.
+    template <class T> T& Emplace() const;
+    // The entity's T, value-initialised first if it had none (a tag is set this way).
+    template <class T> T& GetOrEmplace() const;
+    // The entity's T; throws std::logic_error if it has none.
     template <class T> T& Get() const;
+    // Nullptr when the entity has no T or the handle is stale or null; never adds.
+    template <class T> T* TryGet() const;
     template <class T> bool Has() const;
-    // Removes T if present; removing the last component ends the entity.
-    template <class T> void Del() const;
+    // Removes T, doing nothing if it is absent (EnTT's tolerant remove: every caller here
+    // clears a tag it may not have); removing the last component ends the entity.
+    template <class T> void Erase() const;
     // Removes every component and frees the id; does nothing on a dead or stale handle.
     void Destroy() const;
 

@@ -28,8 +28,6 @@ public:
     PoolBase& operator=(const PoolBase&) = delete;
     virtual ~PoolBase() = default;
 
-    int GetTypeId() const { return _typeId; }
-
     int SlotOf(std::int32_t id) const
     {
         return static_cast<std::size_t>(id) < _sparse.size() ? _sparse[static_cast<std::size_t>(id)] : -1;

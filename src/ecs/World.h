@@ -54,11 +54,14 @@ public:
         return IsCurrent(entity) && _entities[static_cast<std::size_t>(entity.Id)].Count > 0;
     }
 
-    template <class T> T& GetOrAdd(const Entity& entity);
+    // The verbs of Entity (ecs/Entity.h says what each does), by handle.
+    template <class T> T& Emplace(const Entity& entity);
+    template <class T> T& GetOrEmplace(const Entity& entity);
+    template <class T> T& Get(const Entity& entity) const;
     template <class T> bool Has(const Entity& entity) const;
     // Nullptr when the entity has no T (or the handle is stale); never adds.
     template <class T> T* TryGet(const Entity& entity) const;
-    template <class T> void Remove(const Entity& entity);
+    template <class T> void Erase(const Entity& entity);
     void Destroy(const Entity& entity);
 
     // The world's one filter of type F, built and filled on first request (also fine in
@@ -155,10 +158,20 @@ ECS_ALWAYS_INLINE void World::BeforeRemove(PoolBase& pool, std::int32_t id, std:
     }
 }
 
-template <class T> T& World::GetOrAdd(const Entity& entity)
+template <class T> T& World::Emplace(const Entity& entity)
 {
     if (!IsCurrent(entity))
-        ThrowStale("GetOrAdd on a dead or foreign entity handle");
+        ThrowStale("Emplace on a dead or foreign entity handle");
+    Pool<T>& pool = GetPool<T>();
+    if (pool.SlotOf(entity.Id) >= 0)
+        throw std::logic_error("Ecs::World::Emplace of a component the entity has already");
+    return AddComponent(entity, pool);
+}
+
+template <class T> T& World::GetOrEmplace(const Entity& entity)
+{
+    if (!IsCurrent(entity))
+        ThrowStale("GetOrEmplace on a dead or foreign entity handle");
     Pool<T>& pool = GetPool<T>();
     const int slot = pool.SlotOf(entity.Id);
     if (slot >= 0)
@@ -176,6 +189,16 @@ template <class T> T& World::AddComponent(const Entity& entity, Pool<T>& pool)
     return pool.At(slot);
 }
 
+template <class T> T& World::Get(const Entity& entity) const
+{
+    if (!IsCurrent(entity))
+        ThrowStale("Get on a dead or foreign entity handle");
+    T* component = TryGet<T>(entity);
+    if (component == nullptr)
+        throw std::logic_error("Ecs::World::Get of a component the entity does not have");
+    return *component;
+}
+
 template <class T> bool World::Has(const Entity& entity) const
 {
     return TryGet<T>(entity) != nullptr;
@@ -189,7 +212,7 @@ template <class T> T* World::TryGet(const Entity& entity) const
     return pool ? pool->TryGet(entity.Id) : nullptr;
 }
 
-template <class T> void World::Remove(const Entity& entity)
+template <class T> void World::Erase(const Entity& entity)
 {
     if (!IsCurrent(entity))
         return;
@@ -232,19 +255,35 @@ template <class... I, class... X> void World::SetUpFilter(FilterBase& filter, In
 
 inline bool Entity::IsAlive() const { return Owner != nullptr && Owner->IsAlive(*this); }
 
+template <class T> T& Entity::Emplace() const
+{
+    if (Owner == nullptr)
+        throw std::logic_error("Ecs::Entity::Emplace on a handle with no world");
+    return Owner->Emplace<T>(*this);
+}
+
+template <class T> T& Entity::GetOrEmplace() const
+{
+    if (Owner == nullptr)
+        throw std::logic_error("Ecs::Entity::GetOrEmplace on a handle with no world");
+    return Owner->GetOrEmplace<T>(*this);
+}
+
 template <class T> T& Entity::Get() const
 {
     if (Owner == nullptr)
         throw std::logic_error("Ecs::Entity::Get on a handle with no world");
-    return Owner->GetOrAdd<T>(*this);
+    return Owner->Get<T>(*this);
 }
+
+template <class T> T* Entity::TryGet() const { return Owner != nullptr ? Owner->TryGet<T>(*this) : nullptr; }
 
 template <class T> bool Entity::Has() const { return Owner != nullptr && Owner->Has<T>(*this); }
 
-template <class T> void Entity::Del() const
+template <class T> void Entity::Erase() const
 {
     if (Owner != nullptr)
-        Owner->Remove<T>(*this);
+        Owner->Erase<T>(*this);
 }
 
 inline void Entity::Destroy() const

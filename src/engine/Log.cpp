@@ -7,6 +7,7 @@ namespace {
 // Process-wide: lines come from start-up before any runtime exists, and from other threads.
 LogCapture* g_capture = nullptr;
 Log::Sink g_sink;
+int g_sinkId = 0;
 } // namespace
 
 const char* ToString(LogLevel level)
@@ -37,7 +38,17 @@ void Log::Write(LogLevel level, std::string_view text)
     std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(text.size()), text.data());
 }
 
-void Log::SetSink(Sink sink) { g_sink = std::move(sink); }
+int Log::SetSink(Sink sink)
+{
+    g_sink = std::move(sink);
+    return ++g_sinkId;
+}
+
+void Log::ClearSink(int id)
+{
+    if (id == g_sinkId)
+        g_sink = nullptr;
+}
 
 LogCapture::LogCapture() : _outer(g_capture) { g_capture = this; }
 LogCapture::~LogCapture() { g_capture = _outer; }

@@ -28,8 +28,12 @@ public:
     static void Write(LogLevel level, std::string_view text);
 
     // A sink sees every line, whether or not a capture is active (the window build's file log).
+    // One sink at a time; its owner takes it out by the number SetSink returned, so a
+    // session that ends cannot take out the sink another session has set since.
     using Sink = std::function<void(const LogLine&)>;
-    static void SetSink(Sink sink);
+    static int SetSink(Sink sink);
+    // Removes the sink `id` names; nothing when another sink has been set since.
+    static void ClearSink(int id);
 };
 
 // Collects every log line written while it lives and keeps them off standard error.

@@ -59,8 +59,6 @@ public:
         return true;
     }
 
-    bool IsCompleted() const { return _state->Value.has_value(); }
-
 private:
     struct State {
         std::optional<T> Value;

@@ -227,7 +227,6 @@ public:
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index type) const;
     const TypeInfo& Get(std::type_index type) const;
-    bool IsRegistered(std::string_view name) const { return Find(name) != nullptr; }
 
 private:
     template <class T>

@@ -16,8 +16,9 @@
 
 namespace Engine {
 namespace {
-// The runtime whose frames run on this thread now: how the game's static facades find the
-// state of the running game. A pointer only; everything it reaches is owned by that runtime.
+// The runtime whose frames run now: how the game's static facades find the state of the
+// running game. One for the process, not one per thread: the game's state is touched on the
+// main thread only. A pointer only; everything it reaches is owned by that runtime.
 Runtime* g_current = nullptr;
 } // namespace
 

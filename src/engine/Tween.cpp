@@ -126,16 +126,22 @@ TweenHandle Tweens::LocalMoveBy(SceneObject& target, Vector3 offset, float durat
     return LocalMove(target, target.GetTransform().LocalPosition + offset, duration, ease);
 }
 
+Tweens::Tween Tweens::Begun(Ref<Living> owner, float duration)
+{
+    Tween tween;
+    tween.Key = owner.Get();
+    tween.Owner = std::move(owner);
+    tween.Duration = NonNegative(duration);
+    return tween;
+}
+
 TweenHandle Tweens::Vector3To(Ref<Living> owner, std::function<Vector3()> getter,
                               std::function<void(Vector3)> setter, Vector3 to, float duration, Ease ease)
 {
     if (!owner || !getter || !setter)
         return {};
-    Tween tween;
+    Tween tween = Begun(std::move(owner), duration);
     tween.What = Tween::Kind::Vector;
-    tween.Key = owner.Get();
-    tween.Owner = std::move(owner);
-    tween.Duration = NonNegative(duration);
     tween.Easing = ease;
     tween.FromVector = getter();
     tween.ToVector = to;
@@ -149,11 +155,8 @@ TweenHandle Tweens::PunchVector3(Ref<Living> owner, std::function<Vector3()> get
 {
     if (!owner || !getter || !setter)
         return {};
-    Tween tween;
+    Tween tween = Begun(std::move(owner), duration);
     tween.What = Tween::Kind::Punch;
-    tween.Key = owner.Get();
-    tween.Owner = std::move(owner);
-    tween.Duration = NonNegative(duration);
     tween.Fallback = Ease::Linear;
     tween.FromVector = getter();
     tween.ToVector = punch;
@@ -168,11 +171,8 @@ TweenHandle Tweens::ColorTo(Ref<Living> owner, std::function<Color()> getter, st
 {
     if (!owner || !getter || !setter)
         return {};
-    Tween tween;
+    Tween tween = Begun(std::move(owner), duration);
     tween.What = Tween::Kind::Color;
-    tween.Key = owner.Get();
-    tween.Owner = std::move(owner);
-    tween.Duration = NonNegative(duration);
     tween.Easing = ease;
     tween.FromColor = getter();
     tween.ToColor = to;

@@ -102,6 +102,9 @@ private:
     struct Tween;
 
     TweenHandle Add(Tween&& tween);
+    // What every tween over a getter and a setter starts from: the owner it dies with (also
+    // its key for Kill) and its length, never negative.
+    static Tween Begun(Ref<Living> owner, float duration);
     Tween* Find(std::uint64_t id);
     const Tween* Find(std::uint64_t id) const;
     void Step(Tween& tween, float deltaTime);

@@ -54,7 +54,7 @@ std::optional<int32_t> PlaceOf(const LevelList& list, const std::string& scene)
 const std::string& SceneAt(const LevelList& list, int32_t level)
 {
     const int32_t count = static_cast<int32_t>(list.Names.size());
-    return list.Names[static_cast<std::size_t>(Helper::GetSceneIndex(level, count, list.NonRepeatLevelOffset))];
+    return list.Names[static_cast<std::size_t>(LevelCycle::GetSceneIndex(level, count, list.NonRepeatLevelOffset))];
 }
 
 // Records are looked for this far: a store's numbers past it were never reached by play.

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace Tandrel::Helper {
+namespace Tandrel::LevelCycle {
 namespace {
 void Require(int32_t level, int32_t count, int32_t offset)
 {
@@ -55,4 +55,4 @@ int32_t GetCycleIndex(int32_t level)
     return GetCycleIndex(level, static_cast<int32_t>(c.Levels.size()), c.NonRepeatLevelOffset);
 }
 
-} // namespace Tandrel::Helper
+} // namespace Tandrel::LevelCycle

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
-namespace Tandrel::Helper {
+namespace Tandrel::LevelCycle {
+
+// Where a level number falls in the level list (the design's Helper.GetSceneIndex and
+// Helper.GetCycleIndex).
 
 // Level numbers are unbounded; the level list is not. Inside the list a level plays its own
 // scene; past the end the list replays without its first `offset` scenes:
@@ -21,4 +24,4 @@ int32_t GetCycleIndex(int32_t level, int32_t count, int32_t offset);
 int32_t GetSceneIndex(int32_t level);
 int32_t GetCycleIndex(int32_t level);
 
-} // namespace Tandrel::Helper
+} // namespace Tandrel::LevelCycle

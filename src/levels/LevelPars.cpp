@@ -13,7 +13,7 @@
 #include <limits>
 #include <string>
 
-namespace Tandrel::Helper {
+namespace Tandrel::LevelPars {
 namespace {
 // The running game's answer: the scene files do not change under a run.
 struct KnownPars {
@@ -72,4 +72,4 @@ const std::vector<int32_t>& ConfiguredPars()
     return known.Pars;
 }
 
-} // namespace Tandrel::Helper
+} // namespace Tandrel::LevelPars

@@ -22,7 +22,7 @@ void LoadingScreen::Show(bool state)
         overlay->Object().SetActive(state);
 }
 
-namespace Helper {
+namespace LevelStart {
 
 void InitializeLoadingScreen()
 {
@@ -55,9 +55,9 @@ void LoadLevel()
     const Configuration* configuration = Service<Configuration>::Get();
     if (!configuration)
         throw std::logic_error("LoadLevel: no Configuration is registered");
-    int32_t index = GetSceneIndex(Progress::CurrentLevel());
+    int32_t index = LevelCycle::GetSceneIndex(Progress::CurrentLevel());
     Engine::Runtime::Current().LoadScene(configuration->Levels[static_cast<std::size_t>(index)]);
 }
 
-} // namespace Helper
+} // namespace LevelStart
 } // namespace Tandrel

@@ -15,11 +15,13 @@ protected:
     void Start() override;
 };
 
-namespace Helper {
+// A level's start behind the loading overlay (the design's Helper.InitializeLoadingScreen and
+// Helper.LoadLevel).
+namespace LevelStart {
 // Makes and registers the overlay when none is registered (or the registered one is gone).
 void InitializeLoadingScreen();
 // Shows the overlay and asks for the scene of the stored current level.
 void LoadLevel();
-} // namespace Helper
+} // namespace LevelStart
 
 } // namespace Tandrel

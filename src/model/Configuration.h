@@ -64,7 +64,7 @@ public:
 
 } // namespace Tandrel
 
-#include "model/Helper.h"
+#include "model/Pick.h"
 
 #include <algorithm>
 
@@ -79,7 +79,7 @@ bool Configuration::GetFree(const Collection& collection, const std::vector<int3
         if (std::find(received.begin(), received.end(), index) == received.end())
             free.push_back(index);
     if (!free.empty()) {
-        i = Helper::Random(free);
+        i = Pick::Random(free);
         return true;
     }
     i = -1;

@@ -203,151 +203,209 @@ SwipeResult SwipeOne(const Rules& rules, const State& state, Move move)
 // board as the previous step left it (numbers already doubled in this step are seen at
 // once, as the game reads them), then moves their registrations, checks the win and last
 // removes what was merged into.
-SwipeResult SwipeInStep(const Rules& rules, const State& state, Move move)
-{
-    const int count = rules.PlayerCount();
-    const auto m = static_cast<std::size_t>(move);
-    constexpr int PlayerTag = 100;
+namespace {
+// One swipe of several player's cubes in step, its working state kept between the named steps
+// SwipeInStep takes. Players are told from standing cubes on a cell by PlayerTag + index.
+class InStep {
+public:
+    static constexpr int PlayerTag = 100;
 
-    std::array<int, MaxPlayers> cell{};
-    std::array<int, MaxPlayers> merges{};
-    std::array<bool, MaxPlayers> alive{};
-    for (int i = 0; i < count; ++i) {
-        cell[static_cast<std::size_t>(i)] = PlayerCell(state.Players, i);
-        merges[static_cast<std::size_t>(i)] = PlayerMerges(state.Players, i);
-        alive[static_cast<std::size_t>(i)] = PlayerAlive(state.Players, i);
-    }
-    uint64_t cubes = state.Cubes;
-    std::array<int, MaxCells> occupant;
-    std::fill(occupant.begin(), occupant.begin() + static_cast<std::ptrdiff_t>(rules.Cells.size()), -1);
-    for (std::size_t c = 0; c < rules.CubeNumber.size(); ++c)
-        if (((cubes >> c) & 1) != 0)
-            occupant[static_cast<std::size_t>(rules.CubeCellIndex[c])] = static_cast<int>(c);
-    for (int i = 0; i < count; ++i)
-        if (alive[static_cast<std::size_t>(i)])
-            occupant[static_cast<std::size_t>(cell[static_cast<std::size_t>(i)])] = PlayerTag + i;
-
-    auto number = [&](int who) -> int64_t {
-        if (who >= PlayerTag) {
-            const auto p = static_cast<std::size_t>(who - PlayerTag);
-            return rules.PlayerStart[p] << merges[p];
+    InStep(const Rules& rules, const State& state, Move move)
+        : _rules(rules), _count(rules.PlayerCount()), _m(static_cast<std::size_t>(move)), _cubes(state.Cubes)
+    {
+        for (int i = 0; i < _count; ++i) {
+            _cell[static_cast<std::size_t>(i)] = PlayerCell(state.Players, i);
+            _merges[static_cast<std::size_t>(i)] = PlayerMerges(state.Players, i);
+            _alive[static_cast<std::size_t>(i)] = PlayerAlive(state.Players, i);
         }
-        return rules.CubeNumber[static_cast<std::size_t>(who)];
-    };
-    // Which player's cubes each sliding cube looked at in this step (bit j of reads[i]).
-    std::array<unsigned, MaxPlayers> reads{};
-    auto noteRead = [&](int reader, int who) {
-        if (who >= PlayerTag && who - PlayerTag != reader)
-            reads[static_cast<std::size_t>(reader)] |= 1u << (who - PlayerTag);
-    };
-    // Helper::CanMoveTo: the per-cell rule against what is registered on the cell.
-    auto canEnter = [&](int player, int target, bool noting) {
-        if (target < 0)
-            return EnterCell(false, CellEmpty, 0) != Entry::Stop;
-        const int who = occupant[static_cast<std::size_t>(target)];
-        if (who >= 0 && noting)
-            noteRead(player, who);
-        return EnterCell(true, who < 0 ? CellEmpty : number(who), number(PlayerTag + player)) != Entry::Stop;
-    };
+        std::fill(_occupant.begin(), _occupant.begin() + static_cast<std::ptrdiff_t>(rules.Cells.size()), -1);
+        for (std::size_t c = 0; c < rules.CubeNumber.size(); ++c)
+            if (((_cubes >> c) & 1) != 0)
+                _occupant[static_cast<std::size_t>(rules.CubeCellIndex[c])] = static_cast<int>(c);
+        for (int i = 0; i < _count; ++i)
+            if (_alive[static_cast<std::size_t>(i)])
+                _occupant[static_cast<std::size_t>(_cell[static_cast<std::size_t>(i)])] = PlayerTag + i;
+    }
 
-    SwipeResult result;
-    std::array<bool, MaxPlayers> moving{};
-    bool any = false;
     // The swipe starts every player's cube at rest that can enter its next cell; they are
     // all tried against the same board, so their order cannot matter here.
-    for (int i = 0; i < count; ++i) {
-        const auto p = static_cast<std::size_t>(i);
-        if (alive[p] && canEnter(i, rules.Next[static_cast<std::size_t>(cell[p])][m], false)) {
-            moving[p] = true;
-            any = true;
-            ++result.Starts;
+    void StartMoving(SwipeResult& result)
+    {
+        for (int i = 0; i < _count; ++i) {
+            const auto p = static_cast<std::size_t>(i);
+            if (_alive[p] && CanEnter(i, _rules.Next[static_cast<std::size_t>(_cell[p])][_m], false)) {
+                _moving[p] = true;
+                ++result.Starts;
+            }
         }
     }
-    if (!any) {
+
+    bool AnyMoving() const { return std::find(_moving.begin(), _moving.begin() + _count, true) != _moving.begin() + _count; }
+
+    void Step(SwipeResult& result)
+    {
+        _reach.fill(-1);
+        _merged.fill(false);
+        _doomedCount = 0;
+        _reads.fill(0);
+        TryEverySlidingCube();
+        NoteOrderDependence(result);
+        MoveRegistrations();
+        for (int i = 0; i < _count; ++i)
+            if (_alive[static_cast<std::size_t>(i)] && Number(PlayerTag + i) == _rules.Target)
+                result.Won = true;
+        RemoveMergedInto();
+    }
+
+    State Packed() const
+    {
+        State next;
+        next.Cubes = _cubes;
+        next.Players = 0;
+        for (int i = 0; i < _count; ++i) {
+            const auto p = static_cast<std::size_t>(i);
+            next.Players |= PlayerBits(_cell[p], std::min(_merges[p], MaxMerges), _alive[p]) << (16 * i);
+        }
+        return next;
+    }
+
+private:
+    int64_t Number(int who) const
+    {
+        if (who >= PlayerTag) {
+            const auto p = static_cast<std::size_t>(who - PlayerTag);
+            return _rules.PlayerStart[p] << _merges[p];
+        }
+        return _rules.CubeNumber[static_cast<std::size_t>(who)];
+    }
+
+    void NoteRead(int reader, int who)
+    {
+        if (who >= PlayerTag && who - PlayerTag != reader)
+            _reads[static_cast<std::size_t>(reader)] |= 1u << (who - PlayerTag);
+    }
+
+    // Occupancy::CanMoveTo: the per-cell rule against what is registered on the cell.
+    bool CanEnter(int player, int target, bool noting)
+    {
+        if (target < 0)
+            return EnterCell(false, CellEmpty, 0) != Entry::Stop;
+        const int who = _occupant[static_cast<std::size_t>(target)];
+        if (who >= 0 && noting)
+            NoteRead(player, who);
+        return EnterCell(true, who < 0 ? CellEmpty : Number(who), Number(PlayerTag + player)) != Entry::Stop;
+    }
+
+    // Each sliding cube against the board as the previous step left it: where it gets to, and
+    // what it merges into (numbers doubled in this step are seen at once, as the game reads them).
+    void TryEverySlidingCube()
+    {
+        for (int i = 0; i < _count; ++i) {
+            const auto p = static_cast<std::size_t>(i);
+            if (!_moving[p])
+                continue;
+            const int next = _rules.Next[static_cast<std::size_t>(_cell[p])][_m];
+            if (!CanEnter(i, next, true)) {
+                _moving[p] = false;
+                continue;
+            }
+            _reach[p] = next;
+            const int who = _occupant[static_cast<std::size_t>(next)];
+            if (who >= 0 && who != PlayerTag + i) {
+                NoteRead(i, who);
+                if (EnterCell(true, Number(who), Number(PlayerTag + i)) == Entry::Merge) {
+                    ++_merges[p];
+                    _merged[p] = true;
+                    _doomed[static_cast<std::size_t>(_doomedCount++)] = who;
+                }
+            }
+            // The game also looks one cell further to decide where the view comes to rest.
+            const int beyond = _rules.Next[static_cast<std::size_t>(next)][_m];
+            if (beyond >= 0)
+                NoteRead(i, _occupant[static_cast<std::size_t>(beyond)]);
+        }
+    }
+
+    // Reading a cube that moves or grows in the same step gives an answer that depends
+    // on which of the two the game happens to handle first.
+    void NoteOrderDependence(SwipeResult& result) const
+    {
+        for (int reader = 0; reader < _count; ++reader)
+            for (int read = 0; read < _count; ++read)
+                if (((_reads[static_cast<std::size_t>(reader)] >> read) & 1u) != 0 &&
+                    (_reach[static_cast<std::size_t>(read)] >= 0 || _merged[static_cast<std::size_t>(read)]))
+                    result.OrderDependent = true;
+        for (int i = 0; i < _count; ++i)
+            for (int j = i + 1; j < _count; ++j)
+                if (_reach[static_cast<std::size_t>(i)] >= 0 && _reach[static_cast<std::size_t>(i)] == _reach[static_cast<std::size_t>(j)])
+                    result.OrderDependent = true;
+    }
+
+    void MoveRegistrations()
+    {
+        for (int i = 0; i < _count; ++i) {
+            const auto p = static_cast<std::size_t>(i);
+            if (_reach[p] < 0)
+                continue;
+            // An entry is only ever removed by the cube it names.
+            if (_occupant[static_cast<std::size_t>(_cell[p])] == PlayerTag + i)
+                _occupant[static_cast<std::size_t>(_cell[p])] = -1;
+            _cell[p] = _reach[p];
+            _occupant[static_cast<std::size_t>(_cell[p])] = PlayerTag + i;
+        }
+    }
+
+    void RemoveMergedInto()
+    {
+        for (int d = 0; d < _doomedCount; ++d) {
+            const int who = _doomed[static_cast<std::size_t>(d)];
+            if (who >= PlayerTag) {
+                const auto p = static_cast<std::size_t>(who - PlayerTag);
+                _alive[p] = false;
+                _moving[p] = false;
+                if (_occupant[static_cast<std::size_t>(_cell[p])] == who)
+                    _occupant[static_cast<std::size_t>(_cell[p])] = -1;
+            } else {
+                _cubes &= ~(uint64_t{1} << who);
+                const auto at = static_cast<std::size_t>(_rules.CubeCellIndex[static_cast<std::size_t>(who)]);
+                if (_occupant[at] == who)
+                    _occupant[at] = -1;
+            }
+        }
+    }
+
+    const Rules& _rules;
+    const int _count;
+    const std::size_t _m;
+    uint64_t _cubes;
+    std::array<int, MaxPlayers> _cell{};
+    std::array<int, MaxPlayers> _merges{};
+    std::array<bool, MaxPlayers> _alive{};
+    std::array<bool, MaxPlayers> _moving{};
+    std::array<int, MaxCells> _occupant;
+    // Per step: where each sliding cube gets to (-1: it stays), whether it merged, what it
+    // merged into, and which player's cubes it looked at (bit j of _reads[i]).
+    std::array<int, MaxPlayers> _reach{};
+    std::array<bool, MaxPlayers> _merged{};
+    std::array<int, MaxPlayers> _doomed{};
+    int _doomedCount = 0;
+    std::array<unsigned, MaxPlayers> _reads{};
+};
+} // namespace
+
+SwipeResult SwipeInStep(const Rules& rules, const State& state, Move move)
+{
+    SwipeResult result;
+    InStep swipe(rules, state, move);
+    swipe.StartMoving(result);
+    if (result.Starts == 0) {
         result.Next = state;
         return result;
     }
     result.Moved = true;
-
-    while (std::find(moving.begin(), moving.begin() + count, true) != moving.begin() + count) {
-        std::array<int, MaxPlayers> reach;
-        reach.fill(-1);
-        std::array<bool, MaxPlayers> merged{};
-        std::array<int, MaxPlayers> doomed{};
-        int doomedCount = 0;
-        reads.fill(0);
-        for (int i = 0; i < count; ++i) {
-            const auto p = static_cast<std::size_t>(i);
-            if (!moving[p])
-                continue;
-            const int next = rules.Next[static_cast<std::size_t>(cell[p])][m];
-            if (!canEnter(i, next, true)) {
-                moving[p] = false;
-                continue;
-            }
-            reach[p] = next;
-            const int who = occupant[static_cast<std::size_t>(next)];
-            if (who >= 0 && who != PlayerTag + i) {
-                noteRead(i, who);
-                if (EnterCell(true, number(who), number(PlayerTag + i)) == Entry::Merge) {
-                    ++merges[p];
-                    merged[p] = true;
-                    doomed[static_cast<std::size_t>(doomedCount++)] = who;
-                }
-            }
-            // The game also looks one cell further to decide where the view comes to rest.
-            const int beyond = rules.Next[static_cast<std::size_t>(next)][m];
-            if (beyond >= 0)
-                noteRead(i, occupant[static_cast<std::size_t>(beyond)]);
-        }
-        // Reading a cube that moves or grows in the same step gives an answer that depends
-        // on which of the two the game happens to handle first.
-        for (int reader = 0; reader < count; ++reader)
-            for (int read = 0; read < count; ++read)
-                if (((reads[static_cast<std::size_t>(reader)] >> read) & 1u) != 0 &&
-                    (reach[static_cast<std::size_t>(read)] >= 0 || merged[static_cast<std::size_t>(read)]))
-                    result.OrderDependent = true;
-        for (int i = 0; i < count; ++i)
-            for (int j = i + 1; j < count; ++j)
-                if (reach[static_cast<std::size_t>(i)] >= 0 && reach[static_cast<std::size_t>(i)] == reach[static_cast<std::size_t>(j)])
-                    result.OrderDependent = true;
-
-        for (int i = 0; i < count; ++i) {
-            const auto p = static_cast<std::size_t>(i);
-            if (reach[p] < 0)
-                continue;
-            // An entry is only ever removed by the cube it names.
-            if (occupant[static_cast<std::size_t>(cell[p])] == PlayerTag + i)
-                occupant[static_cast<std::size_t>(cell[p])] = -1;
-            cell[p] = reach[p];
-            occupant[static_cast<std::size_t>(cell[p])] = PlayerTag + i;
-        }
-        for (int i = 0; i < count; ++i)
-            if (alive[static_cast<std::size_t>(i)] && number(PlayerTag + i) == rules.Target)
-                result.Won = true;
-        for (int d = 0; d < doomedCount; ++d) {
-            const int who = doomed[static_cast<std::size_t>(d)];
-            if (who >= PlayerTag) {
-                const auto p = static_cast<std::size_t>(who - PlayerTag);
-                alive[p] = false;
-                moving[p] = false;
-                if (occupant[static_cast<std::size_t>(cell[p])] == who)
-                    occupant[static_cast<std::size_t>(cell[p])] = -1;
-            } else {
-                cubes &= ~(uint64_t{1} << who);
-                const auto at = static_cast<std::size_t>(rules.CubeCellIndex[static_cast<std::size_t>(who)]);
-                if (occupant[at] == who)
-                    occupant[at] = -1;
-            }
-        }
-    }
-
-    result.Next.Cubes = cubes;
-    result.Next.Players = 0;
-    for (int i = 0; i < count; ++i) {
-        const auto p = static_cast<std::size_t>(i);
-        result.Next.Players |= PlayerBits(cell[p], std::min(merges[p], MaxMerges), alive[p]) << (16 * i);
-    }
+    while (swipe.AnyMoving())
+        swipe.Step(result);
+    result.Next = swipe.Packed();
     return result;
 }
 

@@ -47,14 +47,13 @@ struct Scratch {
 };
 } // namespace
 
-Solution Solve(const Rules& rules, const SolveOptions& options)
+namespace {
+// Breadth first from the start: every position reached (until options.MaxStates), how many
+// shortest paths reach each and where each swipe leads. Returns the first won position found
+// (a shortest win), or None.
+uint32_t Explore(const Rules& rules, const SolveOptions& options, Scratch& scratch, Solution& out)
 {
-    const auto started = std::chrono::steady_clock::now();
-    Solution out;
     const bool single = rules.PlayerCount() == 1;
-
-    // Per thread, and only working space: every search clears what it uses before reading it.
-    thread_local Scratch scratch;
     std::vector<Node>& nodes = scratch.Nodes;
     std::vector<uint64_t>& paths = scratch.Paths;
     std::vector<std::array<uint32_t, MoveCount>>& next = scratch.Next;
@@ -102,16 +101,28 @@ Solution Solve(const Rules& rules, const SolveOptions& options)
         }
     }
     out.States = nodes.size();
+    return firstWin;
 
-    if (firstWin != None) {
-        out.Solved = true;
-        out.Optimal = nodes[firstWin].Depth;
-        for (uint32_t at = firstWin; at != 0; at = nodes[at].Parent)
-            out.Moves.push_back(MoveLetters[nodes[at].Via]);
-        std::reverse(out.Moves.begin(), out.Moves.end());
-    }
+}
 
-    // Which positions can still be won: walk the swipes backwards from every won position.
+// The swipes of the shortest win, read back from the won position to the start.
+void TraceShortestWin(const Scratch& scratch, uint32_t firstWin, Solution& out)
+{
+    const std::vector<Node>& nodes = scratch.Nodes;
+    out.Solved = true;
+    out.Optimal = nodes[firstWin].Depth;
+    for (uint32_t at = firstWin; at != 0; at = nodes[at].Parent)
+        out.Moves.push_back(MoveLetters[nodes[at].Via]);
+    std::reverse(out.Moves.begin(), out.Moves.end());
+}
+
+// Which positions can still be won: walk the swipes backwards from every won position. Counts
+// the won positions, the shortest wins, the dead ends and the start's traps.
+void MarkWinnable(Scratch& scratch, Solution& out)
+{
+    const std::vector<Node>& nodes = scratch.Nodes;
+    const std::vector<uint64_t>& paths = scratch.Paths;
+    const std::vector<std::array<uint32_t, MoveCount>>& next = scratch.Next;
     const std::size_t count = nodes.size();
     std::vector<uint32_t>& start = scratch.Start;
     start.assign(count + 1, 0);
@@ -156,6 +167,19 @@ Solution Solve(const Rules& rules, const SolveOptions& options)
         if (j != None && !winnable[j])
             ++out.StartTraps;
 
+}
+} // namespace
+
+Solution Solve(const Rules& rules, const SolveOptions& options)
+{
+    const auto started = std::chrono::steady_clock::now();
+    Solution out;
+    // Per thread, and only working space: every search clears what it uses before reading it.
+    thread_local Scratch scratch;
+    const uint32_t firstWin = Explore(rules, options, scratch, out);
+    if (firstWin != None)
+        TraceShortestWin(scratch, firstWin, out);
+    MarkWinnable(scratch, out);
     out.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return out;
 }

@@ -17,7 +17,8 @@ constexpr const char* CurrentLevelKey = "CurrentLevel";
 constexpr const char* MaxLevelKey = "MaxLevel";
 constexpr const char* CurrentSkinKey = "CurrentSkin";
 constexpr const char* MoneyKey = "Money";
-constexpr const char* MusicOnKey = "MusicOn";
+// The sound switch has always been stored under the design's name for it.
+constexpr const char* SoundOnKey = "MusicOn";
 // The vibration switch has always been stored under this name.
 constexpr const char* VibrateKey = "InvertControl";
 constexpr const char* SkinsKey = "Players";
@@ -91,11 +92,11 @@ int32_t Progress::CurrentSkin() { return ReadInt(CurrentSkinKey, 0); }
 void Progress::SetCurrentSkin(int32_t value) { Store().SetInt(CurrentSkinKey, value); }
 int32_t Progress::Money() { return ReadInt(MoneyKey, 0); }
 void Progress::SetMoney(int32_t value) { Store().SetInt(MoneyKey, value); }
-bool Progress::MusicOn() { return ReadInt(MusicOnKey, 1) == 1; }
+bool Progress::SoundOn() { return ReadInt(SoundOnKey, 1) == 1; }
 
-void Progress::SetMusicOn(bool value)
+void Progress::SetSoundOn(bool value)
 {
-    Store().SetInt(MusicOnKey, value ? 1 : 0);
+    Store().SetInt(SoundOnKey, value ? 1 : 0);
     if (Progress::VolumeSetter setter = Running().VolumeSetter)
         setter(value ? 1.0f : 0.0f);
 }

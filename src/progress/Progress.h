@@ -44,14 +44,17 @@ public:
     static void SetCurrentLevel(int32_t value);
     static int32_t MaxLevel();
     static void SetMaxLevel(int32_t value);
-    // The raw stored index: callers reduce it to the skin count (Helper::SkinIndex).
+    // The raw stored index: callers reduce it to the skin count (Numbers::SkinIndex).
     static int32_t CurrentSkin();
     static void SetCurrentSkin(int32_t value);
     static int32_t Money();
+    // Nothing in the game earns coins yet; this stays the one writer of "Money", so a test that
+    // sets a balance goes through the key's owner like the earning will.
     static void SetMoney(int32_t value);
-    static bool MusicOn();
-    // Also sets the global audio volume (1 or 0).
-    static void SetMusicOn(bool value);
+    // Every sound of the game, which has no music (MusicOn in the design, and its stored key).
+    static bool SoundOn();
+    // Also sets the global audio volume (1 or 0). SetMusicOn in the design.
+    static void SetSoundOn(bool value);
     static bool Vibrate();
     static void SetVibrate(bool value);
 

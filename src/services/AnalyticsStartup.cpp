@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace Tandrel::Helper {
+namespace Tandrel::AnalyticsStartup {
 
 void InitializeSocial()
 {
@@ -21,7 +21,7 @@ void InitializeSocial()
         social->Init();
 }
 
-void InitilizeTenjin()
+void InitializeAttribution()
 {
     if (Service<Wrappers::AttributionSdk>::Get())
         return;
@@ -56,4 +56,4 @@ std::string AttributionKey()
 #endif
 }
 
-} // namespace Tandrel::Helper
+} // namespace Tandrel::AnalyticsStartup

@@ -2,7 +2,9 @@
 
 #include <string>
 
-namespace Tandrel::Helper {
+// The design's Helper.InitializeSocial, Helper.InitilizeTenjin, Helper.InitializeGameAnalytics
+// and Helper.AttributionKey.
+namespace Tandrel::AnalyticsStartup {
 
 // The first three steps of the full initialisation, in this order. Each does its work only
 // when its client is not running or registered yet, so a second full initialisation makes
@@ -12,7 +14,7 @@ namespace Tandrel::Helper {
 // few frames later on its own.
 void InitializeSocial();
 // Gets the install-attribution client for the build's key, connects it once and registers it.
-void InitilizeTenjin();
+void InitializeAttribution(); // InitilizeTenjin in the design
 // Makes the game-analytics client (with the object of the Configuration.GameAnalytics
 // template when one is set), starts it and registers it.
 void InitializeGameAnalytics();
@@ -22,4 +24,4 @@ void InitializeGameAnalytics();
 // start-up; empty when neither is set. A secret: pass it to the client, never to a log or a file.
 std::string AttributionKey();
 
-} // namespace Tandrel::Helper
+} // namespace Tandrel::AnalyticsStartup

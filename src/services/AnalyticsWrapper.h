@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <string_view>
 
 namespace Tandrel::Wrappers {
@@ -15,8 +14,12 @@ namespace Tandrel::Wrappers {
 // social events from before that are dropped, never queued. A client that is not registered
 // is skipped. Nothing is reported back.
 //
-// Level events and requests come from the main thread; the rewarded-video service may call
-// RewardedTaken, RewardedFailed and RewardedVideoLoaded from its SDK's callback thread.
+// Threads: every operation runs on the main thread, and nothing here is locked. Level events
+// and requests are made there; the rewarded-video service hands every ad SDK callback to the
+// main thread before it acts on it (IronSourceWrapper::Init), so RewardedTaken, the
+// show-failure RewardedFailed and RewardedVideoLoaded, which the design has run inside the
+// SDK's callbacks, arrive on the main thread too. An SDK wrapper that called in from its own
+// thread would have to hand over the same way.
 class AnalyticsWrapper {
 public:
     static constexpr std::string_view IronSource = "IronSource";
@@ -41,10 +44,9 @@ public:
     static void SetDataDirectory(std::filesystem::path directory);
 
 private:
-    // The one parameter dictionary that is reused rather than made per event; it may be
-    // filled from the ad SDK's thread, hence its lock.
+    // The one parameter dictionary that is reused rather than made per event (main thread
+    // only, like everything here).
     static AppEventParameters _eventCache;
-    static std::mutex _eventCacheMutex;
 };
 
 } // namespace Tandrel::Wrappers

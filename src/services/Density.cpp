@@ -3,7 +3,7 @@
 #include "engine/AndroidBridge.h"
 #include "engine/Runtime.h"
 
-namespace Tandrel::Helper {
+namespace Tandrel::Density {
 
 float GetDPI()
 {
@@ -27,4 +27,4 @@ float GetDPIAndroid()
     return (bridge->GetFloatField(metrics, "xdpi") + bridge->GetFloatField(metrics, "ydpi")) * 0.5f;
 }
 
-} // namespace Tandrel::Helper
+} // namespace Tandrel::Density

@@ -12,7 +12,7 @@
 
 namespace Tandrel::Wrappers {
 namespace {
-// Shared with the files, which may write from the ad SDK's thread after the game has gone.
+// Shared with the files, which may outlive the game that made them.
 struct GameDirectory {
     std::shared_ptr<EventFile::SharedDirectory> Shared = std::make_shared<EventFile::SharedDirectory>();
 };

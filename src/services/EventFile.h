@@ -21,8 +21,9 @@ namespace Tandrel::Wrappers {
 // that was given none) events reach no file; the recent ones stay in memory for the
 // development tools and tests.
 //
-// Safe from any thread: the rewarded-video SDK reports from its own callback thread, and two
-// events must never interleave inside one line.
+// Safe from any thread, so that two events never interleave inside one line whoever writes
+// them; the game's own events all come from the main thread (AnalyticsWrapper.h says why), and
+// the sync reads the files from a thread of its own (DesktopEventSync.cpp).
 class EventFile {
 public:
     static constexpr std::size_t RecentLimit = 256;

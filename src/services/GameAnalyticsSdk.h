@@ -15,7 +15,7 @@ enum class AdAction { Request, Show, RewardReceived, FailedShow, Loaded };
 enum class AdType { RewardedVideo };
 
 // The game-analytics client: progression, design and ad events, each one line of
-// analytics-game.jsonl. One per run, registered in Service by Helper::InitializeGameAnalytics.
+// analytics-game.jsonl. One per run, registered in Service by AnalyticsStartup::InitializeGameAnalytics.
 class GameAnalyticsSdk {
 public:
     static constexpr const char* FileName = "analytics-game.jsonl";

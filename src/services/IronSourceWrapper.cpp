@@ -208,7 +208,7 @@ void IronSourceWrapper::Handle(const Event& event)
         break;
     case Event::Kind::Closed:
         AnalyticsWrapper::RewardedClosed(placement, Level());
-        Engine::Audio::SetVolume(Progress::MusicOn() ? 1.0f : 0.0f);
+        Engine::Audio::SetVolume(Progress::SoundOn() ? 1.0f : 0.0f);
         if (_pending && !_pending->Closed) {
             _pending->Closed = true;
             _pending->ClosedAt = Engine::Time::Now();
@@ -219,7 +219,7 @@ void IronSourceWrapper::Handle(const Event& event)
 
 } // namespace Tandrel::Wrappers
 
-namespace Tandrel::Helper {
+namespace Tandrel::AdStartup {
 
 void InitializeIronSource()
 {
@@ -230,4 +230,4 @@ void InitializeIronSource()
     wrapper->Init(Wrappers::AdAppKey());
 }
 
-} // namespace Tandrel::Helper
+} // namespace Tandrel::AdStartup

@@ -90,7 +90,8 @@ private:
 
 } // namespace Tandrel::Wrappers
 
-namespace Tandrel::Helper {
+// The design's Helper.InitializeIronSource.
+namespace Tandrel::AdStartup {
 // Makes, registers and starts the rewarded-video service once per run.
 void InitializeIronSource();
-} // namespace Tandrel::Helper
+} // namespace Tandrel::AdStartup

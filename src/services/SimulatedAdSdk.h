@@ -46,7 +46,6 @@ public:
     void Tick(double now);
     // Main thread: the player tapped the video's close control.
     void CloseVideo();
-    bool VideoShowing() const { return static_cast<bool>(_overlay); }
 
 private:
     enum class Command { Load, Start, Reward, Fail, Close };

@@ -33,7 +33,7 @@ private:
 // returns at once and the client reports itself initialised InitFrames frames later; until
 // then callers are expected to drop their events (AnalyticsWrapper does).
 //
-// One per run, in Service; made by the first Helper::InitializeSocial.
+// One per run, in Service; made by the first AnalyticsStartup::InitializeSocial.
 class SocialSdk : public std::enable_shared_from_this<SocialSdk> {
 public:
     static constexpr const char* FileName = "analytics-social.jsonl";

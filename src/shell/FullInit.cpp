@@ -10,18 +10,18 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
-namespace Tandrel::Helper {
+namespace Tandrel::Startup {
 
 void FullInit()
 {
     // The social, install-attribution and analytics clients, then the overlay and the UI
     // root, then the rewarded-video service.
-    InitializeSocial();
-    InitilizeTenjin();
-    InitializeGameAnalytics();
-    InitializeLoadingScreen();
+    AnalyticsStartup::InitializeSocial();
+    AnalyticsStartup::InitializeAttribution();
+    AnalyticsStartup::InitializeGameAnalytics();
+    LevelStart::InitializeLoadingScreen();
     InitializeUi();
-    InitializeIronSource();
+    AdStartup::InitializeIronSource();
 }
 
 UI::UI* InitializeUi()
@@ -47,4 +47,4 @@ UI::UI* InitializeUi()
     return ui;
 }
 
-} // namespace Tandrel::Helper
+} // namespace Tandrel::Startup

@@ -45,8 +45,8 @@ Engine::Routine Game::Starting()
     Service<Tandrel::Configuration>::Set(Configuration);
     Service<Ecs::World>::Set(_world);
 
-    Helper::FullInit();
-    UI::UI* ui = Helper::InitializeUi();
+    Startup::FullInit();
+    UI::UI* ui = Startup::InitializeUi();
 
     Wrappers::IronSourceWrapper* ads = Service<Wrappers::IronSourceWrapper>::Get();
 
@@ -102,9 +102,9 @@ Engine::Routine Boot::Starting()
 {
     Service<Tandrel::Configuration>::Set(Configuration);
     InstallLevelSceneCheck(*Configuration);
-    Helper::FullInit();
+    Startup::FullInit();
     co_await Engine::NextFrame{};
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
 }
 
 // --- Fields a data file may set ---

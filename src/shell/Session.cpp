@@ -10,7 +10,7 @@
 #include "services/IronSourceWrapper.h"
 #include "shell/GameTypes.h"
 #include "store/SqlitePreferenceStore.h"
-#include "ui/DebugTools.h"
+#include "ui/BackKey.h"
 #include "ui/Screens.h"
 #include "ui/UI.h"
 
@@ -28,7 +28,7 @@ namespace Tandrel {
 Session::Session()
 {
     RegisterGameTypes();
-    Engine::Log::SetSink([this](const Engine::LogLine& line) {
+    _logSink = Engine::Log::SetSink([this](const Engine::LogLine& line) {
         if (line.Level == Engine::LogLevel::Error || line.Level == Engine::LogLevel::Exception)
             ++_errors;
     });
@@ -37,7 +37,7 @@ Session::Session()
 Session::~Session()
 {
     Stop();
-    Engine::Log::SetSink(nullptr);
+    Engine::Log::ClearSink(_logSink);
 }
 
 void Session::Start(HostParts parts)
@@ -74,7 +74,7 @@ void Session::Start(HostParts parts)
 
     // The sound follows the stored setting from the first frame, and every change of it.
     Progress::SetVolumeSetter(&Engine::Audio::SetVolume);
-    Engine::Audio::SetVolume(Progress::MusicOn() ? 1.0f : 0.0f);
+    Engine::Audio::SetVolume(Progress::SoundOn() ? 1.0f : 0.0f);
     // The stored levels follow their boards should this build's list differ; a level asked
     // for by the host is one of this list's.
     FollowBoards::Apply({configuration.Levels, configuration.NonRepeatLevelOffset});

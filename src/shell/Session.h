@@ -66,7 +66,7 @@ struct HostParts {
 
 // The game from start-up to tear-down: the one composition of engine, store, services,
 // interface and first level that every host runs, so that no host can drift from the others
-// (a volume that follows MusicOn in one host and not in another).
+// (a volume that follows SoundOn in one host and not in another).
 class Session {
 public:
     // Registers the game's types and counts the errors logged from here on, the host's own
@@ -78,7 +78,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     // Starts the game over the host's parts: the engine with the store in the data folder,
-    // the settings and the boot scene checked, the volume following MusicOn, the level, ads
+    // the settings and the boot scene checked, the volume following SoundOn, the level, ads
     // and review client chosen, the analytics files placed, the interface installed and the
     // boot scene asked for (it loads in the first frame). Bad assets or settings throw
     // Engine::AssetError naming the file and the field; nothing is left running then.
@@ -110,6 +110,7 @@ public:
 
 private:
     int _errors = 0;
+    int _logSink = 0;
     Engine::UiPass _interface;
     // Held from before the store opens until after the runtime (and the store) are gone.
     std::unique_ptr<Engine::FolderLock> _folderLock;

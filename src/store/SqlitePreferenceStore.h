@@ -82,10 +82,6 @@ public:
     // of a log left by a kill.
     int FlushesDone() const;
 
-    // What the commits of this run cost the thread that made them, in milliseconds, the
-    // flusher's wake-up included; the close logs a summary of them.
-    const std::vector<float>& CommitTimes() const { return _commitTimes; }
-
     // Called after every committed write: where the file system keeps files in memory (a
     // browser), this is when they are copied to lasting storage.
     static void SetCommitListener(std::function<void()> listener);
@@ -126,6 +122,8 @@ private:
     // Open batches, and the keys written inside them that wait for the outermost to end.
     int _batchDepth = 0;
     std::set<std::string, std::less<>> _batched;
+    // What the commits of this run cost the thread that made them, in milliseconds, the
+    // flusher's wake-up included; the close logs a summary of them.
     std::vector<float> _commitTimes;
     std::unique_ptr<StoreDetail::Flusher> _flusher;
 };

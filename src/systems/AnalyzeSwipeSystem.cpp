@@ -1,7 +1,8 @@
 #include "systems/AnalyzeSwipeSystem.h"
 
 #include "model/DirectionHelper.h"
-#include "model/Helper.h"
+#include "model/Entities.h"
+#include "model/Occupancy.h"
 #include "progress/Progress.h"
 #include "services/Haptic.h"
 #include "systems/UndoSystem.h"
@@ -29,7 +30,7 @@ void AnalyzeSwipeSystem::Run()
         for (int i : _filter->Pass()) {
             Cube& cube = _filter->Get<Cube>(i);
             const Engine::Vector2Int next = _filter->Get<Position>(i).value + step;
-            if (!Helper::CanMoveTo(*_gameData, cube, next))
+            if (!Occupancy::CanMoveTo(*_gameData, cube, next))
                 continue;
             // A slide takes the bodies over from any nudge still swinging.
             if (!started) {
@@ -54,11 +55,11 @@ void AnalyzeSwipeSystem::Run()
                 if (UI::GameScreen* game = _ui->GameScreen.Get())
                     if (Engine::Button* skins = game->SkinsButton.Get())
                         skins->Object().SetActive(false);
-                if (Progress::MusicOn())
+                if (Progress::SoundOn())
                     if (Engine::AudioSource* source = _ui->AudioSource.Get())
                         source->PlayOneShot(_configuration->SwipeSound);
             }
-            Velocity& velocity = _filter->GetEntity(i).Get<Velocity>();
+            Velocity& velocity = _filter->GetEntity(i).Emplace<Velocity>();
             velocity.Logic = step;
             velocity.World = glm::normalize(Engine::Vector3{static_cast<float>(step.x), 0.0f,
                                                             static_cast<float>(step.y)}) *
@@ -71,10 +72,10 @@ void AnalyzeSwipeSystem::Run()
         // Counted down after the swipe was tried, so every swipe gets at least one try.
         swipe.LifeTime -= dt;
         if (swipe.LifeTime <= 0.0f)
-            _swipe->GetEntity(s).Del<Swipe>();
+            _swipe->GetEntity(s).Erase<Swipe>();
     }
     if (started)
-        Helper::DestroyAll(*_swipe);
+        Entities::DestroyAll(*_swipe);
 }
 
 void AnalyzeSwipeSystem::NudgePlayers(const Engine::Vector2Int& step)
@@ -92,7 +93,7 @@ void AnalyzeSwipeSystem::NudgePlayers(const Engine::Vector2Int& step)
             // Against a cube the body goes until it touches it; against an edge or a hole, a
             // quarter of a cell.
             const Engine::Vector2Int next = _filter->Get<Position>(i).value + step;
-            const bool cubeInTheWay = Helper::GetCube(*_gameData, next).IsAlive();
+            const bool cubeInTheWay = Occupancy::GetCube(*_gameData, next).IsAlive();
             start->Nudge(direction, cubeInTheWay ? std::min(StartCube::NudgeReach, 1.0f - 2.0f * StartCube::BodyHalfWidth)
                                                  : StartCube::NudgeReach);
             nudged = true;
@@ -102,7 +103,7 @@ void AnalyzeSwipeSystem::NudgePlayers(const Engine::Vector2Int& step)
     // Heard and felt once for the swipe, however many cubes it bumped: a knock of its own and
     // the lightest pulse, so it is never taken for a move.
     Haptic::Light();
-    if (_ui && Progress::MusicOn())
+    if (_ui && Progress::SoundOn())
         if (Engine::AudioSource* source = _ui->AudioSource.Get())
             source->PlayOneShot(_configuration->BlockedSound);
 }

@@ -1,6 +1,6 @@
 #include "systems/ChangePositionSystem.h"
 
-#include "model/Helper.h"
+#include "model/Occupancy.h"
 
 #include "ecs/World.h"
 
@@ -14,10 +14,10 @@ void ChangePositionSystem::Run()
         const Engine::Vector2Int target = _cubes->Get<ChangePosition>(i).value;
         // In a merge frame the slider takes the cell over from the cube it merged into;
         // that cube's removal then leaves the slider's entry alone.
-        Helper::Unregister(*_gameData, position.value, self);
+        Occupancy::Unregister(*_gameData, position.value, self);
         position.value = target;
         _gameData->Cubes[target] = self;
-        self.Del<ChangePosition>();
+        self.Erase<ChangePosition>();
     }
 }
 

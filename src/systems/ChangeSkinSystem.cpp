@@ -2,7 +2,8 @@
 
 #include "levels/LevelCycle.h"
 #include "model/Colors.h"
-#include "model/Helper.h"
+#include "model/Entities.h"
+#include "model/Numbers.h"
 #include "progress/Progress.h"
 #include "views/SkinColors.h"
 
@@ -15,12 +16,12 @@ void ChangeSkinSystem::Run()
     // Only the first event of the frame counts; the rest go with it.
     Progress::SetCurrentSkin(_filter->Get<SkinChangedEvent>(0).NewSkin);
     _gameData->CurrentSkin = _configuration->Skins[static_cast<std::size_t>(
-        Helper::SkinIndex(Progress::CurrentSkin(), _configuration->Skins.size()))];
+        Numbers::SkinIndex(Progress::CurrentSkin(), _configuration->Skins.size()))];
     for (int i : _cubes->Pass())
-        _cubes->GetEntity(i).Get<Sync>();
-    ApplySkinColors(*_gameData->CurrentSkin->Colors, Helper::GetCycleIndex(_gameData->Level), *_configuration,
+        _cubes->GetEntity(i).GetOrEmplace<Sync>();
+    ApplySkinColors(*_gameData->CurrentSkin->Colors, LevelCycle::GetCycleIndex(_gameData->Level), *_configuration,
                     *_sceneData);
-    Helper::DestroyAll(*_filter);
+    Entities::DestroyAll(*_filter);
 }
 
 } // namespace Tandrel

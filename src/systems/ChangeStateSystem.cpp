@@ -1,6 +1,6 @@
 #include "systems/ChangeStateSystem.h"
 
-#include "model/Helper.h"
+#include "model/Numbers.h"
 #include "model/Stars.h"
 #include "progress/Progress.h"
 #include "services/AnalyticsWrapper.h"
@@ -53,7 +53,7 @@ void ChangeStateSystem::EnterPlaying()
 
 void ChangeStateSystem::EnterWin()
 {
-    if (Progress::MusicOn() && _ui)
+    if (Progress::SoundOn() && _ui)
         if (Engine::AudioSource* source = _ui->AudioSource.Get())
             source->PlayOneShot(_configuration->WinSound);
     Haptic::Strong();
@@ -71,7 +71,7 @@ void ChangeStateSystem::EnterWin()
     if (_gameData->Level == 11 && _sceneData->IsActiveAndEnabled())
         _sceneData->StartRoutine(_reviewManager->Request());
     Progress::RecordWin(_gameData->Level, _gameData->Moves, _gameData->Stars,
-                        Helper::NextLevel(Progress::CurrentLevel()));
+                        Numbers::NextLevel(Progress::CurrentLevel()));
     if (_ui)
         if (UI::WinScreen* win = _ui->WinScreen.Get())
             win->Show(true);

@@ -1,7 +1,7 @@
 #include "systems/CheckWinSystem.h"
 
 #include "model/Colors.h"
-#include "model/Helper.h"
+#include "model/Entities.h"
 #include "views/BurstEffect.h"
 #include "views/ViewLinks.h"
 #include "views/ObjectPool.h"
@@ -20,7 +20,7 @@ void CheckWinSystem::Run()
             // Two player's cubes can make the target in one frame: the first is the winner.
             if (!_gameData->Winner.Owner)
                 _gameData->Winner = _filter->GetEntity(i);
-            Helper::ChangeState(*_world, State::Win);
+            Entities::ChangeState(*_world, State::Win);
             if (CubeView* view = CubeViewOf(_filter->GetEntity(i)))
                 Celebrate(*view);
         }

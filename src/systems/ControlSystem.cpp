@@ -20,7 +20,7 @@ void ControlSystem::Run()
     // the same frame: the drag must still be anchored where it began.
     bool swiped = false;
     if (const int32_t key = input.DirectionKeyPressed(); key >= 1 && key <= 4 && !_input->KeyboardTaken()) {
-        Swipe& swipe = _world->NewEntity().Get<Swipe>();
+        Swipe& swipe = _world->NewEntity().Emplace<Swipe>();
         swipe.LifeTime = _configuration->SwipeLifeTime;
         swipe.Direction = static_cast<SwipeDirection>(key);
         swiped = true;
@@ -41,7 +41,7 @@ void ControlSystem::Run()
     const Engine::Vector3 d = position - _gameData->StartTouch;
     if (!(glm::length(d) > static_cast<float>(_gameData->SensitivityInPixels)))
         return;
-    Swipe& swipe = _world->NewEntity().Get<Swipe>();
+    Swipe& swipe = _world->NewEntity().Emplace<Swipe>();
     swipe.LifeTime = _configuration->SwipeLifeTime;
     // Exactly diagonal drags count as vertical.
     if (std::fabs(d.x) > std::fabs(d.y))

@@ -15,7 +15,7 @@ void CubeSyncSystem::Run()
             view->Number = cube.Number;
             view->SetNumber(*_gameData->CurrentSkin->Colors, cube.Number);
         }
-        _filter->GetEntity(i).Del<Sync>();
+        _filter->GetEntity(i).Erase<Sync>();
     }
 }
 

@@ -1,6 +1,6 @@
 #include "systems/DestroySystem.h"
 
-#include "model/Helper.h"
+#include "model/Occupancy.h"
 #include "views/ViewLinks.h"
 
 #include "ecs/World.h"
@@ -13,7 +13,7 @@ void DestroySystem::Run()
         Ecs::Entity self = _filter->GetEntity(i);
         if (CubeView* view = CubeViewOf(_filter->GetEntity(i)))
             _scene->Destroy(view->Object());
-        Helper::Unregister(*_gameData, _filter->Get<Position>(i).value, self);
+        Occupancy::Unregister(*_gameData, _filter->Get<Position>(i).value, self);
         self.Destroy();
     }
 }

@@ -10,6 +10,8 @@
 #include "engine/FrameServices.h"
 #include "engine/Math.h"
 
+#include <cstdint>
+
 namespace Tandrel {
 
 // Turns a freshly loaded level scene into a playable level, once per attempt.
@@ -23,6 +25,18 @@ public:
                                                    float offset);
 
 private:
+    // The level start's steps, in the order Init takes them.
+    void ReadProgress();
+    // Mirrors the scene's active roots about the grid on the passes the level is played mirrored.
+    void MirrorOnAMirroredPass(int32_t cycle);
+    void PlaceCamera();
+    void ShowLevelLabels();
+    // An entity for every cell view, registered in GameData::Cells by where the view stands.
+    void RegisterCells();
+    void StartPlaying();
+    // The development meter, on a development build, for a level whose scene asks for it.
+    void ShowMeterWhenAsked();
+
     ECS_NEED(SceneData, _sceneData);
     ECS_NEED(Ecs::World, _world);
     ECS_NEED(GameData, _gameData);

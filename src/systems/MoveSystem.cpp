@@ -1,7 +1,7 @@
 #include "systems/MoveSystem.h"
 
 #include "model/DirectionHelper.h"
-#include "model/Helper.h"
+#include "model/Occupancy.h"
 #include "model/Rules.h"
 #include "progress/Progress.h"
 #include "views/ObjectPool.h"
@@ -43,7 +43,7 @@ void MoveSystem::Run()
     const float dt = _clock->DeltaTime();
     for (int i : _filter->Pass()) {
         const Engine::Vector2Int next = _filter->Get<Position>(i).value + _filter->Get<Velocity>(i).Logic;
-        if (!Helper::CanMoveTo(*_gameData, _filter->Get<Cube>(i), next))
+        if (!Occupancy::CanMoveTo(*_gameData, _filter->Get<Cube>(i), next))
             Stop(i);
         else
             Advance(i, dt);
@@ -87,17 +87,17 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
     Ecs::Entity self = _filter->GetEntity(index);
     // Halves go to the even neighbour.
     const Engine::Vector2Int cell{static_cast<int32_t>(std::nearbyint(p.x)), static_cast<int32_t>(std::nearbyint(p.z))};
-    self.Get<ChangePosition>().value = cell;
+    self.GetOrEmplace<ChangePosition>().value = cell;
 
     auto registered = _gameData->Cubes.find(cell);
     if (registered != _gameData->Cubes.end() && !(registered->second == self)) {
         Ecs::Entity other = registered->second;
-        if (Levels::EnterCell(true, Helper::Occupant(registered, _gameData->Cubes.end()), cube.Number) ==
+        if (Levels::EnterCell(true, Occupancy::Occupant(registered, _gameData->Cubes.end()), cube.Number) ==
             Levels::Entry::Merge) {
             _gameData->LastMergeTime = static_cast<float>(_clock->Now());
             cube.Number = cube.Number * 2;
-            self.Get<Sync>();
-            other.Get<Destroy>();
+            self.GetOrEmplace<Sync>();
+            other.GetOrEmplace<Destroy>();
             if (_configuration->MergeEffect)
                 if (CubeView* otherView = CubeViewOf(other))
                     ObjectPool::SpawnCached(*_configuration->MergeEffect,
@@ -106,7 +106,7 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
             const float pitch = MergePitch(velocity.Merges);
             ++velocity.Merges;
             // The merge that makes the target is silent; the meter steps only with the sound.
-            if (Progress::MusicOn() && cube.Number != _sceneData->TargetNumber) {
+            if (Progress::SoundOn() && cube.Number != _sceneData->TargetNumber) {
                 if (_ui)
                     if (Engine::AudioSource* source = _ui->AudioSource.Get())
                         source->PlayOneShot(_configuration->MergeSound, 1.0f, pitch);
@@ -116,13 +116,13 @@ void MoveSystem::ReachCell(int index, Engine::Vector3& p)
     }
     // The last open cell of the slide snaps the view onto its centre; passed cells keep the
     // overshoot so the motion stays continuous.
-    if (!Helper::CanMoveTo(*_gameData, cube, cell + velocity.Logic))
+    if (!Occupancy::CanMoveTo(*_gameData, cube, cell + velocity.Logic))
         p = DirectionHelper::ToWorld(cell);
 }
 
 void MoveSystem::Approach(int index, Engine::Vector2Int next, float d)
 {
-    Ecs::Entity other = Helper::GetCube(*_gameData, next);
+    Ecs::Entity other = Occupancy::GetCube(*_gameData, next);
     if (!other.IsAlive() || !other.Has<Cube>())
         return;
     CubeView* view = CubeViewOf(_filter->GetEntity(index));
@@ -157,7 +157,7 @@ void MoveSystem::Stop(int index)
         }
     }
     ++_gameData->Stops;
-    _filter->GetEntity(index).Del<Velocity>();
+    _filter->GetEntity(index).Erase<Velocity>();
 }
 
 } // namespace Tandrel

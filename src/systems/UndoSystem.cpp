@@ -1,7 +1,8 @@
 #include "systems/UndoSystem.h"
 
 #include "model/DirectionHelper.h"
-#include "model/Helper.h"
+#include "model/Entities.h"
+#include "model/Occupancy.h"
 #include "services/AnalyticsWrapper.h"
 #include "ui/Screens.h"
 #include "views/TutorialHand.h"
@@ -46,7 +47,7 @@ void UndoSystem::Run()
 {
     if (_gameData->Undoing) {
         // Swipes and undos while it is shown are not taken.
-        Helper::DestroyAll(*_swipes);
+        Entities::DestroyAll(*_swipes);
         _gameData->UndoWanted = false;
         _left -= _clock->DeltaTime();
         Finish();
@@ -64,7 +65,7 @@ void UndoSystem::Undo()
 {
     const PathStep step = std::move(_gameData->Path.back());
     _gameData->Path.pop_back();
-    Helper::DestroyAll(*_swipes);
+    Entities::DestroyAll(*_swipes);
     Restore(step);
     _gameData->SwipeNumber = step.SwipeNumber;
     _gameData->Moves = static_cast<int32_t>(_gameData->Path.size());
@@ -86,7 +87,7 @@ void UndoSystem::Restore(const PathStep& step)
     // The player's cubes first leave their cells, so that two can trade places.
     for (const PathStep::Cube& cube : step.Cubes)
         if (cube.Player && cube.Entity.IsAlive())
-            Helper::Unregister(*_gameData, cube.Entity.Get<Position>().value, cube.Entity);
+            Occupancy::Unregister(*_gameData, cube.Entity.Get<Position>().value, cube.Entity);
     for (const PathStep::Cube& cube : step.Cubes) {
         if (cube.Player && cube.Entity.IsAlive()) {
             Ecs::Entity entity = cube.Entity;
@@ -94,7 +95,7 @@ void UndoSystem::Restore(const PathStep& step)
             _gameData->Cubes[cube.Cell] = entity;
             if (entity.Get<Cube>().Number != cube.Number) {
                 entity.Get<Cube>().Number = cube.Number;
-                entity.Get<Sync>();
+                entity.GetOrEmplace<Sync>();
             }
             if (CubeView* view = CubeViewOf(entity)) {
                 _tweens->Kill(view->Object());
@@ -103,7 +104,7 @@ void UndoSystem::Restore(const PathStep& step)
             continue;
         }
         // A standing cube never moves: one still on its cell with its number is the same cube.
-        const Ecs::Entity there = Helper::GetCube(*_gameData, cube.Cell);
+        const Ecs::Entity there = Occupancy::GetCube(*_gameData, cube.Cell);
         if (!cube.Player && there.IsAlive() && there.Has<Cube>() && !there.Has<Player>() &&
             there.Get<Cube>().Number == cube.Number)
             continue;
@@ -181,10 +182,10 @@ void UndoSystem::Finish()
             continue;
         }
         const Ecs::Entity entity = view->Entity;
-        if (entity.IsAlive() && !entity.Has<ChangePosition>() && Helper::GetCube(*_gameData, entity.Get<Position>().value) == entity) {
+        if (entity.IsAlive() && !entity.Has<ChangePosition>() && Occupancy::GetCube(*_gameData, entity.Get<Position>().value) == entity) {
             // A player's cube that comes back keeps its place in the order of the player's cubes.
             if (entity.Has<Player>() && _arrivingOrder[i] > 0)
-                entity.Get<CreationOrder>().value = _arrivingOrder[i];
+                entity.GetOrEmplace<CreationOrder>().value = _arrivingOrder[i];
             _arriving.erase(_arriving.begin() + static_cast<std::ptrdiff_t>(i));
             _arrivingOrder.erase(_arrivingOrder.begin() + static_cast<std::ptrdiff_t>(i));
             continue;

@@ -4,18 +4,18 @@
 #include "model/Colors.h"
 #include "model/Configuration.h"
 #include "model/DirectionHelper.h"
-#include "model/GameProbe.h"
 #include "model/GameData.h"
-#include "model/Service.h"
-#include "model/Helper.h"
+#include "model/GameProbe.h"
+#include "model/Numbers.h"
 #include "model/SceneData.h"
+#include "model/Service.h"
 #include "model/Stars.h"
 #include "progress/Progress.h"
 #include "services/AnalyticsWrapper.h"
 #include "services/IronSourceWrapper.h"
-#include "ui/DebugTools.h"
 #include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
+#include "ui/TuningScreen.h"
 #include "ui/UI.h"
 #include "views/BurstEffect.h"
 #include "views/Lanes.h"
@@ -51,7 +51,7 @@ void GameScreen::Start()
     _subscriptions.Add(DebugScreenButton, &Engine::Button::OnClick, [this] { OnDebugScreenClick(); });
     _subscriptions.Add(SettingsButton, &Engine::Button::OnClick, [this] { OnSettingsButtonClick(); });
     _subscriptions.Add(SkipLevelButton, &Engine::Button::OnClick, [this] { OnSkipLevelButtonClick(); });
-    _subscriptions.Add(SkinsButton, &Engine::Button::OnClick, [this] { OnSkinsButtonButtonClick(); });
+    _subscriptions.Add(SkinsButton, &Engine::Button::OnClick, [this] { OnSkinsButtonClick(); });
     _subscriptions.Add(HintButton, &Engine::Button::OnClick, [this] { OnHintButtonClick(); });
     if (Engine::Button* hint = HintButton.Get())
         if (GetRuntime().GetPlatform().IsDevelopmentBuild)
@@ -300,7 +300,7 @@ void GameScreen::OnRestartButtonClick()
     }
     // A counter already past the threshold keeps counting and never offers the skip.
     store.SetInt(key, counter == std::numeric_limits<int32_t>::max() ? counter : counter + 1);
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
 }
 
 void GameScreen::OnSkipLevelButtonClick()
@@ -315,12 +315,12 @@ void GameScreen::OnSkipLevelButtonClick()
             return;
         if (GameScreen* screen = self.Get())
             screen->Show(false);
-        Progress::SetCurrentLevel(Helper::NextLevel(Progress::CurrentLevel()));
-        Helper::LoadLevel();
+        Progress::SetCurrentLevel(Numbers::NextLevel(Progress::CurrentLevel()));
+        LevelStart::LoadLevel();
     });
 }
 
-void GameScreen::OnSkinsButtonButtonClick()
+void GameScreen::OnSkinsButtonClick()
 {
     UI* ui = Service<UI>::Get();
     if (!ui)
@@ -382,7 +382,7 @@ void WinScreen::OnDestroy()
         next->OnClick.RemoveListener(_listener);
 }
 
-void WinScreen::OnNextLevelClick() { Helper::LoadLevel(); }
+void WinScreen::OnNextLevelClick() { LevelStart::LoadLevel(); }
 
 void WinScreen::Show(bool state)
 {

@@ -64,7 +64,7 @@ public:
     void OnUndoButtonClick();
     void OnHintButtonClick();
     void OnSkipLevelButtonClick();
-    void OnSkinsButtonButtonClick();
+    void OnSkinsButtonClick(); // OnSkinsButtonButtonClick in the design
     void OnSettingsButtonClick();
     void OnDebugScreenClick();
 
@@ -194,7 +194,8 @@ private:
     Engine::Vector3 _laidOutEye{0.0f, 0.0f, 0.0f};
 };
 
-// A screen with nothing of its own.
+// A screen with nothing of its own. Like SwitchToggle below it is a type a template may use
+// (registered in shell/GameTypes.cpp); no shipped template does yet.
 class MenuScreen final : public Screen {};
 
 // An on/off control that reacts to taps on itself and swaps its picture.

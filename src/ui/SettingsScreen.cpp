@@ -3,7 +3,6 @@
 #include "levels/LevelPars.h"
 #include "levels/LoadingScreen.h"
 #include "model/Configuration.h"
-#include "model/Helper.h"
 #include "model/Service.h"
 #include "model/Stars.h"
 #include "progress/Progress.h"
@@ -35,7 +34,7 @@ int32_t ConfiguredLevels()
 
 void SettingsScreen::Awake()
 {
-    _subscriptions.Add(InvertToggle, &Engine::Toggle::OnValueChanged, [this](bool on) { OnInvertControlChanged(on); });
+    _subscriptions.Add(VibrationToggle, &Engine::Toggle::OnValueChanged, [this](bool on) { OnVibrationToggleChanged(on); });
     _subscriptions.Add(SoundsToggle, &Engine::Toggle::OnValueChanged, [this](bool on) { OnSoundsToggleChanged(on); });
     _subscriptions.Add(CloseButton, &Engine::Button::OnClick, [this] { OnCloseButtonClick(); });
     _subscriptions.Add(LevelButton, &Engine::Button::OnClick, [this] { OnLevelButtonClick(); });
@@ -54,16 +53,16 @@ void SettingsScreen::Show(bool state)
     }
     // Through the toggles' own change path: a switch that shows something other than what is stored
     // runs its handler, which stores the same value again.
-    if (Engine::Toggle* vibration = InvertToggle.Get())
+    if (Engine::Toggle* vibration = VibrationToggle.Get())
         vibration->SetIsOn(Progress::Vibrate());
     if (Engine::Toggle* sound = SoundsToggle.Get())
-        sound->SetIsOn(Progress::MusicOn());
+        sound->SetIsOn(Progress::SoundOn());
     Clicks = 0;
 }
 
-void SettingsScreen::OnSoundsToggleChanged(bool state) { Progress::SetMusicOn(state); }
+void SettingsScreen::OnSoundsToggleChanged(bool state) { Progress::SetSoundOn(state); }
 
-void SettingsScreen::OnInvertControlChanged(bool state)
+void SettingsScreen::OnVibrationToggleChanged(bool state)
 {
     Progress::SetVibrate(state);
     if (state) {
@@ -228,7 +227,7 @@ void LevelButton::ShowStars(int32_t stars)
 void LevelButton::OnClick()
 {
     Progress::SetCurrentLevel(Level);
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
 }
 
 // --- LevelScreen ------------------------------------------------------------------------------
@@ -300,7 +299,7 @@ void LevelScreen::UpdateButtons()
     const int32_t current = Progress::CurrentLevel();
     const int32_t max = Progress::MaxLevel();
     const int64_t levels = ConfiguredLevels();
-    const std::vector<int32_t>& pars = Helper::ConfiguredPars();
+    const std::vector<int32_t>& pars = LevelPars::ConfiguredPars();
     auto hasPar = [&pars](int64_t level) {
         return level >= 0 && level < static_cast<int64_t>(pars.size()) && pars[static_cast<std::size_t>(level)] > 0;
     };
@@ -355,7 +354,7 @@ void LevelScreen::UpdateButtons()
 
 void SettingsScreen::Describe(Engine::TypeBuilder<SettingsScreen>& type)
 {
-    type.Field("InvertToggle", &SettingsScreen::InvertToggle)
+    type.Field("InvertToggle", &SettingsScreen::VibrationToggle)
         .Field("SoundsToggle", &SettingsScreen::SoundsToggle)
         .Field("CloseButton", &SettingsScreen::CloseButton)
         .Field("LevelButton", &SettingsScreen::LevelButton)

@@ -26,8 +26,10 @@ class SettingsScreen : public Screen {
 public:
     static void Describe(Engine::TypeBuilder<SettingsScreen>& type);
 
-    Engine::Ref<Engine::Toggle> InvertToggle; // vibration: shows and sets Progress::Vibrate
-    Engine::Ref<Engine::Toggle> SoundsToggle; // sound: shows and sets Progress::MusicOn
+    // Shows and sets Progress::Vibrate. InvertToggle in the design, and still its field name
+    // in the template files.
+    Engine::Ref<Engine::Toggle> VibrationToggle;
+    Engine::Ref<Engine::Toggle> SoundsToggle; // sound: shows and sets Progress::SoundOn
     Engine::Ref<Engine::Button> CloseButton;
     Engine::Ref<Engine::Button> LevelButton;
     Engine::Ref<Tandrel::UI::LevelScreen> LevelScreen;
@@ -42,7 +44,7 @@ public:
     void OnLevelButtonClick();
     void OnCloseButtonClick();
     void OnSoundsToggleChanged(bool state);
-    void OnInvertControlChanged(bool state);
+    void OnVibrationToggleChanged(bool state); // OnInvertControlChanged in the design
     void CountClicks();
 
 protected:

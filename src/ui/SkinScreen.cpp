@@ -53,7 +53,7 @@ bool IsReceived(int32_t index)
 void EmitSkinChanged(int32_t index)
 {
     if (Ecs::World* world = Service<Ecs::World>::Get())
-        world->NewEntity().Get<SkinChangedEvent>().NewSkin = index;
+        world->NewEntity().Emplace<SkinChangedEvent>().NewSkin = index;
 }
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "ui/UI.h"
 
-#include "ui/DebugTools.h"
 #include "ui/Screens.h"
 #include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
+#include "ui/TuningScreen.h"
 
 #include "progress/Progress.h"
 
@@ -15,7 +15,7 @@ namespace Tandrel::UI {
 void UI::Awake()
 {
     _tapListener = GetRuntime().ButtonClicks().AddListener([this] {
-        if (Progress::MusicOn())
+        if (Progress::SoundOn())
             if (Engine::AudioSource* source = AudioSource.Get())
                 source->PlayOneShot(TapSound);
     });

@@ -4,7 +4,7 @@
 #include "model/Components.h"
 #include "model/GameData.h"
 #include "model/Limits.h"
-#include "model/Helper.h"
+#include "model/Occupancy.h"
 #include "model/Rules.h"
 #include "model/SceneData.h"
 #include "model/Service.h"
@@ -41,12 +41,12 @@ Engine::Routine CubeView::CreateEntity()
     if (!world)
         co_return;
     Entity = world->NewEntity();
-    Entity.Get<Cube>().Number = Number;
-    Entity.Get<CubeLink>().View = Engine::Ref<CubeView>(this);
-    Entity.Get<CreationOrder>().value = ++GetRuntime().Owned<CubeViewsMade>().Count;
-    Entity.Get<Position>();
+    Entity.Emplace<Cube>().Number = Number;
+    Entity.Emplace<CubeLink>().View = Engine::Ref<CubeView>(this);
+    Entity.Emplace<CreationOrder>().value = ++GetRuntime().Owned<CubeViewsMade>().Count;
+    Entity.Emplace<Position>();
     // Read as the level start reads cells.
-    Entity.Get<ChangePosition>().value = Levels::GridCell(GetTransform().Position());
+    Entity.Emplace<ChangePosition>().value = Levels::GridCell(GetTransform().Position());
     OnCreateEntity();
     if (GameData* gameData = Service<GameData>::Get(); gameData && gameData->CurrentSkin && gameData->CurrentSkin->Colors)
         SetNumber(*gameData->CurrentSkin->Colors, Number);
@@ -72,7 +72,7 @@ void CubeView::SetNumber(Colors& colors, int32_t cubeNumber)
 void StartCube::OnCreateEntity()
 {
     CubeView::OnCreateEntity();
-    Entity.Get<Player>();
+    Entity.Emplace<Player>();
 }
 
 void StartCube::Update()
@@ -100,7 +100,7 @@ void StartCube::Update()
             continue;
         const Engine::Vector3 out = chevron->GetTransform().Rotation() * Engine::Vector3{1.0f, 0.0f, 0.0f};
         const Engine::Vector2Int step{static_cast<int32_t>(std::lround(out.x)), static_cast<int32_t>(std::lround(out.z))};
-        const bool open = !handTeaches && Helper::CanMoveTo(*gameData, cube, cell + step);
+        const bool open = !handTeaches && Occupancy::CanMoveTo(*gameData, cube, cell + step);
         if (chevron->ActiveSelf() != open)
             chevron->SetActive(open);
     }

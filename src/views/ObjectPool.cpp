@@ -50,14 +50,14 @@ void HeightScaler::Awake()
         GetTransform().LocalScale = {1.0f, Configuration->CubeHeight, 1.0f};
 }
 
-namespace Helper {
+namespace Hierarchy {
 void DestroyAllChildren(Engine::Transform& transform)
 {
     Engine::Runtime& runtime = Engine::Runtime::Current();
     for (std::size_t i = transform.ChildCount(); i-- > 0;)
         runtime.Destroy(transform.Child(i).Object());
 }
-} // namespace Helper
+} // namespace Hierarchy
 
 // --- Fields a data file may set ---
 

@@ -49,9 +49,10 @@ protected:
     void Awake() override;
 };
 
-namespace Helper {
+// The design's Helper.DestroyAllChildren.
+namespace Hierarchy {
 // Destroys every child of `transform` (at the end of the frame), from the last to the first.
 void DestroyAllChildren(Engine::Transform& transform);
-} // namespace Helper
+} // namespace Hierarchy
 
 } // namespace Tandrel

@@ -105,7 +105,7 @@ bool TutorialHand::FindPlayers()
     if (_players.empty())
         return false;
     const SceneData* scene = Service<SceneData>::Get();
-    _mirrored = Levels::MirroredPass(Helper::GetCycleIndex(data->Level), scene && scene->Flip);
+    _mirrored = Levels::MirroredPass(LevelCycle::GetCycleIndex(data->Level), scene && scene->Flip);
     return true;
 }
 

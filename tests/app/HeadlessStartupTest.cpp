@@ -56,16 +56,16 @@ protected:
     std::unique_ptr<Session> session = std::make_unique<Session>();
 };
 
-TEST_F(HeadlessStartup, TheVolumeFollowsMusicOn)
+TEST_F(HeadlessStartup, TheVolumeFollowsTheSoundSwitch)
 {
     Engine::Audio::SetVolume(0.5f); // whatever an earlier run left
     session->Start(Parts());
     EXPECT_EQ(Engine::Audio::Volume(), 1.0f) << "music is on by default";
     UntilPlaying();
-    Progress::SetMusicOn(false);
+    Progress::SetSoundOn(false);
     EXPECT_EQ(session->Runtime().Preferences().GetInt("MusicOn", -1), 0);
     EXPECT_EQ(Engine::Audio::Volume(), 0.0f);
-    Progress::SetMusicOn(true);
+    Progress::SetSoundOn(true);
     EXPECT_EQ(Engine::Audio::Volume(), 1.0f);
 }
 
@@ -92,7 +92,7 @@ TEST_F(HeadlessStartup, StoppingTakesTheVolumeHookAndTheServicesWithIt)
     EXPECT_EQ(Engine::Runtime::TryCurrent(), nullptr);
 
     Engine::Runtime bare{Engine::RuntimeOptions{}};
-    Progress::SetMusicOn(false);
+    Progress::SetSoundOn(false);
     EXPECT_EQ(Engine::Audio::Volume(), 1.0f);
 }
 
@@ -129,6 +129,19 @@ TEST_F(HeadlessStartup, ErrorsLoggedMakeTheExitCode3)
     UntilPlaying();
     EXPECT_EQ(session->ErrorsLogged(), 1);
     EXPECT_EQ(session->ExitCode(), 3);
+}
+
+// A session made while another lives counts from then on; when the earlier one ends first it
+// must not take the later one's count away with its own.
+TEST_F(HeadlessStartup, AnEndingSessionLeavesTheLaterSessionsErrorCount)
+{
+    Engine::LogCapture quiet;
+    auto later = std::make_unique<Session>();
+    session.reset();
+    Engine::Log::Error("after the first session ended");
+    EXPECT_EQ(later->ErrorsLogged(), 1);
+    later.reset();
+    Engine::Log::Error("after both ended"); // reaches no ended session's count
 }
 
 } // namespace

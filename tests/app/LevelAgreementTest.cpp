@@ -49,7 +49,7 @@ struct ShippedBoards {
     int MirroredLevel(int scene) const
     {
         for (int level = Count(); level < 20 * Count(); ++level)
-            if (Helper::GetSceneIndex(level, Count(), Offset) == scene && Helper::GetCycleIndex(level, Count(), Offset) % 2 == 1)
+            if (LevelCycle::GetSceneIndex(level, Count(), Offset) == scene && LevelCycle::GetCycleIndex(level, Count(), Offset) % 2 == 1)
                 return level;
         return -1;
     }

@@ -40,8 +40,8 @@ std::vector<Pass> ShippedPasses()
         const Levels::BuiltScene built = loader.Load(settings.Levels[static_cast<std::size_t>(scene)]);
         passes.push_back({scene, Levels::ReadBoard(built, settings.Levels[static_cast<std::size_t>(scene)], false)});
         for (int level = count; level < 20 * count; ++level)
-            if (Helper::GetSceneIndex(level, count, settings.NonRepeatLevelOffset) == scene &&
-                Helper::GetCycleIndex(level, count, settings.NonRepeatLevelOffset) % 2 == 1) {
+            if (LevelCycle::GetSceneIndex(level, count, settings.NonRepeatLevelOffset) == scene &&
+                LevelCycle::GetCycleIndex(level, count, settings.NonRepeatLevelOffset) % 2 == 1) {
                 passes.push_back({level, Levels::ReadBoard(built, settings.Levels[static_cast<std::size_t>(scene)], true)});
                 break;
             }

@@ -40,10 +40,10 @@ protected:
         for (int i = 0; i < 5000; ++i) {
             const Ecs::Entity e = _world.NewEntity();
             _entities.push_back(e);
-            e.Get<Position>().X = static_cast<float>(i);
-            e.Get<Speed>().Value = 1.0f;
+            e.GetOrEmplace<Position>().X = static_cast<float>(i);
+            e.GetOrEmplace<Speed>().Value = 1.0f;
             if (i % 7 == 0)
-                e.Get<Frozen>();
+                e.GetOrEmplace<Frozen>();
         }
     }
 
@@ -61,13 +61,13 @@ TEST(Allocation, RemovingAndDestroyingOutsideAPassNeverAllocate)
     std::vector<Ecs::Entity> entities;
     for (int i = 0; i < 3000; ++i) {
         const Ecs::Entity e = world.NewEntity();
-        e.Get<Position>();
-        e.Get<Speed>();
+        e.GetOrEmplace<Position>();
+        e.GetOrEmplace<Speed>();
         entities.push_back(e);
     }
     AllocationCounter counter;
     for (std::size_t i = 0; i < entities.size(); i += 2)
-        entities[i].Del<Speed>();
+        entities[i].Erase<Speed>();
     for (const Ecs::Entity& e : entities)
         e.Destroy();
     EXPECT_EQ(counter.Stop(), 0);
@@ -93,7 +93,7 @@ TEST_F(SteadyPass, RemovingFromATenthDoesNotAllocateOnceWarm)
         AllocationCounter counter;
         for (int i : _moving.Pass()) {
             if (i % 10 == 0)
-                _moving.GetEntity(i).Del<Speed>();
+                _moving.GetEntity(i).Erase<Speed>();
         }
         const long counted = counter.Stop();
         if (round > 0) {
@@ -102,7 +102,7 @@ TEST_F(SteadyPass, RemovingFromATenthDoesNotAllocateOnceWarm)
         EXPECT_EQ(_moving.GetCount(), count - (count + 9) / 10);
         for (const Ecs::Entity& e : _entities) {
             if (!e.Has<Frozen>())
-                e.Get<Speed>().Value = 1.0f;
+                e.GetOrEmplace<Speed>().Value = 1.0f;
         }
         ASSERT_EQ(_moving.GetCount(), count);
     }
@@ -117,8 +117,8 @@ TEST_F(SteadyPass, EndingAndMakingEntitiesInAPassDoesNotAllocateOnceWarm)
                 continue;
             _moving.GetEntity(i).Destroy();
             const Ecs::Entity e = _world.NewEntity();
-            e.Get<Position>();
-            e.Get<Speed>();
+            e.GetOrEmplace<Position>();
+            e.GetOrEmplace<Speed>();
         }
         const long counted = counter.Stop();
         if (round > 0) {

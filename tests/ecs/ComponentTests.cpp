@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,28 +48,28 @@ bool IsZero(const Stats& s)
         && s.Cells[2] == 0 && s.Cells[3] == 0;
 }
 
-TEST(GetOrAdd, AddsAValueInitialisedComponentOnce)
+TEST(GetOrEmplace, AddsAValueInitialisedComponentOnce)
 {
     Ecs::World world;
     const Ecs::Entity e = world.NewEntity();
     EXPECT_FALSE(e.Has<Stats>());
-    Stats& first = e.Get<Stats>();
+    Stats& first = e.GetOrEmplace<Stats>();
     EXPECT_TRUE(IsZero(first));
     EXPECT_TRUE(e.Has<Stats>());
     first.Count = 7;
-    Stats& second = world.GetOrAdd<Stats>(e);
+    Stats& second = world.GetOrEmplace<Stats>(e);
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(second.Count, 7);
 }
 
-TEST(GetOrAdd, ReusedStorageStartsFromZeroAgain)
+TEST(GetOrEmplace, ReusedStorageStartsFromZeroAgain)
 {
     Ecs::World world;
     std::vector<Ecs::Entity> used;
     for (int i = 0; i < 3; ++i) {
         const Ecs::Entity e = world.NewEntity();
-        e.Get<Tag>(); // keeps the entity alive once Stats goes
-        Stats& stats = e.Get<Stats>();
+        e.GetOrEmplace<Tag>(); // keeps the entity alive once Stats goes
+        Stats& stats = e.GetOrEmplace<Stats>();
         stats.Count = 5;
         stats.Speed = 2.5f;
         stats.Link = &stats;
@@ -76,31 +77,76 @@ TEST(GetOrAdd, ReusedStorageStartsFromZeroAgain)
         used.push_back(e);
     }
     for (const Ecs::Entity& e : used)
-        e.Del<Stats>();
+        e.Erase<Stats>();
     for (const Ecs::Entity& e : used)
-        EXPECT_TRUE(IsZero(e.Get<Stats>()));
+        EXPECT_TRUE(IsZero(e.GetOrEmplace<Stats>()));
     const Ecs::Entity fresh = world.NewEntity();
-    EXPECT_TRUE(IsZero(fresh.Get<Stats>()));
+    EXPECT_TRUE(IsZero(fresh.GetOrEmplace<Stats>()));
 }
 
-TEST(GetOrAdd, EmptyTagsAndOverAlignedTypesAreComponentsToo)
+TEST(GetOrEmplace, EmptyTagsAndOverAlignedTypesAreComponentsToo)
 {
     Ecs::World world;
     std::vector<Ecs::Entity> entities;
     for (int i = 0; i < 100; ++i) {
         const Ecs::Entity e = world.NewEntity();
-        e.Get<Tag>();
-        Wide& wide = e.Get<Wide>();
+        e.GetOrEmplace<Tag>();
+        Wide& wide = e.GetOrEmplace<Wide>();
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&wide) % 64, 0u);
         EXPECT_EQ(wide.Lanes[15], 0.0f);
         entities.push_back(e);
     }
     for (const Ecs::Entity& e : entities) {
         EXPECT_TRUE(e.Has<Tag>());
-        e.Del<Wide>();
+        e.Erase<Wide>();
         EXPECT_TRUE(e.IsAlive());
-        e.Del<Tag>();
+        e.Erase<Tag>();
         EXPECT_FALSE(e.IsAlive());
+    }
+}
+
+// Only Emplace and GetOrEmplace add: a Get or TryGet of a missing component must leave the
+// entity as it was (a Get that added would revive a dead cube or make a tag appear).
+TEST(Verbs, OnlyEmplaceAndGetOrEmplaceAdd)
+{
+    Ecs::World world;
+    const Ecs::Entity e = world.NewEntity();
+    EXPECT_EQ(e.TryGet<Stats>(), nullptr);
+    EXPECT_THROW(e.Get<Stats>(), std::logic_error);
+    EXPECT_THROW(world.Get<Stats>(e), std::logic_error);
+    EXPECT_FALSE(e.Has<Stats>());
+    EXPECT_FALSE(e.IsAlive());
+
+    Stats& made = e.Emplace<Stats>();
+    EXPECT_TRUE(IsZero(made));
+    made.Count = 3;
+    EXPECT_EQ(&e.Get<Stats>(), &made);
+    EXPECT_EQ(e.TryGet<Stats>(), &made);
+    EXPECT_EQ(&e.GetOrEmplace<Stats>(), &made);
+    // A second Emplace is a fault of the caller, not a silent reset of what the entity holds.
+    EXPECT_THROW(e.Emplace<Stats>(), std::logic_error);
+    EXPECT_EQ(e.Get<Stats>().Count, 3);
+
+    e.Erase<Stats>();
+    EXPECT_EQ(e.TryGet<Stats>(), nullptr);
+    EXPECT_THROW(e.Get<Stats>(), std::logic_error);
+}
+
+TEST(Verbs, EveryVerbRefusesOrIgnoresAStaleOrEmptyHandle)
+{
+    Ecs::World world;
+    const Ecs::Entity gone = world.NewEntity();
+    gone.Emplace<Tag>();
+    gone.Destroy();
+    const Ecs::Entity none;
+    for (const Ecs::Entity& handle : {gone, none}) {
+        EXPECT_THROW(handle.Emplace<Stats>(), std::logic_error);
+        EXPECT_THROW(handle.GetOrEmplace<Stats>(), std::logic_error);
+        EXPECT_THROW(handle.Get<Tag>(), std::logic_error);
+        EXPECT_EQ(handle.TryGet<Tag>(), nullptr);
+        EXPECT_FALSE(handle.Has<Tag>());
+        handle.Erase<Tag>();
+        EXPECT_FALSE(handle.IsAlive());
     }
 }
 
@@ -114,19 +160,19 @@ TEST(Components, RemovalAndDestructionLetGoOfWhatTheyHeld)
     {
         auto target = std::make_shared<int>(2);
         watch = target;
-        removed.Get<Owner>().Held = std::move(target);
-        removed.Get<Name>().Text = std::string(200, 'r'); // past any small-string buffer
-        removed.Get<Link>().Target = shared;
-        destroyed.Get<Owner>().Held = shared;
-        destroyed.Get<Name>().Text = std::string(200, 'd');
+        removed.GetOrEmplace<Owner>().Held = std::move(target);
+        removed.GetOrEmplace<Name>().Text = std::string(200, 'r'); // past any small-string buffer
+        removed.GetOrEmplace<Link>().Target = shared;
+        destroyed.GetOrEmplace<Owner>().Held = shared;
+        destroyed.GetOrEmplace<Name>().Text = std::string(200, 'd');
     }
     EXPECT_EQ(shared.use_count(), 2);
     EXPECT_FALSE(watch.expired());
-    EXPECT_FALSE(removed.Get<Link>().Target.expired());
+    EXPECT_FALSE(removed.GetOrEmplace<Link>().Target.expired());
 
-    removed.Del<Owner>();
+    removed.Erase<Owner>();
     EXPECT_TRUE(watch.expired());
-    EXPECT_EQ(removed.Get<Name>().Text.size(), 200u);
+    EXPECT_EQ(removed.GetOrEmplace<Name>().Text.size(), 200u);
 
     destroyed.Destroy();
     EXPECT_EQ(shared.use_count(), 1);
@@ -140,17 +186,17 @@ TEST(Components, EveryInstanceIsDestroyedExactlyOnce)
         std::vector<Ecs::Entity> entities;
         for (int i = 0; i < 1000; ++i) {
             const Ecs::Entity e = world.NewEntity();
-            e.Get<Tracked>().Value = i;
+            e.GetOrEmplace<Tracked>().Value = i;
             entities.push_back(e);
         }
         for (int i = 0; i < 1000; i += 3)
             entities[static_cast<std::size_t>(i)].Destroy();
         for (int i = 1; i < 1000; i += 3)
-            entities[static_cast<std::size_t>(i)].Del<Tracked>();
+            entities[static_cast<std::size_t>(i)].Erase<Tracked>();
         for (int i = 0; i < 500; ++i)
-            world.NewEntity().Get<Tracked>().Value = -1;
+            world.NewEntity().GetOrEmplace<Tracked>().Value = -1;
         for (int i = 2; i < 1000; i += 3)
-            ASSERT_EQ(entities[static_cast<std::size_t>(i)].Get<Tracked>().Value, i);
+            ASSERT_EQ(entities[static_cast<std::size_t>(i)].GetOrEmplace<Tracked>().Value, i);
     }
     EXPECT_EQ(Tracked::Live, before);
 }
@@ -159,35 +205,35 @@ TEST(Components, RemovingAnAbsentTypeChangesNothing)
 {
     Ecs::World world;
     const Ecs::Entity e = world.NewEntity();
-    e.Get<Stats>().Count = 3;
-    e.Del<Name>(); // a type the world has never seen
-    e.Get<Tag>();
-    e.Del<Tag>();
-    e.Del<Tag>(); // twice: the second must not count as a removal
+    e.GetOrEmplace<Stats>().Count = 3;
+    e.Erase<Name>(); // a type the world has never seen
+    e.GetOrEmplace<Tag>();
+    e.Erase<Tag>();
+    e.Erase<Tag>(); // twice: the second must not count as a removal
     EXPECT_TRUE(e.IsAlive());
-    EXPECT_EQ(e.Get<Stats>().Count, 3);
+    EXPECT_EQ(e.GetOrEmplace<Stats>().Count, 3);
 }
 
 TEST(Components, RemovingTheLastComponentEndsTheEntityAndFreesItsId)
 {
     Ecs::World world;
     const Ecs::Entity shot = world.NewEntity();
-    shot.Get<Name>().Text = "one-shot";
-    shot.Del<Name>();
+    shot.GetOrEmplace<Name>().Text = "one-shot";
+    shot.Erase<Name>();
     EXPECT_FALSE(shot.IsAlive());
-    EXPECT_THROW(shot.Get<Name>(), std::logic_error);
+    EXPECT_THROW(shot.GetOrEmplace<Name>(), std::logic_error);
     const Ecs::Entity next = world.NewEntity();
     EXPECT_EQ(next.Id, shot.Id);
-    EXPECT_TRUE(next.Get<Name>().Text.empty());
+    EXPECT_TRUE(next.GetOrEmplace<Name>().Text.empty());
 }
 
 TEST(Components, DestroyRemovesEveryComponent)
 {
     Ecs::World world;
     const Ecs::Entity e = world.NewEntity();
-    e.Get<Stats>().Count = 1;
-    e.Get<Name>().Text = "x";
-    e.Get<Tag>();
+    e.GetOrEmplace<Stats>().Count = 1;
+    e.GetOrEmplace<Name>().Text = "x";
+    e.GetOrEmplace<Tag>();
     world.Destroy(e);
     EXPECT_FALSE(e.IsAlive());
     const Ecs::Entity next = world.NewEntity();
@@ -211,21 +257,21 @@ TEST(Components, ReferenceStaysValidWhileOthersGainAndLoseTheSameType)
 {
     Ecs::World world;
     const Ecs::Entity keeper = world.NewEntity();
-    Stats& kept = keeper.Get<Stats>();
+    Stats& kept = keeper.GetOrEmplace<Stats>();
     kept.Count = 42;
     std::vector<Ecs::Entity> others;
     for (int i = 0; i < 20000; ++i) { // many storage chunks' worth
         const Ecs::Entity e = world.NewEntity();
-        e.Get<Stats>().Count = i;
+        e.GetOrEmplace<Stats>().Count = i;
         others.push_back(e);
         if (i % 3 == 0)
             others[static_cast<std::size_t>(i / 2)].Destroy();
     }
-    EXPECT_EQ(&keeper.Get<Stats>(), &kept);
+    EXPECT_EQ(&keeper.GetOrEmplace<Stats>(), &kept);
     EXPECT_EQ(kept.Count, 42);
     for (std::size_t i = 0; i < others.size(); ++i) {
         if (others[i].IsAlive()) {
-            ASSERT_EQ(others[i].Get<Stats>().Count, static_cast<int>(i));
+            ASSERT_EQ(others[i].GetOrEmplace<Stats>().Count, static_cast<int>(i));
         }
     }
 }
@@ -238,7 +284,7 @@ template <int N> struct Numbered {
 
 template <int... N> void AddAll(const Ecs::Entity& e, std::integer_sequence<int, N...>)
 {
-    ((e.Get<Numbered<N>>().Value = N), ...);
+    ((e.Emplace<Numbered<N>>().Value = N), ...);
 }
 template <int... N> bool HasAll(const Ecs::Entity& e, std::integer_sequence<int, N...>)
 {
@@ -259,7 +305,7 @@ TEST(Components, MoreTypesThanOneMaskWordHolds)
     AddAll(full, std::make_integer_sequence<int, 130>());
     EXPECT_TRUE(HasAll(full, std::make_integer_sequence<int, 130>()));
     const Ecs::Entity plain = world.NewEntity();
-    plain.Get<Numbered<0>>();
+    plain.Emplace<Numbered<0>>();
 
     using HighExcluded = Ecs::Filter<Ecs::Inc<Numbered<0>>, Ecs::Exc<Numbered<100>>>;
     using HighIncluded = Ecs::Filter<Ecs::Inc<Numbered<129>, Numbered<64>>>;
@@ -274,13 +320,13 @@ TEST(Components, MoreTypesThanOneMaskWordHolds)
     ASSERT_EQ(early.GetCount(), 1);
     EXPECT_EQ(early.GetEntity(0), plain);
 
-    plain.Get<Numbered<100>>();
+    plain.Emplace<Numbered<100>>();
     EXPECT_TRUE(highExcluded.IsEmpty());
-    plain.Del<Numbered<100>>();
+    plain.Erase<Numbered<100>>();
     EXPECT_EQ(highExcluded.GetCount(), 1);
-    full.Del<Numbered<64>>();
+    full.Erase<Numbered<64>>();
     EXPECT_TRUE(highIncluded.IsEmpty());
-    full.Get<Numbered<64>>();
+    full.Emplace<Numbered<64>>();
     EXPECT_EQ(highIncluded.GetCount(), 1);
 
     full.Destroy();
@@ -288,7 +334,7 @@ TEST(Components, MoreTypesThanOneMaskWordHolds)
     const Ecs::Entity reused = world.NewEntity();
     ASSERT_EQ(reused.Id, full.Id);
     EXPECT_FALSE(HasAny(reused, std::make_integer_sequence<int, 130>()));
-    reused.Get<Numbered<0>>();
+    reused.Emplace<Numbered<0>>();
     EXPECT_EQ(highExcluded.GetCount(), 2);
     EXPECT_EQ(early.GetCount(), 2);
 
@@ -297,7 +343,7 @@ TEST(Components, MoreTypesThanOneMaskWordHolds)
     std::vector<Ecs::Entity> again;
     for (int i = 0; i < 4; ++i) {
         const Ecs::Entity e = world.NewEntity();
-        e.Get<Numbered<7>>().Value = i;
+        e.Emplace<Numbered<7>>().Value = i;
         again.push_back(e);
     }
     for (int i = 0; i < 4; ++i) {
@@ -315,8 +361,8 @@ TEST(WorldDestroy, EndsEveryEntityAndFilterAndCanStartAgain)
     std::vector<Ecs::Entity> entities;
     for (int i = 0; i < 10; ++i) {
         const Ecs::Entity e = world.NewEntity();
-        e.Get<Tracked>();
-        e.Get<Name>().Text = std::string(100, 'n');
+        e.GetOrEmplace<Tracked>();
+        e.GetOrEmplace<Name>().Text = std::string(100, 'n');
         entities.push_back(e);
     }
     EXPECT_EQ(world.GetFilter<Both>().GetCount(), 10);
@@ -327,8 +373,8 @@ TEST(WorldDestroy, EndsEveryEntityAndFilterAndCanStartAgain)
         EXPECT_FALSE(e.IsAlive());
 
     const Ecs::Entity again = world.NewEntity();
-    again.Get<Tracked>();
-    again.Get<Name>();
+    again.GetOrEmplace<Tracked>();
+    again.GetOrEmplace<Name>();
     EXPECT_EQ(world.GetFilter<Both>().GetCount(), 1);
     for (const Ecs::Entity& e : entities)
         EXPECT_NE(e, again);

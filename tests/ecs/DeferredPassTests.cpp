@@ -30,8 +30,8 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             const Ecs::Entity e = _world.NewEntity();
-            e.Get<Cube>().Value = i;
-            e.Get<Moving>().Path = std::string(40, static_cast<char>('a' + i % 26));
+            e.GetOrEmplace<Cube>().Value = i;
+            e.GetOrEmplace<Moving>().Path = std::string(40, static_cast<char>('a' + i % 26));
             _made.push_back(e);
         }
     }
@@ -58,10 +58,10 @@ TEST_F(DeferredPass, VisitsEveryIndexOnceWhateverEachVisitDoesToItsEntity)
         void (*Leave)(const Ecs::Entity&);
     };
     const Case cases[] = {
-        {"remove the included type", [](const Ecs::Entity& e) { e.Del<Moving>(); }},
-        {"remove the last included type", [](const Ecs::Entity& e) { e.Del<Cube>(); }},
+        {"remove the included type", [](const Ecs::Entity& e) { e.Erase<Moving>(); }},
+        {"remove the last included type", [](const Ecs::Entity& e) { e.Erase<Cube>(); }},
         {"destroy", [](const Ecs::Entity& e) { e.Destroy(); }},
-        {"add the excluded type", [](const Ecs::Entity& e) { e.Get<Frozen>(); }},
+        {"add the excluded type", [](const Ecs::Entity& e) { e.GetOrEmplace<Frozen>(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -89,12 +89,12 @@ TEST_F(DeferredPass, LaterIndicesStillReadTheirEntitiesWhenOthersEnd)
         if (!e.IsAlive() || !e.Has<Cube>())
             continue;
         // Every visit ends two entities further on, through two different routes.
-        ASSERT_EQ(_free.Get<Cube>(i).Value, e.Get<Cube>().Value);
-        ASSERT_EQ(_free.Get<Moving>(i).Path, e.Get<Moving>().Path);
+        ASSERT_EQ(_free.Get<Cube>(i).Value, e.GetOrEmplace<Cube>().Value);
+        ASSERT_EQ(_free.Get<Moving>(i).Path, e.GetOrEmplace<Moving>().Path);
         if (i + 1 < _free.GetCount())
             _free.GetEntity(i + 1).Destroy();
         if (i + 2 < _free.GetCount())
-            _free.GetEntity(i + 2).Del<Cube>();
+            _free.GetEntity(i + 2).Erase<Cube>();
     }
     EXPECT_EQ(_free.GetCount(), 22);
 }
@@ -110,8 +110,8 @@ TEST_F(DeferredPass, IdReusedInsideThePassIsToldApartAndJoinsAfter)
             doomed.Destroy();
             newcomer = _world.NewEntity();
             ASSERT_EQ(newcomer.Id, doomed.Id);
-            newcomer.Get<Cube>().Value = 1000;
-            newcomer.Get<Moving>().Path = std::string(80, 'z');
+            newcomer.GetOrEmplace<Cube>().Value = 1000;
+            newcomer.GetOrEmplace<Moving>().Path = std::string(80, 'z');
         }
         if (e == doomed) {
             EXPECT_FALSE(e.IsAlive());
@@ -123,7 +123,7 @@ TEST_F(DeferredPass, IdReusedInsideThePassIsToldApartAndJoinsAfter)
             EXPECT_TRUE(value == 0 || value == 1000);
         } else {
             EXPECT_TRUE(e.IsAlive());
-            EXPECT_EQ(_free.Get<Cube>(i).Value, e.Get<Cube>().Value);
+            EXPECT_EQ(_free.Get<Cube>(i).Value, e.GetOrEmplace<Cube>().Value);
         }
         EXPECT_NE(e, newcomer) << "a pass does not visit entities that joined during it";
     }
@@ -132,7 +132,7 @@ TEST_F(DeferredPass, IdReusedInsideThePassIsToldApartAndJoinsAfter)
     expected.insert(newcomer);
     EXPECT_EQ(Members(_free), expected);
     for (int i = 0; i < _free.GetCount(); ++i)
-        EXPECT_EQ(&_free.Get<Cube>(i), &_free.GetEntity(i).Get<Cube>());
+        EXPECT_EQ(&_free.Get<Cube>(i), &_free.GetEntity(i).GetOrEmplace<Cube>());
 }
 
 TEST_F(DeferredPass, NewEntitiesJoinAfterThePassInTheOrderTheyCame)
@@ -141,7 +141,7 @@ TEST_F(DeferredPass, NewEntitiesJoinAfterThePassInTheOrderTheyCame)
     std::vector<Ecs::Entity> added;
     for (int i : _cubes.Pass()) {
         const Ecs::Entity e = _world.NewEntity();
-        e.Get<Cube>().Value = 100 + i;
+        e.GetOrEmplace<Cube>().Value = 100 + i;
         added.push_back(e);
         EXPECT_EQ(_cubes.GetCount(), 3);
     }
@@ -157,25 +157,25 @@ TEST_F(DeferredPass, NewEntitiesJoinAfterThePassInTheOrderTheyCame)
 TEST(DeferredOrder, AppliedChangesMatchTheUndeferredOrder)
 {
     auto script = [](Ecs::World& world, std::vector<Ecs::Entity>& entities) {
-        entities[4].Del<Cube>();
+        entities[4].Erase<Cube>();
         entities[0].Destroy();
         const Ecs::Entity a = world.NewEntity(); // takes id 0 again
-        a.Get<Cube>().Value = 50;
-        entities[2].Get<Frozen>();
-        entities[2].Del<Frozen>();
-        entities[6].Get<Frozen>();
+        a.GetOrEmplace<Cube>().Value = 50;
+        entities[2].GetOrEmplace<Frozen>();
+        entities[2].Erase<Frozen>();
+        entities[6].GetOrEmplace<Frozen>();
         const Ecs::Entity b = world.NewEntity();
-        b.Get<Moving>();
-        b.Get<Cube>().Value = 51;
-        entities[4].Get<Cube>().Value = 44;
-        entities[1].Del<Moving>();
+        b.GetOrEmplace<Moving>();
+        b.GetOrEmplace<Cube>().Value = 51;
+        entities[4].GetOrEmplace<Cube>().Value = 44;
+        entities[1].Erase<Moving>();
     };
     auto build = [](Ecs::World& world, std::vector<Ecs::Entity>& entities) {
         world.GetFilter<FreeCubes>();
         for (int i = 0; i < 8; ++i) {
             const Ecs::Entity e = world.NewEntity();
-            e.Get<Cube>().Value = i;
-            e.Get<Moving>();
+            e.GetOrEmplace<Cube>().Value = i;
+            e.GetOrEmplace<Moving>();
             entities.push_back(e);
         }
     };
@@ -209,11 +209,11 @@ TEST_F(DeferredPass, NestedPassesApplyOnlyWhenTheOutermostEnds)
         if (i != 0)
             continue;
         for (int j : _cubes.Pass())
-            _cubes.GetEntity(j).Del<Cube>();
+            _cubes.GetEntity(j).Erase<Cube>();
         EXPECT_EQ(_cubes.GetCount(), 4) << "the inner end must not apply";
         EXPECT_TRUE(_cubes.IsInPass());
         const Ecs::Entity late = _world.NewEntity();
-        late.Get<Cube>().Value = 9;
+        late.GetOrEmplace<Cube>().Value = 9;
     }
     EXPECT_FALSE(_cubes.IsInPass());
     ASSERT_EQ(_cubes.GetCount(), 1);
@@ -247,12 +247,12 @@ TEST_F(DeferredPass, ComponentRemovedAndAddedAgainIsReadFreshAfterThePass)
     Make(6);
     for (int i : _cubes.Pass()) {
         const Ecs::Entity e = _cubes.GetEntity(i);
-        e.Del<Cube>();
-        e.Get<Cube>().Value = 500 + i;
+        e.Erase<Cube>();
+        e.GetOrEmplace<Cube>().Value = 500 + i;
     }
     ASSERT_EQ(_cubes.GetCount(), 6);
     for (int i = 0; i < _cubes.GetCount(); ++i) {
-        EXPECT_EQ(&_cubes.Get<Cube>(i), &_cubes.GetEntity(i).Get<Cube>());
+        EXPECT_EQ(&_cubes.Get<Cube>(i), &_cubes.GetEntity(i).GetOrEmplace<Cube>());
         EXPECT_GE(_cubes.Get<Cube>(i).Value, 500);
     }
 }
@@ -268,10 +268,10 @@ TEST_F(DeferredPass, HeldReferenceSurvivesOthersGainingTheSameType)
         const std::string before = path.Path;
         for (int k = 0; k < 3000; ++k) {
             const Ecs::Entity e = _world.NewEntity();
-            e.Get<Cube>().Value = -k;
-            e.Get<Moving>().Path = "new";
+            e.GetOrEmplace<Cube>().Value = -k;
+            e.GetOrEmplace<Moving>().Path = "new";
         }
-        EXPECT_EQ(&held, &_free.GetEntity(i).Get<Cube>());
+        EXPECT_EQ(&held, &_free.GetEntity(i).GetOrEmplace<Cube>());
         EXPECT_EQ(held.Value, i);
         EXPECT_EQ(path.Path, before);
     }
@@ -291,9 +291,9 @@ TEST(DeferredModel, RandomChangesInsidePassesEndInTheRightState)
     int nextValue = 0;
     auto spawn = [&] {
         const Ecs::Entity e = world.NewEntity();
-        e.Get<Cube>().Value = nextValue++;
+        e.GetOrEmplace<Cube>().Value = nextValue++;
         if (random() % 2)
-            e.Get<Moving>().Path = std::to_string(e.Get<Cube>().Value);
+            e.GetOrEmplace<Moving>().Path = std::to_string(e.GetOrEmplace<Cube>().Value);
         pool.push_back(e);
     };
     for (int i = 0; i < 40; ++i)
@@ -303,8 +303,8 @@ TEST(DeferredModel, RandomChangesInsidePassesEndInTheRightState)
         for (int i : filter.Pass()) {
             const Ecs::Entity e = filter.GetEntity(i);
             if (e.IsAlive() && e.Has<Cube>() && e.Has<Moving>() && !e.Has<Frozen>()) {
-                ASSERT_EQ(filter.Get<Cube>(i).Value, e.Get<Cube>().Value);
-                ASSERT_EQ(filter.Get<Moving>(i).Path, e.Get<Moving>().Path);
+                ASSERT_EQ(filter.Get<Cube>(i).Value, e.GetOrEmplace<Cube>().Value);
+                ASSERT_EQ(filter.Get<Moving>(i).Path, e.GetOrEmplace<Moving>().Path);
             }
             for (int k = 0; k < 2; ++k) {
                 const Ecs::Entity target = pool[random() % pool.size()];
@@ -312,11 +312,11 @@ TEST(DeferredModel, RandomChangesInsidePassesEndInTheRightState)
                     continue;
                 switch (random() % 7) {
                 case 0: target.Destroy(); break;
-                case 1: target.Del<Cube>(); break;
-                case 2: target.Del<Moving>(); break;
-                case 3: target.Get<Moving>().Path = "m" + std::to_string(target.Id); break;
-                case 4: target.Get<Frozen>(); break;
-                case 5: target.Del<Frozen>(); break;
+                case 1: target.Erase<Cube>(); break;
+                case 2: target.Erase<Moving>(); break;
+                case 3: target.GetOrEmplace<Moving>().Path = "m" + std::to_string(target.Id); break;
+                case 4: target.GetOrEmplace<Frozen>(); break;
+                case 5: target.Erase<Frozen>(); break;
                 default: spawn(); break;
                 }
             }
@@ -334,8 +334,8 @@ TEST(DeferredModel, RandomChangesInsidePassesEndInTheRightState)
         std::set<Ecs::Entity> actualFree;
         for (int i = 0; i < filter.GetCount(); ++i) {
             actualFree.insert(filter.GetEntity(i));
-            ASSERT_EQ(&filter.Get<Cube>(i), &filter.GetEntity(i).Get<Cube>()) << "round " << round;
-            ASSERT_EQ(&filter.Get<Moving>(i), &filter.GetEntity(i).Get<Moving>()) << "round " << round;
+            ASSERT_EQ(&filter.Get<Cube>(i), &filter.GetEntity(i).GetOrEmplace<Cube>()) << "round " << round;
+            ASSERT_EQ(&filter.Get<Moving>(i), &filter.GetEntity(i).GetOrEmplace<Moving>()) << "round " << round;
         }
         std::set<Ecs::Entity> actualCubes;
         for (int i = 0; i < cubes.GetCount(); ++i)

@@ -22,12 +22,12 @@ TEST(EntityHandle, NullHandleIsNeverAliveNorEqualToARealEntity)
     const Ecs::Entity null;
     EXPECT_FALSE(null.IsAlive());
     EXPECT_FALSE(null.Has<Marker>());
-    EXPECT_THROW(null.Get<Marker>(), std::logic_error);
-    null.Del<Marker>();
+    EXPECT_THROW(null.GetOrEmplace<Marker>(), std::logic_error);
+    null.Erase<Marker>();
     null.Destroy();
 
     const Ecs::Entity first = world.NewEntity(); // id 0, the null handle's id
-    first.Get<Marker>();
+    first.GetOrEmplace<Marker>();
     EXPECT_EQ(first.Id, 0);
     EXPECT_GE(first.Gen, 1);
     EXPECT_NE(first, null);
@@ -39,12 +39,12 @@ TEST(EntityHandle, IsAliveOnlyFromFirstComponentToLast)
     Ecs::World world;
     const Ecs::Entity e = world.NewEntity();
     EXPECT_FALSE(e.IsAlive());
-    e.Get<Marker>();
+    e.GetOrEmplace<Marker>();
     EXPECT_TRUE(e.IsAlive());
-    e.Get<Other>();
-    e.Del<Marker>();
+    e.GetOrEmplace<Other>();
+    e.Erase<Marker>();
     EXPECT_TRUE(e.IsAlive());
-    e.Del<Other>();
+    e.Erase<Other>();
     EXPECT_FALSE(e.IsAlive());
 }
 
@@ -54,10 +54,10 @@ TEST(EntityHandle, FreedIdsComeBackMostRecentFirstUnderANewGeneration)
     Ecs::Entity made[4];
     for (Ecs::Entity& e : made) {
         e = world.NewEntity();
-        e.Get<Marker>();
+        e.GetOrEmplace<Marker>();
     }
     made[1].Destroy();
-    made[3].Del<Marker>(); // last component: ends the entity too
+    made[3].Erase<Marker>(); // last component: ends the entity too
     made[0].Destroy();
 
     const Ecs::Entity a = world.NewEntity();
@@ -74,7 +74,7 @@ TEST(EntityHandle, FreedIdsComeBackMostRecentFirstUnderANewGeneration)
     EXPECT_EQ(d.Gen, 1);
 
     // Another round on the same id keeps moving the generation on.
-    a.Get<Marker>();
+    a.GetOrEmplace<Marker>();
     a.Destroy();
     const Ecs::Entity again = world.NewEntity();
     EXPECT_EQ(again.Id, a.Id);
@@ -89,10 +89,10 @@ protected:
     void SetUp() override
     {
         _old = _world.NewEntity();
-        _old.Get<Marker>().Value = 1;
+        _old.GetOrEmplace<Marker>().Value = 1;
         _old.Destroy();
         _new = _world.NewEntity();
-        _new.Get<Marker>().Value = 2;
+        _new.GetOrEmplace<Marker>().Value = 2;
         ASSERT_EQ(_old.Id, _new.Id);
     }
 
@@ -112,12 +112,12 @@ TEST_F(StaleHandle, IsNotAliveAndNotEqualToTheNewcomer)
 
 TEST_F(StaleHandle, CannotTouchTheNewcomer)
 {
-    _old.Del<Marker>();
+    _old.Erase<Marker>();
     _old.Destroy();
     _world.Destroy(_old);
-    EXPECT_THROW(_old.Get<Other>(), std::logic_error);
+    EXPECT_THROW(_old.GetOrEmplace<Other>(), std::logic_error);
     EXPECT_TRUE(_new.IsAlive());
-    EXPECT_EQ(_new.Get<Marker>().Value, 2);
+    EXPECT_EQ(_new.GetOrEmplace<Marker>().Value, 2);
     EXPECT_FALSE(_new.Has<Other>());
 }
 
@@ -126,14 +126,14 @@ TEST(EntityHandle, HandleOfAnotherWorldIsRejected)
     Ecs::World first;
     Ecs::World second;
     const Ecs::Entity inFirst = first.NewEntity();
-    inFirst.Get<Marker>();
+    inFirst.GetOrEmplace<Marker>();
     const Ecs::Entity inSecond = second.NewEntity();
-    inSecond.Get<Marker>();
+    inSecond.GetOrEmplace<Marker>();
     ASSERT_EQ(inFirst.Id, inSecond.Id);
 
     EXPECT_FALSE(second.Has<Marker>(inFirst));
     EXPECT_FALSE(second.IsAlive(inFirst));
-    EXPECT_THROW(second.GetOrAdd<Other>(inFirst), std::logic_error);
+    EXPECT_THROW(second.GetOrEmplace<Other>(inFirst), std::logic_error);
     second.Destroy(inFirst);
     EXPECT_TRUE(inSecond.IsAlive());
 }
@@ -142,12 +142,12 @@ TEST(EntityHandle, OldAndNewGenerationsAreDistinctKeys)
 {
     Ecs::World world;
     const Ecs::Entity old = world.NewEntity();
-    old.Get<Marker>();
+    old.GetOrEmplace<Marker>();
     old.Destroy();
     const Ecs::Entity renewed = world.NewEntity();
-    renewed.Get<Marker>();
+    renewed.GetOrEmplace<Marker>();
     const Ecs::Entity other = world.NewEntity();
-    other.Get<Marker>();
+    other.GetOrEmplace<Marker>();
 
     std::unordered_map<Ecs::Entity, int> hashed{{old, 1}, {renewed, 2}, {other, 3}};
     std::map<Ecs::Entity, int> ordered{{old, 1}, {renewed, 2}, {other, 3}};

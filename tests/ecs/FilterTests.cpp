@@ -40,12 +40,12 @@ enum Has : unsigned { HasA = 1, HasB = 2, HasC = 4, HasD = 8, HasX = 16, HasY = 
 
 void Give(const Ecs::Entity& e, unsigned set)
 {
-    if (set & HasA) e.Get<A>();
-    if (set & HasB) e.Get<B>();
-    if (set & HasC) e.Get<C>();
-    if (set & HasD) e.Get<D>();
-    if (set & HasX) e.Get<X>();
-    if (set & HasY) e.Get<Y>();
+    if (set & HasA) e.GetOrEmplace<A>();
+    if (set & HasB) e.GetOrEmplace<B>();
+    if (set & HasC) e.GetOrEmplace<C>();
+    if (set & HasD) e.GetOrEmplace<D>();
+    if (set & HasX) e.GetOrEmplace<X>();
+    if (set & HasY) e.GetOrEmplace<Y>();
 }
 
 using OnlyA = Ecs::Filter<Ecs::Inc<A>>;
@@ -132,12 +132,12 @@ TEST(FilterMembership, FollowsEveryAdditionAndRemoval)
 
     // Each step flips one component on one entity; the filters must agree after each.
     const std::function<void(const Ecs::Entity&, bool)> flips[] = {
-        [](const Ecs::Entity& e, bool add) { add ? void(e.Get<A>()) : e.Del<A>(); },
-        [](const Ecs::Entity& e, bool add) { add ? void(e.Get<B>()) : e.Del<B>(); },
-        [](const Ecs::Entity& e, bool add) { add ? void(e.Get<C>()) : e.Del<C>(); },
-        [](const Ecs::Entity& e, bool add) { add ? void(e.Get<D>()) : e.Del<D>(); },
-        [](const Ecs::Entity& e, bool add) { add ? void(e.Get<X>()) : e.Del<X>(); },
-        [](const Ecs::Entity& e, bool add) { add ? void(e.Get<Y>()) : e.Del<Y>(); },
+        [](const Ecs::Entity& e, bool add) { add ? void(e.GetOrEmplace<A>()) : e.Erase<A>(); },
+        [](const Ecs::Entity& e, bool add) { add ? void(e.GetOrEmplace<B>()) : e.Erase<B>(); },
+        [](const Ecs::Entity& e, bool add) { add ? void(e.GetOrEmplace<C>()) : e.Erase<C>(); },
+        [](const Ecs::Entity& e, bool add) { add ? void(e.GetOrEmplace<D>()) : e.Erase<D>(); },
+        [](const Ecs::Entity& e, bool add) { add ? void(e.GetOrEmplace<X>()) : e.Erase<X>(); },
+        [](const Ecs::Entity& e, bool add) { add ? void(e.GetOrEmplace<Y>()) : e.Erase<Y>(); },
     };
     std::mt19937 random(7);
     for (int step = 0; step < 400; ++step) {
@@ -200,19 +200,19 @@ TEST(FilterAccess, GetByTypeReturnsThatComponentWhateverTheIncludedOrder)
     auto& swapped = world.GetFilter<Ecs::Filter<Ecs::Inc<B, A>>>();
     for (int i = 0; i < 50; ++i) {
         const Ecs::Entity e = world.NewEntity();
-        e.Get<A>().Value = i;
-        e.Get<B>().Value = 100 + i;
-        e.Get<C>().Text = std::to_string(200 + i);
-        e.Get<D>().Value = 300 + i;
+        e.GetOrEmplace<A>().Value = i;
+        e.GetOrEmplace<B>().Value = 100 + i;
+        e.GetOrEmplace<C>().Text = std::to_string(200 + i);
+        e.GetOrEmplace<D>().Value = 300 + i;
     }
     ASSERT_EQ(filter.GetCount(), 50);
     for (int i : filter.Pass()) {
         const Ecs::Entity e = filter.GetEntity(i);
-        EXPECT_EQ(&filter.Get<D>(i), &e.Get<D>());
-        EXPECT_EQ(&filter.Get<C>(i), &e.Get<C>());
-        EXPECT_EQ(&filter.Get<B>(i), &e.Get<B>());
-        EXPECT_EQ(&filter.Get<A>(i), &e.Get<A>());
-        EXPECT_EQ(filter.Get<C>(i).Text, std::to_string(200 + e.Get<A>().Value));
+        EXPECT_EQ(&filter.Get<D>(i), &e.GetOrEmplace<D>());
+        EXPECT_EQ(&filter.Get<C>(i), &e.GetOrEmplace<C>());
+        EXPECT_EQ(&filter.Get<B>(i), &e.GetOrEmplace<B>());
+        EXPECT_EQ(&filter.Get<A>(i), &e.GetOrEmplace<A>());
+        EXPECT_EQ(filter.Get<C>(i).Text, std::to_string(200 + e.GetOrEmplace<A>().Value));
     }
     for (int i : swapped.Pass()) {
         EXPECT_EQ(swapped.Get<B>(i).Value, swapped.Get<A>(i).Value + 100);
@@ -226,20 +226,20 @@ TEST(FilterAccess, ReadsTheCurrentComponentAfterItWasRemovedAndAddedAgain)
     std::vector<Ecs::Entity> entities;
     for (int i = 0; i < 8; ++i) {
         const Ecs::Entity e = world.NewEntity();
-        e.Get<A>().Value = i;
-        e.Get<B>();
+        e.GetOrEmplace<A>().Value = i;
+        e.GetOrEmplace<B>();
         entities.push_back(e);
     }
     // Shuffle the storage: slots freed here are taken in another order below.
     for (const Ecs::Entity& e : entities)
-        e.Del<A>();
+        e.Erase<A>();
     for (auto it = entities.begin(); it != entities.end(); it += 2)
-        it->Get<A>().Value = 10 + it->Id;
-    entities[1].Get<X>();
-    entities[1].Get<A>().Value = 99;
-    entities[1].Del<X>(); // joins again through the exclusion, with its current A
+        it->GetOrEmplace<A>().Value = 10 + it->Id;
+    entities[1].GetOrEmplace<X>();
+    entities[1].GetOrEmplace<A>().Value = 99;
+    entities[1].Erase<X>(); // joins again through the exclusion, with its current A
     for (int i : filter.Pass())
-        EXPECT_EQ(&filter.Get<A>(i), &filter.GetEntity(i).Get<A>());
+        EXPECT_EQ(&filter.Get<A>(i), &filter.GetEntity(i).GetOrEmplace<A>());
     EXPECT_EQ(filter.GetCount(), 5);
 }
 
@@ -253,9 +253,9 @@ TEST(FilterAccess, EmptyFilterHasNoPass)
         visits += 1 + i;
     EXPECT_EQ(visits, 0);
     const Ecs::Entity e = world.NewEntity();
-    e.Get<A>();
+    e.GetOrEmplace<A>();
     EXPECT_TRUE(filter.IsEmpty());
-    e.Get<B>();
+    e.GetOrEmplace<B>();
     EXPECT_FALSE(filter.IsEmpty());
 }
 

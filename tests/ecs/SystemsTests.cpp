@@ -269,7 +269,7 @@ public:
         for (int i : _moving->Pass()) {
             _moving->Get<Cube>(i).Value += static_cast<int>(_moving->Get<Velocity>(i).Speed);
             if (_moving->Get<Cube>(i).Value >= 10)
-                _moving->GetEntity(i).Del<Velocity>();
+                _moving->GetEntity(i).Erase<Velocity>();
         }
     }
 
@@ -284,11 +284,11 @@ TEST(SystemsPipeline, InjectedFilterSeesTheWorldsEntities)
     systems.Add<MoveSystem>();
     systems.Init();
     const Ecs::Entity fast = world.NewEntity();
-    fast.Get<Cube>();
-    fast.Get<Velocity>().Speed = 4;
+    fast.GetOrEmplace<Cube>();
+    fast.GetOrEmplace<Velocity>().Speed = 4;
     for (int frame = 0; frame < 5; ++frame)
         systems.Run();
-    EXPECT_EQ(fast.Get<Cube>().Value, 12);
+    EXPECT_EQ(fast.GetOrEmplace<Cube>().Value, 12);
     EXPECT_FALSE(fast.Has<Velocity>());
     EXPECT_EQ(world.GetFilter<StillCubes>().GetEntity(0), fast);
 }

@@ -12,8 +12,8 @@
 namespace Tandrel {
 namespace {
 
-using Helper::GetCycleIndex;
-using Helper::GetSceneIndex;
+using LevelCycle::GetCycleIndex;
+using LevelCycle::GetSceneIndex;
 
 constexpr int32_t MaxLevel = std::numeric_limits<int32_t>::max();
 
@@ -118,16 +118,16 @@ TEST_F(RegisteredLevelCycle, UsesTheRegisteredSettings)
     settings.Levels.assign(12, "Level");
     settings.NonRepeatLevelOffset = 3;
     Service<Configuration>::Set(&settings);
-    EXPECT_EQ(Helper::GetSceneIndex(30), 9);
-    EXPECT_EQ(Helper::GetCycleIndex(30), 3);
-    EXPECT_EQ(Helper::GetSceneIndex(11), 11);
-    EXPECT_EQ(Helper::GetCycleIndex(11), 0);
+    EXPECT_EQ(LevelCycle::GetSceneIndex(30), 9);
+    EXPECT_EQ(LevelCycle::GetCycleIndex(30), 3);
+    EXPECT_EQ(LevelCycle::GetSceneIndex(11), 11);
+    EXPECT_EQ(LevelCycle::GetCycleIndex(11), 0);
 }
 
 TEST_F(RegisteredLevelCycle, WithoutSettingsIsAnError)
 {
-    EXPECT_THROW(Helper::GetSceneIndex(3), std::logic_error);
-    EXPECT_THROW(Helper::GetCycleIndex(3), std::logic_error);
+    EXPECT_THROW(LevelCycle::GetSceneIndex(3), std::logic_error);
+    EXPECT_THROW(LevelCycle::GetCycleIndex(3), std::logic_error);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST_F(LoadingScreenTest, TemplateWithoutTheOverlayLeavesNoObjectsBehind)
                  R"({"object": {"name": "Loading Screen", "active": false, "components": []}})");
     Start();
     BootToLevel();
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
     ASSERT_TRUE(RunUntilLevelBuilt());
     RunFrames(2);
 

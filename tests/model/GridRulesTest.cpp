@@ -1,6 +1,7 @@
 #include "model/DirectionHelper.h"
 #include "model/GameData.h"
-#include "model/Helper.h"
+#include "model/Entities.h"
+#include "model/Occupancy.h"
 #include "model/Rules.h"
 
 #include "ecs/World.h"
@@ -62,7 +63,7 @@ protected:
     {
         for (Vector2Int p : {Vector2Int{0, 0}, Vector2Int{1, 0}, Vector2Int{3, 0}, Vector2Int{4, 0}}) {
             Ecs::Entity cell = World.NewEntity();
-            cell.Get<Position>().value = p;
+            cell.Emplace<Position>().value = p;
             Data.Cells[p] = cell;
         }
         Two = AddCube({1, 0}, 2);
@@ -74,8 +75,8 @@ protected:
     Ecs::Entity AddCube(Vector2Int p, int32_t number)
     {
         Ecs::Entity cube = World.NewEntity();
-        cube.Get<Cube>().Number = number;
-        cube.Get<Position>().value = p;
+        cube.Emplace<Cube>().Number = number;
+        cube.Emplace<Position>().value = p;
         Data.Cubes[p] = cube;
         return cube;
     }
@@ -111,25 +112,25 @@ TEST_F(GridRulesTest, CanMoveToOnlyFreeCellsAndEqualCubes)
                      ") with " + std::to_string(c.Number));
         Cube mover;
         mover.Number = c.Number;
-        EXPECT_EQ(Helper::CanMoveTo(Data, mover, c.Next), c.Open);
+        EXPECT_EQ(Occupancy::CanMoveTo(Data, mover, c.Next), c.Open);
     }
 }
 
 TEST_F(GridRulesTest, CanMoveToDoesNotAskWhetherTheCubeThereIsLeaving)
 {
     // A cube marked as merged away still holds its cell until it is removed.
-    Two.Get<Destroy>();
+    Two.GetOrEmplace<Destroy>();
     Cube mover;
     mover.Number = 2;
-    EXPECT_TRUE(Helper::CanMoveTo(Data, mover, {1, 0}));
+    EXPECT_TRUE(Occupancy::CanMoveTo(Data, mover, {1, 0}));
 }
 
 TEST_F(GridRulesTest, GetCubeFindsTheRegisteredCubeOrNothing)
 {
-    EXPECT_EQ(Helper::GetCube(Data, {1, 0}), Two);
-    EXPECT_EQ(Helper::GetCube(Data, {3, 0}), Four);
+    EXPECT_EQ(Occupancy::GetCube(Data, {1, 0}), Two);
+    EXPECT_EQ(Occupancy::GetCube(Data, {3, 0}), Four);
     for (Vector2Int free : {Vector2Int{0, 0}, Vector2Int{4, 0}, Vector2Int{7, 7}}) {
-        const Ecs::Entity none = Helper::GetCube(Data, free);
+        const Ecs::Entity none = Occupancy::GetCube(Data, free);
         EXPECT_EQ(none.Owner, nullptr);
         EXPECT_FALSE(none.IsAlive());
     }
@@ -138,7 +139,7 @@ TEST_F(GridRulesTest, GetCubeFindsTheRegisteredCubeOrNothing)
 TEST(ChangeState, MakesOneEventEntityWithTheState)
 {
     Ecs::World world;
-    Helper::ChangeState(world, State::Win);
+    Entities::ChangeState(world, State::Win);
     auto& events = world.GetFilter<Ecs::Filter<Ecs::Inc<ChangeStateEvent>>>();
     ASSERT_EQ(events.GetCount(), 1);
     EXPECT_EQ(events.GetEntity(0).Get<ChangeStateEvent>().NewState, State::Win);

@@ -51,7 +51,7 @@ TEST_F(ProgressTest, NewInstallationReadsDefaultsAndWritesNothing)
     EXPECT_EQ(Progress::MaxLevel(), 0);
     EXPECT_EQ(Progress::CurrentSkin(), 0);
     EXPECT_EQ(Progress::Money(), 0);
-    EXPECT_TRUE(Progress::MusicOn());
+    EXPECT_TRUE(Progress::SoundOn());
     EXPECT_TRUE(Progress::Vibrate());
     Progress::Skins().Restore();
     EXPECT_EQ(Progress::Skins().ReceivedSkins, Received{0});
@@ -125,7 +125,7 @@ TEST_F(ProgressTest, TextWhereANumberBelongsReadsAsTheDefaultWithAWarning)
         {"MaxLevel", &Progress::MaxLevel, 0},
         {"CurrentSkin", &Progress::CurrentSkin, 0},
         {"Money", &Progress::Money, 0},
-        {"MusicOn", [] { return Progress::MusicOn() ? 1 : 0; }, 1},
+        {"MusicOn", [] { return Progress::SoundOn() ? 1 : 0; }, 1},
         {"InvertControl", [] { return Progress::Vibrate() ? 1 : 0; }, 1},
     };
     for (const Case& c : cases) {
@@ -151,17 +151,17 @@ TEST_F(ProgressTest, MusicSwitchReadsOnlyOneAsOnAndSetsTheVolume)
     Progress::SetVolumeSetter(&RecordVolume);
     for (int32_t stored : {0, 2, -1}) {
         Store->SetInt("MusicOn", stored);
-        EXPECT_FALSE(Progress::MusicOn()) << "stored " << stored;
+        EXPECT_FALSE(Progress::SoundOn()) << "stored " << stored;
     }
 
-    Progress::SetMusicOn(true);
+    Progress::SetSoundOn(true);
     EXPECT_EQ(Store->GetInt("MusicOn", -1), 1);
-    EXPECT_TRUE(Progress::MusicOn());
+    EXPECT_TRUE(Progress::SoundOn());
     EXPECT_EQ(g_volume, 1.0f);
 
-    Progress::SetMusicOn(false);
+    Progress::SetSoundOn(false);
     EXPECT_EQ(Store->GetInt("MusicOn", -1), 0);
-    EXPECT_FALSE(Progress::MusicOn());
+    EXPECT_FALSE(Progress::SoundOn());
     EXPECT_EQ(g_volume, 0.0f);
 }
 

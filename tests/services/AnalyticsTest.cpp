@@ -72,8 +72,8 @@ protected:
     // The clients as start-up makes them, run on until the social one is ready.
     void StartClients()
     {
-        Helper::InitializeSocial();
-        Helper::InitializeGameAnalytics();
+        AnalyticsStartup::InitializeSocial();
+        AnalyticsStartup::InitializeGameAnalytics();
         for (int i = 0; i < 10 && !Service<SocialSdk>::Get()->IsInitialized(); ++i)
             Frames(1);
         ASSERT_TRUE(Service<SocialSdk>::Get()->IsInitialized());
@@ -192,8 +192,8 @@ TEST_F(AnalyticsEvents, RewardedFlowsSendTheirEventsInOrderWithTheirExactNames)
 
 TEST_F(AnalyticsEvents, SocialEventsBeforeItsInitialisationAreDroppedNotQueued)
 {
-    Helper::InitializeSocial();
-    Helper::InitializeGameAnalytics();
+    AnalyticsStartup::InitializeSocial();
+    AnalyticsStartup::InitializeGameAnalytics();
     SocialSdk& social = *Service<SocialSdk>::Get();
     EXPECT_FALSE(social.IsInitialized()) << "its start-up finishes frames later, not in the call";
     AnalyticsWrapper::LogLevelStart(5);
@@ -201,7 +201,7 @@ TEST_F(AnalyticsEvents, SocialEventsBeforeItsInitialisationAreDroppedNotQueued)
     ASSERT_FALSE(social.IsInitialized());
     AnalyticsWrapper::RewardedSuggested("SkipLevel", 5);
     // Asking again while it is under way must not hold it back.
-    Helper::InitializeSocial();
+    AnalyticsStartup::InitializeSocial();
     for (int i = 0; i < 10 && !social.IsInitialized(); ++i)
         Frames(1);
     ASSERT_TRUE(social.IsInitialized());
@@ -353,7 +353,7 @@ protected:
     std::vector<std::string> Secrets() const
     {
         std::vector<std::string> secrets{TestKey};
-        if (const std::string built = Helper::AttributionKey(); !built.empty())
+        if (const std::string built = Tandrel::AnalyticsStartup::AttributionKey(); !built.empty())
             secrets.push_back(built);
         return secrets;
     }
@@ -371,11 +371,11 @@ TEST_F(AnalyticsStartup, ASecondFullInitMakesNoSecondClient)
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->IsPersistent());
 
-    Helper::FullInit();
-    Helper::LoadLevel();
+    Startup::FullInit();
+    LevelStart::LoadLevel();
     ASSERT_TRUE(RunUntilLevelBuilt());
     RunFrames(1);
-    Helper::FullInit();
+    Startup::FullInit();
 
     // Counted by what each said on starting, not by address: a replacement may well be made
     // where the freed original was.

@@ -72,7 +72,7 @@ TEST_F(HapticTest, OffAndroidPulsesAnswerFalseAndTheDensityIsTheEngines)
     EXPECT_FALSE(Haptic::Soft());
     EXPECT_FALSE(Haptic::Strong());
     EXPECT_FALSE(Haptic::Light());
-    EXPECT_FLOAT_EQ(Helper::GetDPI(), 96.0f);
+    EXPECT_FLOAT_EQ(Density::GetDPI(), 96.0f);
 }
 
 TEST_F(HapticTest, WhereTheHostVibratesThePulsesAreATickABuzzAndAHalfTickOnlyWhileSwitchedOn)
@@ -109,11 +109,11 @@ TEST_F(HapticTest, WhereTheHostVibratesThePulsesAreATickABuzzAndAHalfTickOnlyWhi
 TEST_F(HapticTest, AndroidDensityIsTheMeanOfTheDisplayMetrics)
 {
     MakeRuntime(true);
-    EXPECT_FLOAT_EQ(Helper::GetDPI(), 405.0f);
+    EXPECT_FLOAT_EQ(Density::GetDPI(), 405.0f);
     bridge.XDpi = 420.0f;
     bridge.YDpi = 420.0f;
     // Asked afresh every time.
-    EXPECT_FLOAT_EQ(Helper::GetDPI(), 420.0f);
+    EXPECT_FLOAT_EQ(Density::GetDPI(), 420.0f);
     EXPECT_NE(std::find(bridge.Calls.begin(), bridge.Calls.end(), "new android.util.DisplayMetrics"), bridge.Calls.end());
 }
 

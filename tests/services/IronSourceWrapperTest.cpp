@@ -93,7 +93,7 @@ TEST_F(IronSourceWrapperTest, AWatchedVideoAnswersTrueOnceOnTheMainThreadAndMute
     ASSERT_TRUE(answer.has_value());
     EXPECT_TRUE(*answer);
     FromSdkThread([&] { shared->Raise.Closed(); });
-    EXPECT_FLOAT_EQ(Engine::Audio::Volume(), Progress::MusicOn() ? 1.0f : 0.0f);
+    EXPECT_FLOAT_EQ(Engine::Audio::Volume(), Progress::SoundOn() ? 1.0f : 0.0f);
     // A later video's reward does not reach the answered request.
     FromSdkThread([&] { shared->Raise.Rewarded({"DefaultRewardedVideo"}); });
     EXPECT_TRUE(*answer);

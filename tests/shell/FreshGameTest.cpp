@@ -9,7 +9,7 @@
 #include "services/IronSourceWrapper.h"
 #include "services/ReviewManager.h"
 #include "services/SimulatedAdSdk.h"
-#include "ui/DebugTools.h"
+#include "ui/BackKey.h"
 #include "views/CubeView.h"
 #include "views/ObjectPool.h"
 #include "views/ViewLinks.h"
@@ -82,7 +82,7 @@ TEST_F(FreshGame, StateLeftByOneGameIsAbsentInTheNext)
         {"rewarded video ready to work",
          [] {
              Wrappers::IronSourceWrapper::DeclareAdPlatform(true);
-             Helper::InitializeIronSource();
+             AdStartup::InitializeIronSource();
          },
          [] { return !Wrappers::IronSourceWrapper::ReadyToWork(); }},
         {"the simulated ad mode", [] { Wrappers::SetSimulatedAdMode(Wrappers::SimulatedAdMode::Fail); },
@@ -110,11 +110,11 @@ TEST_F(FreshGame, StateLeftByOneGameIsAbsentInTheNext)
         {"the volume hook",
          [] {
              Progress::SetVolumeSetter(&CountVolume);
-             Progress::SetMusicOn(true);
+             Progress::SetSoundOn(true);
          },
          [] {
              g_volumeCalls = 0;
-             Progress::SetMusicOn(false);
+             Progress::SetSoundOn(false);
              return g_volumeCalls == 0;
          }},
         {"the received skins", [] { Progress::Skins().ReceivedSkins = {0, 3}; },

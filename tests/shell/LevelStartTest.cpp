@@ -147,7 +147,7 @@ TEST_F(LevelStartTest, EveryLevelStartSetsAndLogsTheFrameRate)
     EXPECT_EQ(Runtime().GetPlatform().TargetFrameRate, 60);
     EXPECT_EQ(FrameRateLines(), 1u);
 
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
     ASSERT_TRUE(RunUntilLevelBuilt());
     EXPECT_EQ(FrameRateLines(), 2u);
 }
@@ -166,7 +166,7 @@ TEST_F(LevelStartTest, RestartBuildsAFreshAttemptOfTheSameScene)
     firstData->SwipeNumber = 5;
     firstData->LastMergeTime = 3.0f;
 
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
     EXPECT_TRUE(OverlayShown()) << "shown as soon as the restart is asked for";
     ASSERT_TRUE(RunUntilLevelBuilt());
     EXPECT_TRUE(OverlayShown()) << "still shown the frame the level is built again";
@@ -234,7 +234,7 @@ TEST_F(LevelStartTest, EveryStoredSkinColoursTheCellsAndBackgroundFromTheStart)
             Progress::SetCurrentLevel(level);
             BootToLevel();
             const Colors& colors = *Settings().Skins[skin]->Colors;
-            const auto cycle = static_cast<std::size_t>(Helper::GetCycleIndex(level));
+            const auto cycle = static_cast<std::size_t>(LevelCycle::GetCycleIndex(level));
             ASSERT_EQ(cycle, level == 0 ? 0u : 1u);
             const Engine::Color cell = colors.CellColors[cycle % colors.CellColors.size()];
             const Engine::Color background = colors.BackgroundColors[cycle % colors.BackgroundColors.size()];
@@ -310,9 +310,9 @@ TEST_F(MirrorTest, OddPassesAndFlippedLevelsAreReflected)
     for (int32_t candidate = count - 1; candidate >= offset && scene < 0; --candidate) {
         odd = even = -1;
         for (int32_t level = count; level < 50 * count && (odd < 0 || even < 0); ++level) {
-            if (Helper::GetSceneIndex(level, count, offset) != candidate)
+            if (LevelCycle::GetSceneIndex(level, count, offset) != candidate)
                 continue;
-            const int32_t cycle = Helper::GetCycleIndex(level, count, offset);
+            const int32_t cycle = LevelCycle::GetCycleIndex(level, count, offset);
             if (cycle % 2 == 1 && odd < 0)
                 odd = level;
             if (cycle % 2 == 0 && even < 0)

@@ -41,10 +41,10 @@ protected:
         if (start != frame) {
             // How long a level start takes, measured on a restart at frame 10.
             ThroughFrame(10);
-            Helper::LoadLevel();
+            LevelStart::LoadLevel();
             const long long takes = UntilANewAttemptPlays(Data()) - 10;
             ThroughFrame(frame - takes);
-            Helper::LoadLevel();
+            LevelStart::LoadLevel();
             start = UntilANewAttemptPlays(Data());
         }
         ASSERT_EQ(start, frame);

@@ -112,7 +112,7 @@ TEST_F(GivenFrameTest, APendingSwipeLivesAsLongAsTheGivenClockSays)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "step " << c.Step);
         clock.Step = c.Step;
-        Swipe& swipe = world.NewEntity().Get<Swipe>();
+        Swipe& swipe = world.NewEntity().Emplace<Swipe>();
         swipe.Direction = SwipeDirection::Up;
         swipe.LifeTime = configuration.SwipeLifeTime;
         int present = 0;
@@ -175,10 +175,10 @@ TEST_F(GivenFrameTest, AMergedCubesViewIsRemovedThroughTheGivenScene)
     Engine::SceneObject& object = runtime.CreateObject("Cube");
     CubeView& view = object.AddComponent<CubeView>();
     Ecs::Entity doomed = world.NewEntity();
-    doomed.Get<Cube>();
-    doomed.Get<CubeLink>().View = Engine::Ref<CubeView>(&view);
-    doomed.Get<Position>().value = {1, 2};
-    doomed.Get<Destroy>();
+    doomed.Emplace<Cube>();
+    doomed.Emplace<CubeLink>().View = Engine::Ref<CubeView>(&view);
+    doomed.Emplace<Position>().value = {1, 2};
+    doomed.Emplace<Destroy>();
     gameData.Cubes[{1, 2}] = doomed;
     systems.Run();
     EXPECT_EQ(scene.Destroyed, std::vector<Engine::SceneObject*>{&object});

@@ -215,7 +215,7 @@ TEST_F(Nudge, TheKnockAndThePulseFollowTheirSettings)
         SCOPED_TRACE(::testing::Message() << "sound " << c.Sound << ", vibration " << c.Vibration);
         Shutdown();
         Boot(0);
-        Progress::SetMusicOn(c.Sound);
+        Progress::SetSoundOn(c.Sound);
         Progress::SetVibrate(c.Vibration);
         UntilReady();
         SwipeFrames('L');

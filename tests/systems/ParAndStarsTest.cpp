@@ -1,6 +1,5 @@
 #include "systems/PuzzleFixture.h"
 
-#include "model/Helper.h"
 #include "model/Rules.h"
 #include "model/Solver.h"
 #include "services/SocialSdk.h"
@@ -138,7 +137,7 @@ TEST_F(ParAndStars, ReplaysKeepTheBestRecordOfTheLevel)
         EXPECT_EQ(Progress::CurrentLevel(), T4 + 1);
         // As the level select plays a level again.
         Progress::SetCurrentLevel(T4);
-        Helper::LoadLevel();
+        LevelStart::LoadLevel();
         Frames(2);
     }
 }

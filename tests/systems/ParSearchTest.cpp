@@ -38,8 +38,8 @@ protected:
                 if (token == "#")
                     continue;
                 Ecs::Entity at = world.NewEntity();
-                at.Get<Cell>();
-                at.Get<Position>().value = cell;
+                at.Emplace<Cell>();
+                at.Emplace<Position>().value = cell;
                 gameData.Cells[cell] = at;
                 board.Cells.push_back(cell);
                 if (token == ".")
@@ -47,11 +47,11 @@ protected:
                 const bool isPlayer = token[0] == '@';
                 const int32_t number = std::stoi(token.substr(isPlayer ? 1 : 0));
                 Ecs::Entity cube = world.NewEntity();
-                cube.Get<Cube>().Number = number;
-                cube.Get<Position>().value = cell;
-                cube.Get<CreationOrder>().value = ++made;
+                cube.Emplace<Cube>().Number = number;
+                cube.Emplace<Position>().value = cell;
+                cube.Emplace<CreationOrder>().value = ++made;
                 if (isPlayer) {
-                    cube.Get<Player>();
+                    cube.Emplace<Player>();
                     player = cube;
                 }
                 gameData.Cubes[cell] = cube;
@@ -84,7 +84,7 @@ TEST_F(ParSearch, AWinFoundBeforeTheParIsKnownFinishesItsSearchAtOnce)
     Run();
     ASSERT_TRUE(gameData.ParSearching) << "the board's search must outlast a slice";
     ASSERT_EQ(gameData.Par, GameData::NoPar);
-    world.NewEntity().Get<ChangeStateEvent>().NewState = State::Win;
+    world.NewEntity().Emplace<ChangeStateEvent>().NewState = State::Win;
     Run();
     EXPECT_FALSE(gameData.ParSearching);
     EXPECT_EQ(gameData.Par, par);
@@ -95,7 +95,7 @@ TEST_F(ParSearch, OnlyAWinHurriesTheSearch)
 {
     Run();
     ASSERT_TRUE(gameData.ParSearching);
-    world.NewEntity().Get<ChangeStateEvent>().NewState = State::Playing;
+    world.NewEntity().Emplace<ChangeStateEvent>().NewState = State::Playing;
     Run();
     EXPECT_TRUE(gameData.ParSearching);
 }
@@ -106,11 +106,11 @@ TEST_F(ParSearch, TheSearchFromTheStartOutlastsSlidesAndTheCheckAtRestWaitsForIt
 {
     Run();
     ASSERT_TRUE(gameData.ParSearching);
-    player.Get<Velocity>().Logic = {1, 0};
+    player.GetOrEmplace<Velocity>().Logic = {1, 0};
     Run();
     EXPECT_TRUE(gameData.ParSearching) << "still searching: not cancelled, not given up";
     EXPECT_FALSE(gameData.Checking) << "nothing is checked of a board in motion";
-    player.Del<Velocity>();
+    player.Erase<Velocity>();
     int waited = 0;
     for (; waited < 1000 && gameData.ParSearching; ++waited) {
         Run();

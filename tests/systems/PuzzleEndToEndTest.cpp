@@ -169,7 +169,7 @@ TEST_F(PuzzleEndToEnd, SlidesPaintTheirPathAndASkinChangeRecoloursCubesAndCells)
     EXPECT_EQ(blockAt(2), first.GetColorPropertyBlock(2));
     EXPECT_EQ(blockAt(3), first.GetColorPropertyBlock(4));
 
-    World()->NewEntity().Get<SkinChangedEvent>().NewSkin = 1;
+    World()->NewEntity().Emplace<SkinChangedEvent>().NewSkin = 1;
     Frames(1);
     EXPECT_EQ(Progress::CurrentSkin(), 1);
     Colors& second = *Data()->CurrentSkin->Colors;

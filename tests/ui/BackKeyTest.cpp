@@ -2,9 +2,10 @@
 
 #include "services/IronSourceWrapper.h"
 #include "services/SimulatedAdSdk.h"
-#include "ui/DebugTools.h"
+#include "ui/BackKey.h"
 #include "ui/SettingsScreen.h"
 #include "ui/SkinScreen.h"
+#include "ui/TuningScreen.h"
 
 #include "engine/Log.h"
 #include "engine/Widgets.h"
@@ -109,7 +110,7 @@ TEST_F(BackKey, DoesNothingOnTheWinScreenOrWhileALevelLoads)
     Start();
     // Asked for from a button, the next level shows its overlay at once while the game screen
     // is still up: the key must not take that for the bare game screen.
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
     ASSERT_TRUE(GameScreenShown());
     Back().GoBack();
     EXPECT_FALSE(runtime->QuitRequested()) << "during a level load";

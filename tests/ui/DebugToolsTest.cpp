@@ -1,7 +1,8 @@
 #include "systems/PuzzleFixture.h"
 
 #include "model/Configuration.h"
-#include "ui/DebugTools.h"
+#include "ui/RecordingMeter.h"
+#include "ui/TuningScreen.h"
 
 #include "engine/Log.h"
 #include "engine/Widgets.h"

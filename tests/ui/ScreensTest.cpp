@@ -33,7 +33,7 @@ TEST_F(Screens, TheSkinsButtonSwapsTheGameScreenForTheSkinScreen)
     Frames(3);
     EXPECT_EQ(Data(), before);
     // The next level start hides every screen again, then shows the game screen.
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
     UntilReady();
     EXPECT_FALSE(Ui()->SkinScreen->Object().ActiveSelf());
     EXPECT_TRUE(Ui()->GameScreen->Object().ActiveSelf());

@@ -80,12 +80,12 @@ TEST_F(SettingsScreens, OpeningShowsTheStoredSwitchesThroughTheirChangePathAndOn
     UntilReady();
     Progress::SetVolumeSetter(&RecordVolume);
     Progress::SetVibrate(true);
-    Progress::SetMusicOn(false);
+    Progress::SetSoundOn(false);
     g_volume.reset();
     bridge.Performed.clear();
 
     OpenSettings();
-    EXPECT_TRUE(Settings().InvertToggle->IsOn());
+    EXPECT_TRUE(Settings().VibrationToggle->IsOn());
     EXPECT_FALSE(Settings().SoundsToggle->IsOn());
     // The vibration switch showed off, so its handler ran and stored "on" again, felt as a strong
     // then a soft pulse; the sound switch already showed off and ran nothing.
@@ -99,11 +99,11 @@ TEST_F(SettingsScreens, OpeningShowsTheStoredSwitchesThroughTheirChangePathAndOn
     EXPECT_TRUE(bridge.Performed.empty());
 
     // Vibration off is not felt; sound on reaches the global volume at once.
-    Settings().InvertToggle->SetIsOn(false);
+    Settings().VibrationToggle->SetIsOn(false);
     EXPECT_FALSE(Progress::Vibrate());
     EXPECT_TRUE(bridge.Performed.empty());
     Settings().SoundsToggle->SetIsOn(true);
-    EXPECT_TRUE(Progress::MusicOn());
+    EXPECT_TRUE(Progress::SoundOn());
     EXPECT_EQ(g_volume, std::optional<float>(1.0f));
     Settings().SoundsToggle->SetIsOn(false);
     EXPECT_EQ(g_volume, std::optional<float>(0.0f));
@@ -247,7 +247,7 @@ TEST_F(SettingsScreens, ATapOnASwitchsLabelTogglesTheSwitch)
     Boot(0);
     UntilReady();
     OpenSettings();
-    for (Engine::Toggle* toggle : {Settings().SoundsToggle.Get(), Settings().InvertToggle.Get()}) {
+    for (Engine::Toggle* toggle : {Settings().SoundsToggle.Get(), Settings().VibrationToggle.Get()}) {
         Engine::Text* label = toggle->Object().GetComponentInChildren<Engine::Text>();
         ASSERT_NE(label, nullptr);
         SCOPED_TRACE(label->Value);
@@ -334,7 +334,7 @@ TEST_F(SettingsScreens, ButtonsTapWhileTheSoundIsOn)
     EXPECT_EQ(taps(), 2);
     Levels().CloseButton->Click();
     EXPECT_EQ(taps(), 3);
-    Progress::SetMusicOn(false);
+    Progress::SetSoundOn(false);
     Settings().CloseButton->Click();
     EXPECT_EQ(taps(), 3);
 }

@@ -371,7 +371,7 @@ TEST_F(SkinScreenTest, ClosingTheScreenDuringAGrantStillGrantsExactlyOnce)
             events.insert(events.end(), now.begin() + static_cast<std::ptrdiff_t>(pending), now.end());
             EXPECT_TRUE(Ui()->GameScreen->Object().ActiveSelf());
         } else {
-            Helper::LoadLevel();
+            LevelStart::LoadLevel();
             UntilReady();
         }
         EXPECT_FALSE(Screen().Object().ActiveSelf());

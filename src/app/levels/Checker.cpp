@@ -65,141 +65,144 @@ std::vector<std::string> BoardLimitFaults(const std::vector<Engine::Vector2Int>&
     return faults;
 }
 
-std::vector<std::string> CheckScene(const BuiltScene& scene, const CheckLimits& limits)
-{
-    std::vector<std::string> faults;
-    auto fault = [&](const std::string& message) { faults.push_back(scene.File + ": " + message); };
-    auto objectFault = [&](const Engine::SceneObject& object, const std::string& message) {
-        fault(fmt::format("object '{}': {}", BuiltScene::PathOf(object), message));
-    };
+namespace {
+bool CellOrder(Engine::Vector2Int a, Engine::Vector2Int b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
+using CellObjects = std::map<Engine::Vector2Int, const Engine::SceneObject*, bool (*)(Engine::Vector2Int, Engine::Vector2Int)>;
 
-    const std::vector<Game*> games = scene.All<Game>();
-    if (games.size() != 1)
-        fault(fmt::format("{} Game objects: a level has exactly one", games.size()));
-    for (const Game* game : games) {
-        if (!game->SceneData)
-            objectFault(game->Object(), "the Game has no SceneData");
-        if (!game->Configuration)
-            objectFault(game->Object(), "the Game has no Configuration");
-    }
-    const std::vector<SceneData*> descriptions = scene.All<SceneData>();
-    if (descriptions.size() != 1) {
-        fault(fmt::format("{} SceneData components: a level has exactly one", descriptions.size()));
-        return faults;
-    }
-    const SceneData& data = *descriptions.front();
-    if (!data.Camera)
-        objectFault(data.Object(), "SceneData has no Camera to place");
-    const Engine::Vector2Int size = data.Size;
-    if (size.x < 0 || size.y < 1)
-        objectFault(data.Object(), fmt::format("Size {} is not a board of two rows or more: the camera sees a single row "
-                                               "edge-on", Where(size)));
+// The checks of one built scene, as the steps CheckScene takes; each adds to the faults.
+class SceneCheck {
+public:
+    SceneCheck(const BuiltScene& scene, const CheckLimits& limits) : _scene(scene), _limits(limits) {}
 
-    // A view must be a top-level object at a whole-number position: mirroring moves only
-    // top-level objects, and the grid is read by truncating world x and z.
-    auto place = [&](const Engine::SceneObject& object, Engine::Vector2Int& cell) {
-        const Engine::Vector3 p = object.GetTransform().Position();
-        bool good = true;
-        if (object.Parent()) {
-            objectFault(object, "not a top-level object: the mirror moves top-level objects only");
-            good = false;
-        }
-        if (p.x != std::floor(p.x) || p.z != std::floor(p.z) || p.y != 0.0f) {
-            objectFault(object, fmt::format("stands at ({}, {}, {}): a cell or cube stands at whole-number x and z with y 0",
-                                            p.x, p.y, p.z));
-            good = false;
-        }
-        cell = {static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)};
-        if (cell.x < 0 || cell.y < 0 || cell.x > size.x || cell.y > size.y) {
-            objectFault(object, fmt::format("stands at {}, outside Size {}", Where(cell), Where(size)));
-            good = false;
-        }
-        return good;
-    };
+    std::vector<std::string> Faults;
 
-    std::set<const CellView*> listed;
-    std::map<Engine::Vector2Int, const Engine::SceneObject*, bool (*)(Engine::Vector2Int, Engine::Vector2Int)> cells(
-        [](Engine::Vector2Int a, Engine::Vector2Int b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-    for (std::size_t i = 0; i < data.GridData.Cells.size(); ++i) {
-        const CellView* view = CellViewOf(data.GridData.Cells[i]);
-        if (!view) {
-            objectFault(data.Object(), fmt::format("GridData.Cells[{}] names no cell", i));
-            continue;
+    // The one Game and the one SceneData; null (with the fault said) when there is not one
+    // description, since every later check reads it.
+    const SceneData* CheckGameAndDescription()
+    {
+        const std::vector<Game*> games = _scene.All<Game>();
+        if (games.size() != 1)
+            Fault(fmt::format("{} Game objects: a level has exactly one", games.size()));
+        for (const Game* game : games) {
+            if (!game->SceneData)
+                ObjectFault(game->Object(), "the Game has no SceneData");
+            if (!game->Configuration)
+                ObjectFault(game->Object(), "the Game has no Configuration");
         }
-        if (!listed.insert(view).second) {
-            objectFault(view->Object(), "listed twice in GridData.Cells");
-            continue;
+        const std::vector<SceneData*> descriptions = _scene.All<SceneData>();
+        if (descriptions.size() != 1) {
+            Fault(fmt::format("{} SceneData components: a level has exactly one", descriptions.size()));
+            return nullptr;
         }
-        Engine::Vector2Int cell;
-        place(view->Object(), cell);
-        if (auto [at, fresh] = cells.emplace(cell, &view->Object()); !fresh)
-            objectFault(view->Object(), fmt::format("a second cell at {} (the first is '{}')", Where(cell), at->second->Name()));
+        const SceneData& data = *descriptions.front();
+        if (!data.Camera)
+            ObjectFault(data.Object(), "SceneData has no Camera to place");
+        _size = data.Size;
+        if (_size.x < 0 || _size.y < 1)
+            ObjectFault(data.Object(), fmt::format("Size {} is not a board of two rows or more: the camera sees a single row "
+                                                   "edge-on", Where(_size)));
+        return &data;
     }
-    for (const CellView* view : scene.All<CellView>(false))
-        if (!listed.count(view))
-            objectFault(view->Object(), "a cell missing from GridData.Cells: the game would not register it");
-    std::map<Engine::Vector2Int, const Engine::SceneObject*, bool (*)(Engine::Vector2Int, Engine::Vector2Int)> cubes(
-        [](Engine::Vector2Int a, Engine::Vector2Int b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-    std::vector<int64_t> players;
-    std::size_t standing = 0;
-    for (const CubeView* view : scene.All<CubeView>(false)) {
-        const bool player = dynamic_cast<const StartCube*>(view) != nullptr;
-        if (view->Number < 1)
-            objectFault(view->Object(), fmt::format("number {}: cube numbers are positive", view->Number));
-        Engine::Vector2Int cell;
-        const bool placed = place(view->Object(), cell);
-        if (placed && !cells.count(cell))
-            objectFault(view->Object(), fmt::format("stands on no cell at {}", Where(cell)));
-        if (auto [at, fresh] = cubes.emplace(cell, &view->Object()); !fresh)
-            objectFault(view->Object(), fmt::format("a second cube on {} (the first is '{}')", Where(cell), at->second->Name()));
-        if (player)
-            players.push_back(view->Number);
-        else
-            ++standing;
+
+    // Every listed cell once, placed, one to a position, and every cell view listed.
+    CellObjects CheckCells(const SceneData& data)
+    {
+        std::set<const CellView*> listed;
+        CellObjects cells(&CellOrder);
+        for (std::size_t i = 0; i < data.GridData.Cells.size(); ++i) {
+            const CellView* view = CellViewOf(data.GridData.Cells[i]);
+            if (!view) {
+                ObjectFault(data.Object(), fmt::format("GridData.Cells[{}] names no cell", i));
+                continue;
+            }
+            if (!listed.insert(view).second) {
+                ObjectFault(view->Object(), "listed twice in GridData.Cells");
+                continue;
+            }
+            Engine::Vector2Int cell;
+            Place(view->Object(), cell);
+            if (auto [at, fresh] = cells.emplace(cell, &view->Object()); !fresh)
+                ObjectFault(view->Object(), fmt::format("a second cell at {} (the first is '{}')", Where(cell), at->second->Name()));
+        }
+        for (const CellView* view : _scene.All<CellView>(false))
+            if (!listed.count(view))
+                ObjectFault(view->Object(), "a cell missing from GridData.Cells: the game would not register it");
+        return cells;
     }
-    std::vector<Engine::Vector2Int> board;
-    for (const auto& [cell, object] : cells)
-        board.push_back(cell);
-    for (const std::string& f : BoardLimitFaults(board, standing, players.size(), limits))
-        fault(f);
-    if (players.empty())
-        fault("no StartCube: the level has no player's cube");
-    else if (players.size() <= static_cast<std::size_t>(MaxPlayers) &&
-             std::none_of(players.begin(), players.end(), [&](int64_t n) { return Doubles(n, data.TargetNumber); }))
-        objectFault(data.Object(), fmt::format("TargetNumber {} is not a player's number doubled once or more",
-                                               data.TargetNumber));
+
+    // Every cube placed on a cell of its own with a positive number, the board within the
+    // limits, and a target the player's cubes can reach by doubling.
+    void CheckCubes(const SceneData& data, const CellObjects& cells)
+    {
+        CellObjects cubes(&CellOrder);
+        std::vector<int64_t> players;
+        std::size_t standing = 0;
+        for (const CubeView* view : _scene.All<CubeView>(false)) {
+            const bool player = dynamic_cast<const StartCube*>(view) != nullptr;
+            if (view->Number < 1)
+                ObjectFault(view->Object(), fmt::format("number {}: cube numbers are positive", view->Number));
+            Engine::Vector2Int cell;
+            const bool placed = Place(view->Object(), cell);
+            if (placed && !cells.count(cell))
+                ObjectFault(view->Object(), fmt::format("stands on no cell at {}", Where(cell)));
+            if (auto [at, fresh] = cubes.emplace(cell, &view->Object()); !fresh)
+                ObjectFault(view->Object(), fmt::format("a second cube on {} (the first is '{}')", Where(cell), at->second->Name()));
+            if (player)
+                players.push_back(view->Number);
+            else
+                ++standing;
+        }
+        std::vector<Engine::Vector2Int> board;
+        for (const auto& [cell, object] : cells)
+            board.push_back(cell);
+        for (const std::string& f : BoardLimitFaults(board, standing, players.size(), _limits))
+            Fault(f);
+        if (players.empty())
+            Fault("no StartCube: the level has no player's cube");
+        else if (players.size() <= static_cast<std::size_t>(MaxPlayers) &&
+                 std::none_of(players.begin(), players.end(), [&](int64_t n) { return Doubles(n, data.TargetNumber); }))
+            ObjectFault(data.Object(), fmt::format("TargetNumber {} is not a player's number doubled once or more",
+                                                   data.TargetNumber));
+    }
 
     // The win hides the tutorial through SceneData.TutorialGO: a hand it does not name would
     // go on teaching over the win screen.
-    const Engine::SceneObject* tutorial = data.TutorialGO.Get();
-    auto under = [](const Engine::SceneObject* object, const Engine::SceneObject* top) {
-        for (; object; object = object->Parent())
-            if (object == top)
-                return true;
-        return false;
-    };
-    for (const TutorialHand* hand : scene.All<TutorialHand>())
-        if (!tutorial || !under(&hand->Object(), tutorial))
-            objectFault(hand->Object(),
-                        "a tutorial hand that SceneData.TutorialGO does not name: the win would not hide it");
-    const TutorialHand* hand = tutorial ? tutorial->GetComponentInChildren<TutorialHand>(true) : nullptr;
-    if (hand && faults.empty()) {
-        try {
-            bool mirrored = false;
-            const Board played = ReadBoard(scene, "", false, &mirrored);
-            for (const std::string& f : TutorialFaults(Compile(played), hand->Steps, mirrored))
-                objectFault(hand->Object(), f);
-        } catch (const std::invalid_argument& e) {
-            fault(e.what());
+    void CheckTutorial(const SceneData& data)
+    {
+        const Engine::SceneObject* tutorial = data.TutorialGO.Get();
+        auto under = [](const Engine::SceneObject* object, const Engine::SceneObject* top) {
+            for (; object; object = object->Parent())
+                if (object == top)
+                    return true;
+            return false;
+        };
+        for (const TutorialHand* hand : _scene.All<TutorialHand>())
+            if (!tutorial || !under(&hand->Object(), tutorial))
+                ObjectFault(hand->Object(),
+                            "a tutorial hand that SceneData.TutorialGO does not name: the win would not hide it");
+        const TutorialHand* hand = tutorial ? tutorial->GetComponentInChildren<TutorialHand>(true) : nullptr;
+        if (hand && Faults.empty()) {
+            try {
+                bool mirrored = false;
+                const Board played = ReadBoard(_scene, "", false, &mirrored);
+                for (const std::string& f : TutorialFaults(Compile(played), hand->Steps, mirrored))
+                    ObjectFault(hand->Object(), f);
+            } catch (const std::invalid_argument& e) {
+                Fault(e.what());
+            }
         }
     }
+
     // The level select counts the stars to earn by the scene's par, the game the stars of a
     // win by its own search from the start: the two must agree.
-    if (faults.empty()) {
+    void CheckPar(const SceneData& data)
+    {
+        if (!Faults.empty())
+            return;
         try {
-            const std::optional<int> par = FindPar(Compile(ReadBoard(scene, "", false)));
+            const std::optional<int> par = FindPar(Compile(ReadBoard(_scene, "", false)));
             if (data.Par != par.value_or(0))
-                objectFault(data.Object(),
+                ObjectFault(data.Object(),
                             par ? fmt::format("Par {} but the fewest moves that win from the start are {}: build the "
                                               "scene again from its map",
                                               data.Par, *par)
@@ -207,10 +210,56 @@ std::vector<std::string> CheckScene(const BuiltScene& scene, const CheckLimits& 
                                               "has no par: build the scene again from its map",
                                               data.Par));
         } catch (const std::invalid_argument& e) {
-            fault(e.what());
+            Fault(e.what());
         }
     }
-    return faults;
+
+private:
+    void Fault(const std::string& message) { Faults.push_back(_scene.File + ": " + message); }
+    void ObjectFault(const Engine::SceneObject& object, const std::string& message)
+    {
+        Fault(fmt::format("object '{}': {}", BuiltScene::PathOf(object), message));
+    }
+
+    // A view must be a top-level object at a whole-number position: mirroring moves only
+    // top-level objects, and the grid is read by truncating world x and z.
+    bool Place(const Engine::SceneObject& object, Engine::Vector2Int& cell)
+    {
+        const Engine::Vector3 p = object.GetTransform().Position();
+        bool good = true;
+        if (object.Parent()) {
+            ObjectFault(object, "not a top-level object: the mirror moves top-level objects only");
+            good = false;
+        }
+        if (p.x != std::floor(p.x) || p.z != std::floor(p.z) || p.y != 0.0f) {
+            ObjectFault(object, fmt::format("stands at ({}, {}, {}): a cell or cube stands at whole-number x and z with y 0",
+                                            p.x, p.y, p.z));
+            good = false;
+        }
+        cell = {static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)};
+        if (cell.x < 0 || cell.y < 0 || cell.x > _size.x || cell.y > _size.y) {
+            ObjectFault(object, fmt::format("stands at {}, outside Size {}", Where(cell), Where(_size)));
+            good = false;
+        }
+        return good;
+    }
+
+    const BuiltScene& _scene;
+    const CheckLimits& _limits;
+    Engine::Vector2Int _size{0, 0};
+};
+} // namespace
+
+std::vector<std::string> CheckScene(const BuiltScene& scene, const CheckLimits& limits)
+{
+    SceneCheck check(scene, limits);
+    if (const SceneData* data = check.CheckGameAndDescription()) {
+        const CellObjects cells = check.CheckCells(*data);
+        check.CheckCubes(*data, cells);
+        check.CheckTutorial(*data);
+        check.CheckPar(*data);
+    }
+    return check.Faults;
 }
 
 std::vector<std::string> CheckLessons(SceneLoader& loader, const std::filesystem::path& mapsFolder, const LessonBox& box)

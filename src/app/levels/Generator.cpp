@@ -212,22 +212,122 @@ std::vector<Candidate> Generate(const GeneratorSettings& settings, int tries, ui
     return kept;
 }
 
+namespace {
+// "A" or "A-B", whole numbers only.
+void ReadRange(const std::string& value, int& low, int& high)
+{
+    const std::size_t dash = value.find('-', 1);
+    std::size_t used = 0;
+    low = std::stoi(value.substr(0, dash), &used);
+    if (used != std::min(dash, value.size()))
+        throw std::invalid_argument(value);
+    high = 0;
+    if (dash != std::string::npos) {
+        const std::string rest = value.substr(dash + 1);
+        high = std::stoi(rest, &used);
+        if (used != rest.size() || high < low)
+            throw std::invalid_argument(value);
+    }
+}
+
+struct GeneratorRun {
+    GeneratorSettings Settings;
+    int Tries = 2000;
+    int Keep = 5;
+    uint64_t Seed = 1;
+};
+
+void PrintUsage(std::ostream& out)
+{
+    out << "usage: tandrel-levels generate [--width W[-W2]] [--depth D[-D2]] [--start N] [--target T]\n"
+           "         [--cubes C[-C2]] [--players P] [--walls W] [--holes SHARE] [--min-swipes A]\n"
+           "         [--max-swipes B] [--min-dead SHARE] [--max-dead SHARE] [--min-traps T] [--max-traps T]\n"
+           "         [--min-wins K] [--max-wins K] [--finale M] [--chain M] [--tries N] [--keep K] [--seed S]\n"
+           "Draws random boards, solves each and prints the best K that fit as text maps.\n"
+           "A range W-W2 draws each board's width (depth, cube count) anew from it. --finale: merges\n"
+           "the winning swipe makes at least; --chain: merges some one swipe of the shortest win makes.\n";
+}
+
+// False for an option the generator does not know; throws when the value is no number.
+bool SetOption(GeneratorRun& run, const std::string& a, const std::string& value)
+{
+    if (a == "--width")
+        ReadRange(value, run.Settings.Width, run.Settings.MaxWidth);
+    else if (a == "--depth")
+        ReadRange(value, run.Settings.Depth, run.Settings.MaxDepth);
+    else if (a == "--start")
+        run.Settings.Start = std::stoi(value);
+    else if (a == "--target")
+        run.Settings.Target = std::stoi(value);
+    else if (a == "--cubes")
+        ReadRange(value, run.Settings.Cubes, run.Settings.MaxCubes);
+    else if (a == "--holes")
+        run.Settings.Holes = std::stod(value);
+    else if (a == "--min-swipes")
+        run.Settings.MinSwipes = std::stoi(value);
+    else if (a == "--max-swipes")
+        run.Settings.MaxSwipes = std::stoi(value);
+    else if (a == "--min-dead")
+        run.Settings.MinDeadShare = std::stod(value);
+    else if (a == "--max-dead")
+        run.Settings.MaxDeadShare = std::stod(value);
+    else if (a == "--min-traps")
+        run.Settings.MinTraps = std::stoi(value);
+    else if (a == "--players")
+        run.Settings.Players = std::stoi(value);
+    else if (a == "--walls")
+        run.Settings.Walls = std::stoi(value);
+    else if (a == "--finale")
+        run.Settings.FinaleMerges = std::stoi(value);
+    else if (a == "--max-wins")
+        run.Settings.MaxWins = std::stoi(value);
+    else if (a == "--min-wins")
+        run.Settings.MinWins = std::stoi(value);
+    else if (a == "--max-traps")
+        run.Settings.MaxTraps = std::stoi(value);
+    else if (a == "--chain")
+        run.Settings.Chain = std::stoi(value);
+    else if (a == "--tries")
+        run.Tries = std::stoi(value);
+    else if (a == "--keep")
+        run.Keep = std::stoi(value);
+    else if (a == "--seed")
+        run.Seed = std::stoull(value);
+    else
+        return false;
+    return true;
+}
+
+// Why the settings make no board the game can show; empty when they do.
+std::string SettingsFault(const GeneratorSettings& settings)
+{
+    if (settings.Width < 1 || settings.Depth < 2 || settings.Start < 1 || settings.Target <= settings.Start)
+        return "a board needs a width, two rows or more and a target above the start";
+    if (std::max(settings.Width, settings.MaxWidth) > MaxMapColumns || std::max(settings.Depth, settings.MaxDepth) > MaxMapRows)
+        return fmt::format("a board is at most {} across and {} deep", MaxMapColumns, MaxMapRows);
+    return {};
+}
+
+void PrintKept(const std::vector<Candidate>& found, const GeneratorRun& run, std::ostream& out)
+{
+    for (std::size_t i = 0; i < found.size() && static_cast<int>(i) < run.Keep; ++i) {
+        const Solution& s = found[i].Result;
+        out << MapText(found[i].Map, fmt::format("seed {} #{}: {} swipes {}, {} states, {} dead, {} traps, {} wins, "
+                                                 "branching {:.2f}, finale {} merges, chain {}",
+                                                 run.Seed, i, s.Optimal, s.Moves, s.States, s.DeadEnds, s.StartTraps,
+                                                 s.ShortestWins, s.Branching(), found[i].FinaleMerges, found[i].Chain))
+            << "\n";
+    }
+}
+} // namespace
+
 int RunGenerator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    GeneratorSettings settings;
-    int tries = 2000;
-    int keep = 5;
-    uint64_t seed = 1;
+    GeneratorRun run;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help") {
-            out << "usage: tandrel-levels generate [--width W[-W2]] [--depth D[-D2]] [--start N] [--target T]\n"
-                   "         [--cubes C[-C2]] [--players P] [--walls W] [--holes SHARE] [--min-swipes A]\n"
-                   "         [--max-swipes B] [--min-dead SHARE] [--max-dead SHARE] [--min-traps T] [--max-traps T]\n"
-                   "         [--min-wins K] [--max-wins K] [--finale M] [--chain M] [--tries N] [--keep K] [--seed S]\n"
-                   "Draws random boards, solves each and prints the best K that fit as text maps.\n"
-                   "A range W-W2 draws each board's width (depth, cube count) anew from it. --finale: merges\n"
-                   "the winning swipe makes at least; --chain: merges some one swipe of the shortest win makes.\n";
+            PrintUsage(out);
             return 0;
         }
         if (i + 1 >= args.size()) {
@@ -235,65 +335,8 @@ int RunGenerator(const std::vector<std::string>& args, std::ostream& out, std::o
             return 2;
         }
         const std::string value = args[++i];
-        // "A" or "A-B", whole numbers only.
-        auto range = [&value](int& low, int& high) {
-            const std::size_t dash = value.find('-', 1);
-            std::size_t used = 0;
-            low = std::stoi(value.substr(0, dash), &used);
-            if (used != std::min(dash, value.size()))
-                throw std::invalid_argument(value);
-            high = 0;
-            if (dash != std::string::npos) {
-                const std::string rest = value.substr(dash + 1);
-                high = std::stoi(rest, &used);
-                if (used != rest.size() || high < low)
-                    throw std::invalid_argument(value);
-            }
-        };
         try {
-            if (a == "--width")
-                range(settings.Width, settings.MaxWidth);
-            else if (a == "--depth")
-                range(settings.Depth, settings.MaxDepth);
-            else if (a == "--start")
-                settings.Start = std::stoi(value);
-            else if (a == "--target")
-                settings.Target = std::stoi(value);
-            else if (a == "--cubes")
-                range(settings.Cubes, settings.MaxCubes);
-            else if (a == "--holes")
-                settings.Holes = std::stod(value);
-            else if (a == "--min-swipes")
-                settings.MinSwipes = std::stoi(value);
-            else if (a == "--max-swipes")
-                settings.MaxSwipes = std::stoi(value);
-            else if (a == "--min-dead")
-                settings.MinDeadShare = std::stod(value);
-            else if (a == "--max-dead")
-                settings.MaxDeadShare = std::stod(value);
-            else if (a == "--min-traps")
-                settings.MinTraps = std::stoi(value);
-            else if (a == "--players")
-                settings.Players = std::stoi(value);
-            else if (a == "--walls")
-                settings.Walls = std::stoi(value);
-            else if (a == "--finale")
-                settings.FinaleMerges = std::stoi(value);
-            else if (a == "--max-wins")
-                settings.MaxWins = std::stoi(value);
-            else if (a == "--min-wins")
-                settings.MinWins = std::stoi(value);
-            else if (a == "--max-traps")
-                settings.MaxTraps = std::stoi(value);
-            else if (a == "--chain")
-                settings.Chain = std::stoi(value);
-            else if (a == "--tries")
-                tries = std::stoi(value);
-            else if (a == "--keep")
-                keep = std::stoi(value);
-            else if (a == "--seed")
-                seed = std::stoull(value);
-            else {
+            if (!SetOption(run, a, value)) {
                 err << "tandrel-levels generate: unknown option " << a << "\n";
                 return 2;
             }
@@ -302,24 +345,13 @@ int RunGenerator(const std::vector<std::string>& args, std::ostream& out, std::o
             return 2;
         }
     }
-    if (settings.Width < 1 || settings.Depth < 2 || settings.Start < 1 || settings.Target <= settings.Start) {
-        err << "tandrel-levels generate: a board needs a width, two rows or more and a target above the start\n";
+    if (const std::string fault = SettingsFault(run.Settings); !fault.empty()) {
+        err << "tandrel-levels generate: " << fault << "\n";
         return 2;
     }
-    if (std::max(settings.Width, settings.MaxWidth) > MaxMapColumns || std::max(settings.Depth, settings.MaxDepth) > MaxMapRows) {
-        err << "tandrel-levels generate: a board is at most " << MaxMapColumns << " across and " << MaxMapRows << " deep\n";
-        return 2;
-    }
-    const std::vector<Candidate> found = Generate(settings, tries, seed);
-    for (std::size_t i = 0; i < found.size() && static_cast<int>(i) < keep; ++i) {
-        const Solution& s = found[i].Result;
-        out << MapText(found[i].Map, fmt::format("seed {} #{}: {} swipes {}, {} states, {} dead, {} traps, {} wins, "
-                                                 "branching {:.2f}, finale {} merges, chain {}",
-                                                 seed, i, s.Optimal, s.Moves, s.States, s.DeadEnds, s.StartTraps,
-                                                 s.ShortestWins, s.Branching(), found[i].FinaleMerges, found[i].Chain))
-            << "\n";
-    }
-    err << found.size() << " of " << tries << " boards kept\n";
+    const std::vector<Candidate> found = Generate(run.Settings, run.Tries, run.Seed);
+    PrintKept(found, run, out);
+    err << found.size() << " of " << run.Tries << " boards kept\n";
     return 0;
 }
 

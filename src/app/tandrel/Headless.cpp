@@ -3,6 +3,7 @@
 #include "app/tandrel/Startup.h"
 #include "app/tandrel/SwipeDriver.h"
 #include "levels/LevelCycle.h"
+#include "model/Components.h"
 #include "model/Configuration.h"
 #include "model/GameData.h"
 #include "model/GameProbe.h"
@@ -109,7 +110,7 @@ int RunHeadless(const Options& options, const char* argv0)
     const SceneData* sceneData = Service<SceneData>::Get();
     const int32_t level = gameData ? gameData->Level : Progress::CurrentLevel();
     // From the loaded settings: a run of no frames never got as far as registering them.
-    const int32_t cycle = Helper::GetCycleIndex(level, static_cast<int32_t>(configuration.Levels.size()),
+    const int32_t cycle = LevelCycle::GetCycleIndex(level, static_cast<int32_t>(configuration.Levels.size()),
                                                 configuration.NonRepeatLevelOffset);
     outcome["scene"] = runtime.ActiveSceneName();
     outcome["level"] = level;

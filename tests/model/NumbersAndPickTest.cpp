@@ -1,4 +1,5 @@
-#include "model/Helper.h"
+#include "model/Numbers.h"
+#include "model/Pick.h"
 
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -17,20 +18,20 @@ namespace {
 
 constexpr int32_t Largest = std::numeric_limits<int32_t>::max();
 
-TEST(HelperRandom, EmptyCollectionIsAnError)
+TEST(PickRandom, EmptyCollectionIsAnError)
 {
-    EXPECT_THROW(Helper::Random(std::vector<int32_t>{}), std::invalid_argument);
+    EXPECT_THROW(Pick::Random(std::vector<int32_t>{}), std::invalid_argument);
 }
 
-TEST(HelperRandom, ReachesEveryElementAndNoOther)
+TEST(PickRandom, ReachesEveryElementAndNoOther)
 {
     Engine::Random::Seed(7);
     const std::vector<std::string> names{"a", "b", "c"};
     std::set<std::string> seen;
     for (int draw = 0; draw < 300; ++draw)
-        seen.insert(Helper::Random(names));
+        seen.insert(Pick::Random(names));
     EXPECT_EQ(seen, (std::set<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(Helper::Random(std::vector<int32_t>{9}), 9);
+    EXPECT_EQ(Pick::Random(std::vector<int32_t>{9}), 9);
 }
 
 TEST(SkinIndex, StoredIndexWrapsIntoTheSkinList)
@@ -55,22 +56,22 @@ TEST(SkinIndex, StoredIndexWrapsIntoTheSkinList)
     for (const Case& c : cases) {
         SCOPED_TRACE("stored " + std::to_string(c.Stored) + " of " + std::to_string(c.Skins));
         Engine::LogCapture log;
-        EXPECT_EQ(Helper::SkinIndex(c.Stored, c.Skins), c.Index);
+        EXPECT_EQ(Numbers::SkinIndex(c.Stored, c.Skins), c.Index);
         EXPECT_EQ(log.Contains(Engine::LogLevel::Warning, "\"CurrentSkin\""), c.Warns);
     }
 }
 
 TEST(SkinIndex, NoSkinsIsAnError)
 {
-    EXPECT_THROW(Helper::SkinIndex(0, 0), std::invalid_argument);
+    EXPECT_THROW(Numbers::SkinIndex(0, 0), std::invalid_argument);
 }
 
 TEST(NextLevel, CountsOnAndStopsAtTheLargestLevel)
 {
-    EXPECT_EQ(Helper::NextLevel(0), 1);
-    EXPECT_EQ(Helper::NextLevel(41), 42);
-    EXPECT_EQ(Helper::NextLevel(Largest - 1), Largest);
-    EXPECT_EQ(Helper::NextLevel(Largest), Largest);
+    EXPECT_EQ(Numbers::NextLevel(0), 1);
+    EXPECT_EQ(Numbers::NextLevel(41), 42);
+    EXPECT_EQ(Numbers::NextLevel(Largest - 1), Largest);
+    EXPECT_EQ(Numbers::NextLevel(Largest), Largest);
 }
 
 } // namespace

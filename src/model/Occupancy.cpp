@@ -1,9 +1,9 @@
-#include "model/Helper.h"
+#include "model/Occupancy.h"
 
 #include "model/GameData.h"
 #include "model/Rules.h"
 
-namespace Tandrel::Helper {
+namespace Tandrel::Occupancy {
 
 int64_t Occupant(std::unordered_map<Engine::Vector2Int, Ecs::Entity>::const_iterator registered,
                  std::unordered_map<Engine::Vector2Int, Ecs::Entity>::const_iterator none)
@@ -34,32 +34,4 @@ void Unregister(GameData& gameData, Engine::Vector2Int position, Ecs::Entity cub
         gameData.Cubes.erase(entry);
 }
 
-void ChangeState(Ecs::World& world, State state)
-{
-    Ecs::Entity e = world.NewEntity();
-    e.Get<ChangeStateEvent>().NewState = state;
-}
-
-} // namespace Tandrel::Helper
-
-#include "engine/Log.h"
-
-#include <fmt/format.h>
-
-namespace Tandrel::Helper {
-
-int32_t SkinIndex(int32_t storedIndex, std::size_t skinCount)
-{
-    if (skinCount == 0)
-        throw std::invalid_argument("skinCount: there are no skins");
-    const auto count = static_cast<int64_t>(skinCount);
-    int64_t index = static_cast<int64_t>(storedIndex) % count;
-    if (index < 0)
-        index += count;
-    if (storedIndex < 0 || storedIndex >= count)
-        Engine::Log::Warning(fmt::format("Stored \"CurrentSkin\" is {}, outside the {} skins: using skin {}",
-                                         storedIndex, skinCount, index));
-    return static_cast<int32_t>(index);
-}
-
-} // namespace Tandrel::Helper
+} // namespace Tandrel::Occupancy

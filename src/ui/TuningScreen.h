@@ -4,7 +4,6 @@
 
 #include "engine/Describe.h"
 #include "engine/Ref.h"
-#include "engine/Routine.h"
 #include "engine/Subscriptions.h"
 #include "engine/Widgets.h"
 
@@ -80,65 +79,4 @@ private:
     int _listener = -1;
 };
 
-// The back key (Escape on a desktop) goes back one step: it closes the panel on top — the
-// tuning screen, the skin screen, the level select (back to settings), settings — and only on
-// the bare game screen does it close the game. On the win screen, during a level load and
-// while a rewarded video plays it does nothing.
-class Quit final : public Engine::Component {
-public:
-    // False where the host cannot end the game (a browser page cannot close its tab): there
-    // the key does nothing on the bare game screen either, and the game goes on. The running
-    // game's setting; a new game starts with true.
-    static bool HostCanClose();
-    static void SetHostCanClose(bool canClose);
-
-    // What one press of the back key does now.
-    void GoBack();
-
-protected:
-    void Update() override;
-};
-
-
 } // namespace Tandrel
-
-namespace Tandrel::UI {
-
-// Development builds: an on-screen meter for recording the game; merges step it up, stops step it
-// down. It follows the counts the level's data keeps, so the moves never call on a screen.
-class AdSlider final : public Engine::Component {
-public:
-    static void Describe(Engine::TypeBuilder<AdSlider>& type);
-
-    std::string MinMessage = "IQ\n60";
-    std::string MaxMessage = "IQ\n60";
-    Engine::Ref<Engine::Text> MinLabel;
-    Engine::Ref<Engine::Text> MaxLabel;
-    Engine::Ref<Engine::SliderWidget> Slider;
-    int32_t MinValue = 0;
-    int32_t MaxValue = 100;
-    int32_t Current = 50;
-    int32_t DeltaMinus = 1;
-    int32_t DeltaPlus = 10;
-
-    void Sync();
-    void Minus();
-    void Plus();
-    // Whether the meter has begun to follow the level's merges and stops (a frame after it
-    // starts, once the level's data is registered).
-    bool Following() const { return _following; }
-
-protected:
-    void Start() override;
-    void Update() override;
-
-private:
-    Engine::Routine Register();
-    void StepBy(int64_t delta);
-
-    bool _following = false;
-    int32_t _mergesSeen = 0;
-    int32_t _stopsSeen = 0;
-};
-
-} // namespace Tandrel::UI

@@ -1,15 +1,10 @@
-#include "ui/DebugTools.h"
+#include "ui/TuningScreen.h"
 
 #include "levels/LoadingScreen.h"
 #include "model/Configuration.h"
-#include "model/GameData.h"
 #include "model/Service.h"
 #include "progress/Progress.h"
-#include "services/IronSourceWrapper.h"
 #include "ui/Screens.h"
-#include "ui/SettingsScreen.h"
-#include "ui/SkinScreen.h"
-#include "ui/UI.h"
 #include "views/ObjectPool.h"
 
 #include "engine/Log.h"
@@ -18,9 +13,7 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -75,7 +68,6 @@ std::optional<float> ChoseMissionScreen::ParseFloat(const std::string& text)
     if (i != t.size())
         return std::nullopt;
     const std::string number(t);
-    errno = 0;
     const float value = std::strtof(number.c_str(), nullptr);
     if (!std::isfinite(value))
         return std::nullopt;
@@ -149,7 +141,7 @@ void ChoseMissionScreen::OnEnable()
 {
     // Rebuilt at every opening, so the list always matches the configured levels.
     if (Engine::SceneObject* root = Root.Get()) {
-        Helper::DestroyAllChildren(root->GetTransform());
+        Hierarchy::DestroyAllChildren(root->GetTransform());
         const Configuration* configuration = Service<Configuration>::Get();
         if (configuration && Template)
             for (std::size_t i = 0; i < configuration->Levels.size(); ++i)
@@ -195,7 +187,7 @@ void ChoseMissionScreen::OnGoToClick()
     if (!level || *level < 0)
         return;
     Progress::SetCurrentLevel(*level);
-    Helper::LoadLevel();
+    LevelStart::LoadLevel();
 }
 
 // --- MissionButton ----------------------------------------------------------------------------
@@ -227,131 +219,10 @@ void MissionButton::Init(int32_t index)
 void MissionButton::OnButtonClick()
 {
     Progress::SetCurrentLevel(Index);
-    Helper::LoadLevel();
-}
-
-// --- Quit -------------------------------------------------------------------------------------
-
-namespace {
-bool Shown(const Engine::Component* screen) { return screen && screen->Object().ActiveInHierarchy(); }
-
-struct HostCloses {
-    bool CanClose = true;
-};
-} // namespace
-
-bool Quit::HostCanClose() { return Engine::Runtime::Current().Owned<HostCloses>().CanClose; }
-void Quit::SetHostCanClose(bool canClose) { Engine::Runtime::Current().Owned<HostCloses>().CanClose = canClose; }
-
-void Quit::Update()
-{
-    if (GetRuntime().GetInput().BackKeyPressed())
-        GoBack();
-}
-
-void Quit::GoBack()
-{
-    // A video on screen has the key to itself, as a phone's full-screen ad player does.
-    if (const Wrappers::IronSourceWrapper* ads = Service<Wrappers::IronSourceWrapper>::Get();
-        ads && ads->HasPendingRequest())
-        return;
-    // The next level is on its way: nothing on screen now is there to go back from.
-    if (const LoadingScreen* overlay = Service<LoadingScreen>::Get(); Shown(overlay))
-        return;
-    const UI::UI* ui = Service<UI::UI>::Get();
-    if (!ui)
-        return;
-    // Top first, in the order the interface draws them.
-    if (ChoseMissionScreen* tuning = ui->ChoseMissionScreen.Get(); Shown(tuning)) {
-        tuning->Show(false);
-        return;
-    }
-    if (UI::SkinScreen* skins = ui->SkinScreen.Get(); Shown(skins)) {
-        // As its own back button: the game screen comes back, and a grant under way completes.
-        skins->OnBackClick();
-        return;
-    }
-    if (UI::SettingsScreen* settings = ui->SettingsScreen.Get(); Shown(settings)) {
-        if (UI::LevelScreen* levels = settings->LevelScreen.Get(); Shown(levels))
-            levels->Show(false);
-        else
-            settings->Show(false);
-        return;
-    }
-    // The win screen's way on is its button; the key leaves it be.
-    if (Shown(ui->WinScreen.Get()) || !Shown(ui->GameScreen.Get()))
-        return;
-    if (!HostCanClose()) {
-        Engine::Log::Info("Back key: a page cannot close; the game goes on");
-        return;
-    }
-    Engine::Log::Info("Back key: closing the game");
-    GetRuntime().RequestQuit();
+    LevelStart::LoadLevel();
 }
 
 } // namespace Tandrel
-
-namespace Tandrel::UI {
-
-// --- AdSlider ---------------------------------------------------------------------------------
-
-void AdSlider::Start() { StartRoutine(Register()); }
-
-Engine::Routine AdSlider::Register()
-{
-    co_await Engine::NextFrame{};
-    if (const GameData* gameData = Service<GameData>::Get()) {
-        _following = true;
-        _mergesSeen = gameData->SoundedMerges;
-        _stopsSeen = gameData->Stops;
-    }
-    Sync();
-}
-
-void AdSlider::Update()
-{
-    const GameData* gameData = Service<GameData>::Get();
-    if (!_following || !gameData)
-        return;
-    // Counts below the ones seen belong to a new attempt's data, which starts from nothing.
-    if (gameData->SoundedMerges < _mergesSeen || gameData->Stops < _stopsSeen) {
-        _mergesSeen = 0;
-        _stopsSeen = 0;
-    }
-    // A slide's merges come before its stop; one step at a time, as each bound is met.
-    for (; _mergesSeen < gameData->SoundedMerges; ++_mergesSeen)
-        Plus();
-    for (; _stopsSeen < gameData->Stops; ++_stopsSeen)
-        Minus();
-}
-
-void AdSlider::Sync()
-{
-    if (Engine::SliderWidget* slider = Slider.Get()) {
-        slider->MinValue = static_cast<float>(MinValue);
-        slider->MaxValue = static_cast<float>(MaxValue);
-        slider->SetValue(static_cast<float>(Current));
-    }
-    if (Engine::Text* label = MinLabel.Get())
-        label->Value = MinMessage;
-    if (Engine::Text* label = MaxLabel.Get())
-        label->Value = MaxMessage;
-}
-
-void AdSlider::StepBy(int64_t delta)
-{
-    // In 64 bits and with the bounds in either order, so a designer's odd numbers cannot wrap.
-    const int64_t low = std::min(MinValue, MaxValue);
-    const int64_t high = std::max(MinValue, MaxValue);
-    Current = static_cast<int32_t>(std::clamp(static_cast<int64_t>(Current) + delta, low, high));
-    Sync();
-}
-
-void AdSlider::Minus() { StepBy(-static_cast<int64_t>(DeltaMinus)); }
-
-void AdSlider::Plus() { StepBy(DeltaPlus); }
-
-} // namespace Tandrel::UI
 
 // --- Fields a data file may set ---
 
@@ -378,21 +249,3 @@ void MissionButton::Describe(Engine::TypeBuilder<MissionButton>& type)
 } // namespace Tandrel
 
 // --- Fields a data file may set ---
-
-namespace Tandrel::UI {
-
-void AdSlider::Describe(Engine::TypeBuilder<AdSlider>& type)
-{
-    type.Field("MinMessage", &AdSlider::MinMessage)
-        .Field("MaxMessage", &AdSlider::MaxMessage)
-        .Field("MinLabel", &AdSlider::MinLabel)
-        .Field("MaxLabel", &AdSlider::MaxLabel)
-        .Field("Slider", &AdSlider::Slider)
-        .Field("MinValue", &AdSlider::MinValue)
-        .Field("MaxValue", &AdSlider::MaxValue)
-        .Field("Current", &AdSlider::Current)
-        .Field("DeltaMinus", &AdSlider::DeltaMinus)
-        .Field("DeltaPlus", &AdSlider::DeltaPlus);
-}
-
-} // namespace Tandrel::UI

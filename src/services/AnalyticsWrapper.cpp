@@ -56,6 +56,7 @@ std::string LevelName(int32_t level) { return fmt::format("Level{}", level); }
 // Scratch only: cleared before each use, it carries nothing from one event to the next, so it
 // may serve every game of the process.
 AppEventParameters AnalyticsWrapper::_eventCache;
+std::mutex AnalyticsWrapper::_eventCacheMutex;
 
 namespace {
 // The running game's level start, which its win is timed from.
@@ -145,6 +146,7 @@ void AnalyticsWrapper::RewardedClosed(std::string_view placementId, int32_t leve
 void AnalyticsWrapper::RewardedVideoLoaded(std::string_view placement)
 {
     RewardedAd(AdAction::Loaded, placement);
+    std::lock_guard<std::mutex> lock(_eventCacheMutex);
     _eventCache.Clear();
     _eventCache.Set(AdUnitKey, std::string(placement));
     Social("RewardedVideoLoaded", _eventCache);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 
 namespace Tandrel::Wrappers {
@@ -14,12 +15,13 @@ namespace Tandrel::Wrappers {
 // social events from before that are dropped, never queued. A client that is not registered
 // is skipped. Nothing is reported back.
 //
-// Threads: every operation runs on the main thread, and nothing here is locked. Level events
-// and requests are made there; the rewarded-video service hands every ad SDK callback to the
-// main thread before it acts on it (IronSourceWrapper::Init), so RewardedTaken, the
-// show-failure RewardedFailed and RewardedVideoLoaded, which the design has run inside the
-// SDK's callbacks, arrive on the main thread too. An SDK wrapper that called in from its own
-// thread would have to hand over the same way.
+// Threads: level events and requests are made on the main thread, and the rewarded-video
+// service hands every ad SDK callback to the main thread before it acts on it
+// (IronSourceWrapper::Init), so RewardedTaken, the show-failure RewardedFailed and
+// RewardedVideoLoaded, which the design has run inside the SDK's callbacks, arrive there too.
+// Every operation is still safe from any thread, for an SDK wrapper that calls in from its
+// own: the one shared parameter dictionary is locked, and each file writes whole lines under
+// its own lock (EventFile).
 class AnalyticsWrapper {
 public:
     static constexpr std::string_view IronSource = "IronSource";
@@ -44,9 +46,10 @@ public:
     static void SetDataDirectory(std::filesystem::path directory);
 
 private:
-    // The one parameter dictionary that is reused rather than made per event (main thread
-    // only, like everything here).
+    // The one parameter dictionary that is reused rather than made per event; locked, since a
+    // call may come from any thread.
     static AppEventParameters _eventCache;
+    static std::mutex _eventCacheMutex;
 };
 
 } // namespace Tandrel::Wrappers

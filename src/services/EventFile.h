@@ -22,8 +22,8 @@ namespace Tandrel::Wrappers {
 // development tools and tests.
 //
 // Safe from any thread, so that two events never interleave inside one line whoever writes
-// them; the game's own events all come from the main thread (AnalyticsWrapper.h says why), and
-// the sync reads the files from a thread of its own (DesktopEventSync.cpp).
+// them (AnalyticsWrapper.h states who calls from where); the sync reads the files from a
+// thread of its own (DesktopEventSync.cpp).
 class EventFile {
 public:
     static constexpr std::size_t RecentLimit = 256;

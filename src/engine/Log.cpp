@@ -7,6 +7,7 @@ namespace {
 // Process-wide: lines come from start-up before any runtime exists, and from other threads.
 LogCapture* g_capture = nullptr;
 Log::Sink g_sink;
+// Which SetSink the sink is from, so a game that ends clears only the sink it set itself.
 int g_sinkId = 0;
 } // namespace
 
